@@ -1,0 +1,203 @@
+#include "frontend/parse_dump.h"
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "frontend/parser.h"
+
+namespace CCodeGenerator {
+namespace {
+
+const std::string kStars(80, '*');
+
+struct SectionTitles {
+  const char* start;
+  const char* end;
+};
+
+constexpr SectionTitles kDirectivesSection = {
+    "************************ CODE GENERATION DIRECTIVES START **********************\n",
+    "************************* CODE GENERATION DIRECTIVES END ***********************\n"};
+constexpr SectionTitles kPrologueSection = {
+    "******************************** PROLOGUE START ********************************\n",
+    "********************************* PROLOGUE END *********************************\n"};
+constexpr SectionTitles kPreprocessorSection = {
+    "************************* PREPROCESSOR DIRECTIVES START ************************\n",
+    "************************** PREPROCESSOR DIRECTIVES END *************************\n"};
+constexpr SectionTitles kTypedefsSection = {
+    "********************************* TYPEDEFS START *******************************\n",
+    "********************************** TYPEDEFS END ********************************\n"};
+constexpr SectionTitles kGlobalsSection = {
+    "***************************** GLOBAL VARIABLES START ***************************\n",
+    "****************************** GLOBAL VARIABLES END ****************************\n"};
+constexpr SectionTitles kTemplatesSection = {
+    "*************************** TEMPLATE FUNCTIONS START ***************************\n",
+    "**************************** TEMPLATE FUNCTIONS END ****************************\n"};
+constexpr SectionTitles kUtilitiesSection = {
+    "**************************** UTILITY FUNCTIONS START ***************************\n",
+    "***************************** UTILITY FUNCTIONS END ****************************\n"};
+
+void openSection(std::ostream& out, const SectionTitles& titles) {
+  out << "\n\n" << kStars << '\n' << titles.start << kStars << '\n';
+}
+
+// Most sections close with a blank line pair first; the prologue and the
+// template functions close right after their last text.
+void closeSection(std::ostream& out, const SectionTitles& titles, bool leadingBreaks = true) {
+  if (leadingBreaks)
+    out << "\n\n";
+  out << kStars << '\n' << titles.end << kStars << '\n';
+}
+
+void writeBlock(std::ostream& out, CodeConstruct& construct) {
+  std::string name;
+  std::string text;
+  construct.getName(name);
+  construct.getText(text);
+  out << name << "\n***** START *****\n" << text << "\n***** END *****\n";
+}
+
+// Writes every construct of one list, walked with its getFirst / getNext pair.
+template <typename T>
+void writeBlocks(std::ostream& out, Parser& parser, bool (Parser::*first)(T*&),
+                 bool (Parser::*next)(T*&)) {
+  T* construct = nullptr;
+  for (bool more = (parser.*first)(construct); more; more = (parser.*next)(construct)) {
+    writeBlock(out, *construct);
+  }
+}
+
+void writeParameters(std::ostream& out, TemplateFunction& function) {
+  const SubstitutionList none;
+  out << "\n***** START PARAMETERS *****\n";
+  Parameter* parameter = nullptr;
+  for (bool more = function.getFirstParameter(parameter); more;
+       more = function.getNextParameter(parameter)) {
+    std::string code;
+    out << parameter->name;
+    if (parameter->isOutput())
+      out << "\n output \n";
+    if (parameter->isArray())
+      out << "\n array \n";
+    out << "\n***** START INIT *****\n";
+    if (parameter->getInitCode(none, code))
+      out << code;
+    out << "\n***** END INIT *****\n";
+    out << "\n***** START DISCARD *****\n";
+    if (parameter->getDiscardCode(none, code))
+      out << code;
+    out << "\n***** END DISCARD *****\n";
+  }
+  out << "\n***** END PARAMETERS *****\n";
+}
+
+void writeTemplateFunction(std::ostream& out, TemplateFunction& function) {
+  const SubstitutionList none;
+  std::string text;
+  function.getName(text);
+  out << text;
+  if (function.isInline())
+    out << "\n inline \n";
+  function.getDeclarationText(text);
+  out << "\n***** START DECL *****\n" << text << "\n***** END DECL *****\n";
+  function.getText(text);
+  out << "\n***** START DEF *****\n" << text << "\n***** END DEF *****\n";
+  if (function.isInline()) {
+    function.getLocalVarDeclBlockText(none, text);
+    out << "\n***** START LOCAL VAR DECLS BLOCK *****\n"
+        << text << "\n***** END LOCAL VAR DECLS BLOCK *****\n";
+    function.getInlineCodeText(none, text);
+    out << "\n***** START INLINE CODE *****\n" << text << "\n***** END INLINE CODE *****\n";
+  }
+  writeParameters(out, function);
+  if (function.isInline()) {
+    out << "\n***** START LOCAL VAR DECLS *****\n";
+    LocalVarDecl* local = nullptr;
+    for (bool more = function.getFirstLocalVarDecl(local); more;
+         more = function.getNextLocalVarDecl(local)) {
+      out << local->name;
+    }
+    out << "\n***** END LOCAL VAR DECLS *****\n";
+  }
+}
+
+void writeDump(std::ostream& out, Parser& parser) {
+  openSection(out, kDirectivesSection);
+  Directive* directive = nullptr;
+  for (bool more = parser.getFirstDirective(directive); more;
+       more = parser.getNextDirective(directive)) {
+    std::string value;
+    directive->getValueText(value);
+    out << directive->key << '\t' << value << '\n';
+  }
+  closeSection(out, kDirectivesSection);
+
+  openSection(out, kPrologueSection);
+  out << parser.prologueText();
+  closeSection(out, kPrologueSection, false);
+
+  openSection(out, kPreprocessorSection);
+  writeBlocks(out, parser, &Parser::getFirstPreprocessorDirective,
+              &Parser::getNextPreprocessorDirective);
+  closeSection(out, kPreprocessorSection);
+
+  openSection(out, kTypedefsSection);
+  writeBlocks(out, parser, &Parser::getFirstTypedef, &Parser::getNextTypedef);
+  closeSection(out, kTypedefsSection);
+
+  openSection(out, kGlobalsSection);
+  writeBlocks(out, parser, &Parser::getFirstGlobalVarDecl, &Parser::getNextGlobalVarDecl);
+  closeSection(out, kGlobalsSection);
+
+  openSection(out, kTemplatesSection);
+  TemplateFunction* function = nullptr;
+  for (bool more = parser.getFirstTemplateFunction(function); more;
+       more = parser.getNextTemplateFunction(function)) {
+    writeTemplateFunction(out, *function);
+  }
+  closeSection(out, kTemplatesSection, false);
+
+  openSection(out, kUtilitiesSection);
+  writeBlocks(out, parser, &Parser::getFirstUtilityFunction, &Parser::getNextUtilityFunction);
+  closeSection(out, kUtilitiesSection);
+}
+
+// Parses the file and lets `onSuccess` write its text; any failure prints the
+// exception's text instead, with nothing added and nothing of a partial text.
+template <typename OnSuccess>
+void parseAndReport(const std::string& path, std::ostream& out, OnSuccess onSuccess) {
+  std::ostringstream text;
+  try {
+    const auto parser = std::make_unique<Parser>(path);
+    parser->parse();
+    onSuccess(*parser, text);
+  } catch (const std::exception& error) {
+    out << error.what();
+    out.flush();
+    return;
+  }
+  out << text.str();
+  out.flush();
+}
+
+}  // namespace
+
+void parseFileAndReport(const std::string& path, std::ostream& out) {
+  parseAndReport(path, out, [](Parser&, std::ostream& text) { text << "No parse errors\n"; });
+}
+
+void parseFileAndDisplayResults(const std::string& path, std::ostream& out) {
+  parseAndReport(path, out, [](Parser& parser, std::ostream& text) { writeDump(text, parser); });
+}
+
+}  // namespace CCodeGenerator
+
+extern "C" void Test_ParseFile(const char* path) {
+  CCodeGenerator::parseFileAndReport(path != nullptr ? path : "", std::cout);
+}
+
+extern "C" void Test_ParseFileAndDisplayResults(const char* path) {
+  CCodeGenerator::parseFileAndDisplayResults(path != nullptr ? path : "", std::cout);
+}

@@ -1,0 +1,432 @@
+// The parser object, its top-level loop, the prologue, directive lists and
+// preprocessor lines.
+#include "frontend/parser.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "model/comparators.h"
+
+namespace CCodeGenerator {
+namespace {
+
+bool isBlank(TokenKind kind) {
+  return kind == TokenKind::Whitespace || kind == TokenKind::Tab || kind == TokenKind::LineBreak;
+}
+
+bool isComment(TokenKind kind) {
+  return kind == TokenKind::Comment || kind == TokenKind::CStyleComment ||
+         kind == TokenKind::DeveloperComment;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// Resolves the escapes of a joined directive value.  Two backslashes give
+// one; \n, \t and \xHH give a line feed, a tab and the byte HH; a backslash
+// before any other character is dropped.  A \x without two hexadecimal digits
+// after it gives a plain x, like any other unknown escape.
+std::string unescapeDirectiveValue(const std::string& text) {
+  std::string out;
+  bool escaped = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+      case '\\':
+        if (escaped)
+          out.push_back('\\');
+        escaped = !escaped;
+        continue;
+      case 'n':
+        out.push_back(escaped ? '\n' : 'n');
+        break;
+      case 't':
+        out.push_back(escaped ? '\t' : 't');
+        break;
+      case 'x':
+        if (escaped && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+          out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+          i += 2;
+        } else {
+          out.push_back('x');
+        }
+        break;
+      default:
+        out.push_back(c);
+        break;
+    }
+    escaped = false;
+  }
+  return out;
+}
+
+}  // namespace
+
+Parser::Parser(const std::string& fileName) : scanner(errors) {
+  scanner.openFile(fileName);
+}
+
+Parser::~Parser() = default;
+
+// ---------------------------------------------------------------------------
+// Token reading
+
+void Parser::readToken() {
+  scanner.nextToken(currentToken);
+  tokens.push_back(currentToken);
+}
+
+void Parser::readSignificantToken() {
+  do {
+    readToken();
+  } while (isLayoutToken(currentToken.kind));
+}
+
+void Parser::skipLayoutTokens() {
+  do {
+    readToken();
+  } while (isBlank(currentToken.kind));
+}
+
+bool Parser::skipBalanced(TokenKind open, TokenKind close) {
+  int depth = 1;
+  while (true) {
+    readToken();
+    if (currentToken.kind == TokenKind::EndOfInput)
+      return false;
+    if (currentToken.kind == open) {
+      ++depth;
+    } else if (currentToken.kind == close && --depth == 0) {
+      return true;
+    }
+  }
+}
+
+uint32_t Parser::nextSignificant(uint32_t index, uint32_t close) const {
+  ++index;
+  while (index < close && isLayoutToken(tokens[index].kind))
+    ++index;
+  return std::min(index, close);
+}
+
+// ---------------------------------------------------------------------------
+// Diagnostics
+
+void Parser::errorAt(const Token& token, const std::string& message) {
+  errors.reportError(token.line, token.column, message);
+}
+
+void Parser::fatalAt(const Token& token, const std::string& message) {
+  errors.reportFatal(token.line, token.column, message);
+}
+
+void Parser::unableToContinue() {
+  errors.reportFatal("unable to continue");
+}
+
+void Parser::errorThenStop(const Token& token, const std::string& message) {
+  errorAt(token, message);
+  unableToContinue();
+}
+
+void Parser::errorThenEndOfFile(const Token& token, const std::string& message) {
+  errorAt(token, message);
+  fatalAt(currentToken, "unexpected end of file");
+}
+
+// ---------------------------------------------------------------------------
+// File structure
+
+// file ::= { construct | directiveList | preprocessorLine | prologueToken }
+void Parser::parse() {
+  readSignificantToken();
+  uint32_t prevEnd = 0;
+  while (currentToken.kind != TokenKind::EndOfInput) {
+    switch (currentToken.kind) {
+      case TokenKind::Identifier:
+      case TokenKind::KeywordStatic:
+      case TokenKind::KeywordExtern:
+      case TokenKind::KeywordStruct:
+      case TokenKind::KeywordEnum:
+      case TokenKind::KeywordConst:
+        if (excludeMode) {
+          parseConstruct(prevEnd, &Parser::parseGlobalVarDecl);
+        } else {
+          readSignificantToken();
+        }
+        break;
+      case TokenKind::KeywordTypedef:
+        if (excludeMode) {
+          parseConstruct(prevEnd, &Parser::parseTypedef);
+        } else {
+          readSignificantToken();
+        }
+        break;
+      case TokenKind::KeywordTemplate:
+        parseConstruct(prevEnd, &Parser::parseTemplateFunction);
+        break;
+      case TokenKind::KeywordUtility:
+        parseConstruct(prevEnd, &Parser::parseUtilityFunction);
+        break;
+      case TokenKind::Hash:
+        parsePreprocessorLine(prevEnd);
+        break;
+      case TokenKind::StartDirective:
+        parseTopLevelDirectiveList(prevEnd);
+        break;
+      default:
+        readSignificantToken();
+        break;
+    }
+  }
+  errors.throwIfErrors();
+}
+
+void Parser::parseConstruct(uint32_t& prevEnd, void (Parser::*parseFunction)(uint32_t)) {
+  const uint32_t start = constructStart(prevEnd);
+  addProloguePiece(prevEnd, start);
+  (this->*parseFunction)(start);
+  prevEnd = lastTokenIndex();
+}
+
+// The comments directly above a construct belong to it; the blanks right after
+// the previous significant text stay in the prologue.
+uint32_t Parser::constructStart(uint32_t prevEnd) const {
+  const uint32_t current = lastTokenIndex();
+  if (prevEnd == current)
+    return current;
+  uint32_t e = current - 1;
+  while (e > prevEnd && (isComment(tokens[e].kind) || isBlank(tokens[e].kind)))
+    --e;
+  uint32_t s = e == prevEnd ? e : e + 1;
+  while (s < current && isBlank(tokens[s].kind))
+    ++s;
+  return s;
+}
+
+void Parser::addProloguePiece(uint32_t& prevEnd, uint32_t start) {
+  prologuePieces.emplace_back(prevEnd, start);
+  prevEnd = start;
+}
+
+const std::string& Parser::prologueText() {
+  if (prologueCache.empty()) {
+    std::string piece;
+    for (const auto& [first, end] : prologuePieces) {
+      writeTokens(tokenAt(first), tokenAt(end), piece);
+      prologueCache += piece;
+    }
+  }
+  return prologueCache;
+}
+
+// ---------------------------------------------------------------------------
+// Directive lists
+
+// topLevelDirectiveList ::= directiveList   (EXCLUDE_UNREFERENCED_CONSTRUCTS only as the first
+// token)
+void Parser::parseTopLevelDirectiveList(uint32_t& prevEnd) {
+  const uint32_t index = lastTokenIndex();
+  addProloguePiece(prevEnd, index);
+  parseDirectiveList(directives.items);
+  prevEnd = lastTokenIndex();
+  Directive* exclude = nullptr;
+  if (!excludeMode && findDirective(DirectiveKey::kExcludeUnreferencedConstructs, exclude)) {
+    if (index != 0) {
+      errorThenStop(tokens[index],
+                    "a directive list containing the 'exclude unreferenced constructs' directive "
+                    "must be the first token in the file");
+    }
+    excludeMode = true;
+  }
+}
+
+// directiveList ::= '/*[[' [ entry { ',' entry } ] [ ',' ] ']]*/'
+// entry ::= key [ '=' stringLiteral { stringLiteral } ]
+void Parser::parseDirectiveList(std::vector<Directive*>& list) {
+  readSignificantToken();
+  while (currentToken.kind != TokenKind::EndOfInput &&
+         currentToken.kind != TokenKind::EndDirective) {
+    if (currentToken.kind != TokenKind::Identifier) {
+      errorThenStop(currentToken, "expected a key specifier");
+    }
+    const std::string key = currentToken.text;
+    readSignificantToken();
+    std::vector<Token> valueTokens;
+    if (currentToken.kind == TokenKind::Assign) {
+      readSignificantToken();
+      parseDirectiveValue(valueTokens);
+    }
+    list.push_back(new Directive(key, valueTokens.begin(), valueTokens.end()));
+    if (currentToken.kind == TokenKind::Comma) {
+      readSignificantToken();
+      continue;
+    }
+    if (currentToken.kind == TokenKind::EndDirective)
+      break;
+    errorThenStop(currentToken, std::string("expected ") + tokenDisplayName(TokenKind::Comma) +
+                                    " or " + tokenDisplayName(TokenKind::EndDirective));
+  }
+  if (currentToken.kind == TokenKind::EndOfInput)
+    fatalAt(currentToken, "unexpected end of file");
+  skipLayoutTokens();
+}
+
+// value ::= stringLiteral { stringLiteral }, joined, unescaped and scanned anew.
+void Parser::parseDirectiveValue(std::vector<Token>& valueTokens) {
+  if (currentToken.kind != TokenKind::StringLiteral) {
+    errorThenStop(currentToken,
+                  std::string("expected ") + tokenDisplayName(TokenKind::StringLiteral));
+  }
+  std::string joined;
+  while (currentToken.kind == TokenKind::StringLiteral) {
+    joined += currentToken.text.substr(1, currentToken.text.size() - 2);
+    readSignificantToken();
+  }
+  std::string value = unescapeDirectiveValue(joined);
+  value = value.substr(0, value.find('\0'));
+
+  // The value gets its own scanner and error manager; its diagnostics never
+  // reach the file's report.
+  CCodeGenErrorManager valueErrors;
+  Scanner valueScanner(valueErrors);
+  valueScanner.setText(value);
+  try {
+    Token token;
+    for (valueScanner.nextToken(token); token.kind != TokenKind::EndOfInput;
+         valueScanner.nextToken(token)) {
+      valueTokens.push_back(token);
+    }
+  } catch (const CCodeGenException&) {
+    errorThenStop(currentToken, "Invalid directive value");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Preprocessor lines
+
+// preprocessorLine ::= '#' { token } lineBreak   (a '\' before the line break continues it)
+void Parser::parsePreprocessorLine(uint32_t& prevEnd) {
+  const Token hash = currentToken;
+  if (hash.column != 1)
+    errorAt(hash, "Invalid preprocessor directive");
+  if (!excludeMode) {
+    skipPreprocessorLine(hash);
+    return;
+  }
+  const uint32_t start = constructStart(prevEnd);
+  addProloguePiece(prevEnd, start);
+  if (parsePreprocessorDirective(start))
+    prevEnd = lastTokenIndex();
+}
+
+// define ::= '#' 'define' identifier { token } lineBreak
+bool Parser::parsePreprocessorDirective(uint32_t start) {
+  const Token hash = currentToken;
+  readSignificantToken();
+  if (currentToken.text != "define") {
+    skipPreprocessorLine(hash);
+    return false;
+  }
+  readSignificantToken();
+  if (currentToken.kind != TokenKind::Identifier) {
+    errorThenStop(hash, "Invalid preprocessor directive");
+  }
+  const std::string name = currentToken.text;
+  skipPreprocessorLine(hash);
+  skipLayoutTokens();
+  preprocessorDirectives.items.push_back(
+      new PreprocessorDirective(name, tokenAt(start), tokenAt(lastTokenIndex())));
+  return true;
+}
+
+void Parser::skipPreprocessorLine(const Token& hash) {
+  TokenKind previous = currentToken.kind;
+  while (true) {
+    readToken();
+    if (currentToken.kind == TokenKind::EndOfInput) {
+      errorThenEndOfFile(hash, "Invalid preprocessor directive");
+    }
+    if (currentToken.kind == TokenKind::LineBreak && previous != TokenKind::LineContinuation) {
+      return;
+    }
+    previous = currentToken.kind;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Look-ups and iteration
+
+bool Parser::findDirective(const std::string& name, Directive*& out) const {
+  const auto found = std::find_if(directives.items.begin(), directives.items.end(),
+                                  DirectiveEqualityComparator(name));
+  if (found == directives.items.end())
+    return false;
+  out = *found;
+  return true;
+}
+
+bool Parser::findTemplateFunction(const std::string& name, TemplateFunction*& out) const {
+  const auto found = std::find_if(templateFunctions.items.begin(), templateFunctions.items.end(),
+                                  TemplateFunctionEqualityComparator(name));
+  if (found == templateFunctions.items.end())
+    return false;
+  out = *found;
+  return true;
+}
+
+bool Parser::findFunction(const std::string& name, Function*& out) const {
+  const auto found = std::find_if(utilityFunctions.items.begin(), utilityFunctions.items.end(),
+                                  FunctionEqualityComparator(name));
+  if (found == utilityFunctions.items.end())
+    return false;
+  out = *found;
+  return true;
+}
+
+bool Parser::getFirstDirective(Directive*& out) {
+  return directives.first(out);
+}
+bool Parser::getNextDirective(Directive*& out) {
+  return directives.next(out);
+}
+bool Parser::getFirstUtilityFunction(Function*& out) {
+  return utilityFunctions.first(out);
+}
+bool Parser::getNextUtilityFunction(Function*& out) {
+  return utilityFunctions.next(out);
+}
+bool Parser::getFirstTemplateFunction(TemplateFunction*& out) {
+  return templateFunctions.first(out);
+}
+bool Parser::getNextTemplateFunction(TemplateFunction*& out) {
+  return templateFunctions.next(out);
+}
+bool Parser::getFirstPreprocessorDirective(PreprocessorDirective*& out) {
+  return preprocessorDirectives.first(out);
+}
+bool Parser::getNextPreprocessorDirective(PreprocessorDirective*& out) {
+  return preprocessorDirectives.next(out);
+}
+bool Parser::getFirstGlobalVarDecl(GlobalVarDecl*& out) {
+  return globalVarDecls.first(out);
+}
+bool Parser::getNextGlobalVarDecl(GlobalVarDecl*& out) {
+  return globalVarDecls.next(out);
+}
+bool Parser::getFirstTypedef(Typedef*& out) {
+  return typedefs.first(out);
+}
+bool Parser::getNextTypedef(Typedef*& out) {
+  return typedefs.next(out);
+}
+
+}  // namespace CCodeGenerator

@@ -1,0 +1,146 @@
+// Parses one template file into directives and code constructs, and owns them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/error_manager.h"
+#include "frontend/owned_pointers.h"
+#include "frontend/scanner.h"
+#include "frontend/token.h"
+#include "model/code_construct.h"
+#include "model/directive.h"
+#include "model/func_decl.h"
+#include "model/function.h"
+#include "model/template_function.h"
+
+namespace CCodeGenerator {
+
+class Parser {
+ public:
+  // Opens the file; a missing or unreadable file throws CCodeGenException.
+  explicit Parser(const std::string& fileName);
+  virtual ~Parser();
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  // Returns only if the file had no diagnostic; otherwise throws.
+  void parse();
+
+  bool findDirective(const std::string& name, Directive*& out) const;
+  bool findTemplateFunction(const std::string& name, TemplateFunction*& out) const;
+  bool findFunction(const std::string& name, Function*& out) const;
+  const std::string& prologueText();
+
+  bool getFirstDirective(Directive*& out);
+  bool getNextDirective(Directive*& out);
+  bool getFirstUtilityFunction(Function*& out);
+  bool getNextUtilityFunction(Function*& out);
+  bool getFirstTemplateFunction(TemplateFunction*& out);
+  bool getNextTemplateFunction(TemplateFunction*& out);
+  bool getFirstPreprocessorDirective(PreprocessorDirective*& out);
+  bool getNextPreprocessorDirective(PreprocessorDirective*& out);
+  bool getFirstGlobalVarDecl(GlobalVarDecl*& out);
+  bool getNextGlobalVarDecl(GlobalVarDecl*& out);
+  bool getFirstTypedef(Typedef*& out);
+  bool getNextTypedef(Typedef*& out);
+
+  // Read access for tools and tests.
+  const std::vector<Token>& allTokens() const { return tokens; }
+  const std::vector<std::pair<uint32_t, uint32_t>>& pieces() const { return prologuePieces; }
+  const std::vector<FuncDecl>& templateDeclarations() const { return templatePrototypes; }
+  const std::vector<FuncDecl>& utilityDeclarations() const { return utilityPrototypes; }
+  const CCodeGenErrorManager& errorManager() const { return errors; }
+  bool inExcludeMode() const { return excludeMode; }
+
+ private:
+  // An owned list with the cursor of the getFirst / getNext pairs.
+  template <typename T>
+  struct CursorList : OwnedPointers<T> {
+    size_t cursor = 0;
+    bool first(T*& out) {
+      if (this->items.empty())
+        return false;
+      cursor = 0;
+      out = this->items[0];
+      return true;
+    }
+    // After the last element the cursor goes back to the first.
+    bool next(T*& out) {
+      if (cursor + 1 < this->items.size()) {
+        out = this->items[++cursor];
+        return true;
+      }
+      cursor = 0;
+      return false;
+    }
+  };
+
+  // Token reading shared by all parse functions.
+  void readToken();
+  void readSignificantToken();
+  void skipLayoutTokens();
+  bool skipBalanced(TokenKind open, TokenKind close);
+  uint32_t lastTokenIndex() const { return static_cast<uint32_t>(tokens.size() - 1); }
+  void markOmitted(uint32_t index) { tokens[index].omitFromOutput = true; }
+  uint32_t constructStart(uint32_t prevEnd) const;
+  void addProloguePiece(uint32_t& prevEnd, uint32_t start);
+  TokenIterator tokenAt(uint32_t index) const { return tokens.begin() + index; }
+
+  // Diagnostics at a token's position.
+  void errorAt(const Token& token, const std::string& message);
+  [[noreturn]] void fatalAt(const Token& token, const std::string& message);
+  [[noreturn]] void unableToContinue();
+  [[noreturn]] void errorThenStop(const Token& token, const std::string& message);
+  [[noreturn]] void errorThenEndOfFile(const Token& token, const std::string& message);
+
+  // File structure, directive lists and preprocessor lines.
+  void parseConstruct(uint32_t& prevEnd, void (Parser::*parseFunction)(uint32_t));
+  // Index of the first significant token after `index`, or `close`.
+  uint32_t nextSignificant(uint32_t index, uint32_t close) const;
+  void parseTopLevelDirectiveList(uint32_t& prevEnd);
+  void parseDirectiveList(std::vector<Directive*>& list);
+  void parseDirectiveValue(std::vector<Token>& valueTokens);
+  void parsePreprocessorLine(uint32_t& prevEnd);
+  bool parsePreprocessorDirective(uint32_t start);
+  void skipPreprocessorLine(const Token& hash);
+
+  // Typedefs and global declarations (exclude mode only).
+  void parseGlobalVarDecl(uint32_t start);
+  void parseTypedef(uint32_t start);
+  std::string parseDeclarationHead(const Token& first, bool isTypedef);
+  std::string parsePlainHead(const Token& first, bool isTypedef);
+  std::string parseTaggedHead(const Token& first, bool isTypedef);
+  void parseDeclarationTail(const Token& first, bool isTypedef);
+
+  // Functions, parameters and inline bodies.
+  void parseTemplateFunction(uint32_t start);
+  void parseUtilityFunction(uint32_t start);
+  Token parseFunctionName(const Token& marker);
+  void parseParameterList(std::vector<Parameter*>& parameters);
+  Parameter* parseParameter();
+  void analyseInlineBody(uint32_t openIndex, uint32_t closeIndex,
+                         std::vector<LocalVarDecl*>& localVarDecls,
+                         std::vector<TokenIndexRange>& localVarDeclRanges,
+                         TokenIndexRange& inlineCodeRange);
+
+  CCodeGenErrorManager errors;
+  Scanner scanner;
+  Token currentToken;
+  std::string prologueCache;
+  std::vector<std::pair<uint32_t, uint32_t>> prologuePieces;
+  std::vector<Token> tokens;
+  CursorList<Directive> directives;
+  std::vector<FuncDecl> utilityPrototypes;
+  std::vector<FuncDecl> templatePrototypes;
+  CursorList<Function> utilityFunctions;
+  CursorList<TemplateFunction> templateFunctions;
+  CursorList<PreprocessorDirective> preprocessorDirectives;
+  CursorList<GlobalVarDecl> globalVarDecls;
+  CursorList<Typedef> typedefs;
+  bool excludeMode = false;
+};
+
+}  // namespace CCodeGenerator

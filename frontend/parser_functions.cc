@@ -1,0 +1,253 @@
+// Template and utility functions, their prototypes and parameters.  Bodies
+// are brace-balanced token ranges; only inline template bodies are analysed
+// further (parser_inline_body.cc).
+#include <algorithm>
+
+#include "frontend/parser.h"
+#include "model/comparators.h"
+
+namespace CCodeGenerator {
+namespace {
+
+constexpr const char* kInvalidFunction = "invalid function definition or declaration";
+constexpr const char* kInvalidParameter = "invalid parameter declaration";
+
+const FuncDecl* findPrototype(const std::vector<FuncDecl>& prototypes, const std::string& name) {
+  const auto found =
+      std::find_if(prototypes.begin(), prototypes.end(), FuncDeclEqualityComparator(name));
+  return found == prototypes.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+// templateFunction ::= 'template' [ 'inline' ] 'static' returnType { token } name
+//                      '(' parameterList ')' ( ';' | body )
+void Parser::parseTemplateFunction(uint32_t start) {
+  const Token marker = currentToken;
+  const uint32_t markerIndex = lastTokenIndex();
+  readSignificantToken();
+  bool isInline = false;
+  uint32_t inlineIndex = 0;
+  if (currentToken.kind == TokenKind::KeywordInline) {
+    isInline = true;
+    inlineIndex = lastTokenIndex();
+    readSignificantToken();
+  }
+  if (currentToken.kind == TokenKind::KeywordStatic) {
+    readSignificantToken();
+  } else {
+    errorAt(marker, "template function must be static");
+  }
+  if (currentToken.kind != TokenKind::Identifier)
+    errorThenStop(marker, kInvalidFunction);
+
+  const std::string returnType = currentToken.text;
+  if (isInline) {
+    if (returnType != "void")
+      errorAt(marker, "inline template must return void");
+  } else {
+    Directive* errorType = nullptr;
+    if (!findDirective(DirectiveKey::kErrorType, errorType)) {
+      errorAt(marker, std::string("cannot validate template return type, missing error type "
+                                  "directive: ") +
+                          DirectiveKey::kErrorType);
+    } else {
+      std::string expected;
+      errorType->getValueText(expected);
+      if (returnType != expected)
+        errorAt(marker, "template must return error type: " + expected);
+    }
+  }
+
+  const Token name = parseFunctionName(marker);
+  OwnedPointers<Parameter> parameters;
+  parseParameterList(parameters.items);
+  if (currentToken.kind == TokenKind::EndOfInput)
+    errorThenEndOfFile(marker, kInvalidFunction);
+  readSignificantToken();
+
+  const FuncDecl* prototype = nullptr;
+  uint32_t open = 0;
+  uint32_t close = 0;
+  if (currentToken.kind == TokenKind::Semicolon) {
+    markOmitted(markerIndex);
+    if (isInline)
+      markOmitted(inlineIndex);
+    templatePrototypes.push_back({name.text, start, lastTokenIndex() + 1});
+  } else if (currentToken.kind == TokenKind::LeftBrace) {
+    open = lastTokenIndex();
+    if (!skipBalanced(TokenKind::LeftBrace, TokenKind::RightBrace)) {
+      errorThenEndOfFile(marker, kInvalidFunction);
+    }
+    close = lastTokenIndex();
+    prototype = findPrototype(templatePrototypes, name.text);
+    if (prototype == nullptr)
+      errorAt(name, "missing prototype for " + name.text);
+  } else {
+    errorThenStop(marker, kInvalidFunction);
+  }
+  skipLayoutTokens();
+  if (prototype == nullptr)
+    return;
+
+  markOmitted(markerIndex);
+  if (isInline)
+    markOmitted(inlineIndex);
+  OwnedPointers<LocalVarDecl> localVarDecls;
+  std::vector<TokenIndexRange> localVarDeclRanges;
+  TokenIndexRange inlineCodeRange{0, 0};
+  if (isInline)
+    analyseInlineBody(open, close, localVarDecls.items, localVarDeclRanges, inlineCodeRange);
+  templateFunctions.items.push_back(
+      new TemplateFunction(&tokens, name.text, isInline, tokenAt(start), tokenAt(lastTokenIndex()),
+                           tokenAt(prototype->first), tokenAt(prototype->end), parameters.release(),
+                           localVarDecls.release(), localVarDeclRanges, inlineCodeRange));
+}
+
+// utilityFunction ::= 'utility' 'static' { token } name '(' ... ')' ( ';' | body )
+void Parser::parseUtilityFunction(uint32_t start) {
+  const Token marker = currentToken;
+  const uint32_t markerIndex = lastTokenIndex();
+  readSignificantToken();
+  if (currentToken.kind == TokenKind::KeywordStatic) {
+    readSignificantToken();
+  } else {
+    errorAt(marker, "utility function must be static");
+  }
+  const Token name = parseFunctionName(marker);
+
+  // The parameter list is not examined, only balanced.
+  readSignificantToken();
+  for (int depth = 1; currentToken.kind != TokenKind::RightParen || depth > 1;
+       readSignificantToken()) {
+    if (currentToken.kind == TokenKind::EndOfInput)
+      errorThenEndOfFile(marker, kInvalidFunction);
+    if (currentToken.kind == TokenKind::LeftParen)
+      ++depth;
+    if (currentToken.kind == TokenKind::RightParen)
+      --depth;
+  }
+  readSignificantToken();
+
+  const FuncDecl* prototype = nullptr;
+  if (currentToken.kind == TokenKind::Semicolon) {
+    markOmitted(markerIndex);
+    utilityPrototypes.push_back({name.text, start, lastTokenIndex() + 1});
+  } else if (currentToken.kind == TokenKind::LeftBrace) {
+    if (!skipBalanced(TokenKind::LeftBrace, TokenKind::RightBrace)) {
+      errorThenEndOfFile(marker, kInvalidFunction);
+    }
+    prototype = findPrototype(utilityPrototypes, name.text);
+    if (prototype == nullptr)
+      errorAt(name, "missing prototype for " + name.text);
+  } else {
+    errorThenStop(marker, kInvalidFunction);
+  }
+  skipLayoutTokens();
+  if (prototype == nullptr)
+    return;
+
+  markOmitted(markerIndex);
+  utilityFunctions.items.push_back(
+      new Function(name.text, tokenAt(start), tokenAt(lastTokenIndex()), tokenAt(prototype->first),
+                   tokenAt(prototype->end)));
+}
+
+// Walks to the opening parenthesis; the token before it is the function's name.
+Token Parser::parseFunctionName(const Token& marker) {
+  Token previous = currentToken;
+  while (currentToken.kind != TokenKind::LeftParen && currentToken.kind != TokenKind::EndOfInput) {
+    previous = currentToken;
+    readSignificantToken();
+  }
+  if (currentToken.kind == TokenKind::EndOfInput)
+    errorThenEndOfFile(marker, kInvalidFunction);
+  if (previous.kind != TokenKind::Identifier)
+    errorThenStop(marker, kInvalidFunction);
+  return previous;
+}
+
+// parameterList ::= '(' [ parameter { ',' parameter } ] ')'
+void Parser::parseParameterList(std::vector<Parameter*>& parameters) {
+  readSignificantToken();
+  while (currentToken.kind != TokenKind::RightParen && currentToken.kind != TokenKind::EndOfInput) {
+    parameters.push_back(parseParameter());
+  }
+}
+
+// parameter ::= [ 'const' ] typeWord { typeWord } { '*' } name [ '[' ... ']' ] [ directiveList ]
+Parameter* Parser::parseParameter() {
+  const Token first = currentToken;
+  if (currentToken.kind == TokenKind::KeywordConst)
+    readSignificantToken();
+  if (currentToken.kind != TokenKind::Identifier && currentToken.kind != TokenKind::KeywordStruct) {
+    errorThenStop(first, kInvalidParameter);
+  }
+  const uint32_t typeFirst = lastTokenIndex();
+  uint32_t typeLast = typeFirst;
+  readSignificantToken();
+
+  int pointerLevel = 0;
+  std::string name;
+  const auto readStarsAndName = [&]() {
+    while (currentToken.kind == TokenKind::Star) {
+      ++pointerLevel;
+      readSignificantToken();
+    }
+    if (currentToken.kind != TokenKind::Identifier)
+      errorThenStop(first, kInvalidParameter);
+    name = currentToken.text;
+    readSignificantToken();
+  };
+  if (currentToken.kind == TokenKind::Star) {
+    readStarsAndName();
+  } else if (currentToken.kind == TokenKind::Identifier) {
+    // Of a run of identifiers the last is the name and the others type words.
+    uint32_t nameIndex = lastTokenIndex();
+    name = currentToken.text;
+    readSignificantToken();
+    while (currentToken.kind == TokenKind::Identifier) {
+      typeLast = nameIndex;
+      nameIndex = lastTokenIndex();
+      name = currentToken.text;
+      readSignificantToken();
+    }
+    if (currentToken.kind == TokenKind::Star) {
+      typeLast = nameIndex;
+      readStarsAndName();
+    }
+  } else {
+    errorThenStop(first, kInvalidParameter);
+  }
+
+  bool isArray = false;
+  if (currentToken.kind == TokenKind::LeftBracket) {
+    readSignificantToken();
+    while (currentToken.kind != TokenKind::RightBracket) {
+      if (currentToken.kind == TokenKind::EndOfInput)
+        errorThenEndOfFile(first, kInvalidParameter);
+      readSignificantToken();
+    }
+    isArray = true;
+    readSignificantToken();
+    if (currentToken.kind == TokenKind::LeftBracket) {
+      errorThenStop(first, "two dimensional arrays are not supported");
+    }
+  }
+
+  OwnedPointers<Directive> directives;
+  if (currentToken.kind == TokenKind::StartDirective)
+    parseDirectiveList(directives.items);
+  if (currentToken.kind == TokenKind::Comma) {
+    readSignificantToken();
+  } else if (currentToken.kind != TokenKind::RightParen) {
+    errorThenStop(currentToken, std::string("expected ") + tokenDisplayName(TokenKind::Comma) +
+                                    " or " + tokenDisplayName(TokenKind::RightParen));
+  }
+
+  std::string typeText;
+  writeTokens(tokenAt(typeFirst), tokenAt(typeLast + 1), typeText);
+  return new Parameter(name, typeText, pointerLevel, isArray, directives.release());
+}
+
+}  // namespace CCodeGenerator

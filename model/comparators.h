@@ -1,0 +1,88 @@
+// Name predicates for the linear searches of the model; each matches by exact
+// bytes unless its name says it ignores case.
+#pragma once
+
+#include <string>
+
+#include "frontend/token.h"
+#include "model/identifier_substitution.h"
+
+namespace CCodeGenerator {
+
+class CodeConstruct;
+class Function;
+class TemplateFunction;
+class Directive;
+class Parameter;
+struct FuncDecl;
+
+// True when the two texts are equal ignoring ASCII letter case.
+bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b);
+
+class TokenEqualityComparator {
+ public:
+  explicit TokenEqualityComparator(const std::string& name) : name(name) {}
+  virtual ~TokenEqualityComparator() = default;
+  bool operator()(const Token& token) const { return token.text == name; }
+  std::string name;
+};
+
+class CodeConstructEqualityComparator {
+ public:
+  explicit CodeConstructEqualityComparator(const std::string& name) : name(name) {}
+  virtual ~CodeConstructEqualityComparator() = default;
+  bool operator()(CodeConstruct* construct) const;
+  std::string name;
+};
+
+class FunctionEqualityComparator {
+ public:
+  explicit FunctionEqualityComparator(const std::string& name) : name(name) {}
+  virtual ~FunctionEqualityComparator() = default;
+  bool operator()(Function* function) const;
+  std::string name;
+};
+
+class TemplateFunctionEqualityComparator {
+ public:
+  explicit TemplateFunctionEqualityComparator(const std::string& name) : name(name) {}
+  virtual ~TemplateFunctionEqualityComparator() = default;
+  bool operator()(TemplateFunction* function) const;
+  std::string name;
+};
+
+class FuncDeclEqualityComparator {
+ public:
+  explicit FuncDeclEqualityComparator(const std::string& name) : name(name) {}
+  virtual ~FuncDeclEqualityComparator() = default;
+  bool operator()(const FuncDecl& declaration) const;
+  std::string name;
+};
+
+class DirectiveEqualityComparator {
+ public:
+  explicit DirectiveEqualityComparator(const std::string& name) : name(name) {}
+  virtual ~DirectiveEqualityComparator() = default;
+  bool operator()(Directive* directive) const;
+  std::string name;
+};
+
+class ParameterNoCaseNameComparator {
+ public:
+  explicit ParameterNoCaseNameComparator(const std::string& name) : name(name) {}
+  virtual ~ParameterNoCaseNameComparator() = default;
+  bool operator()(Parameter* parameter) const;
+  std::string name;
+};
+
+class IdentifierSubstitutionEqualityComparator {
+ public:
+  explicit IdentifierSubstitutionEqualityComparator(const std::string& name) : name(name) {}
+  virtual ~IdentifierSubstitutionEqualityComparator() = default;
+  bool operator()(const IdentifierSubstitution& substitution) const {
+    return substitution.from == name;
+  }
+  std::string name;
+};
+
+}  // namespace CCodeGenerator

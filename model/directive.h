@@ -1,0 +1,55 @@
+// One KEY or KEY = "value" entry of a directive list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frontend/token.h"
+#include "model/identifier_substitution.h"
+#include "model/token_writer.h"
+
+namespace CCodeGenerator {
+
+class Directive {
+ public:
+  Directive(const std::string& key, TokenIterator first, TokenIterator last);
+  virtual ~Directive() = default;
+
+  void getKey(std::string& out) const { out = key; }
+  const std::string& getKey() const { return key; }
+  // True if some value token's text is exactly `text`, whatever its kind.
+  bool hasValueToken(const std::string& text) const;
+  // The unescaped value as written, less carriage returns.
+  void getValueText(std::string& out) const;
+  // The value written through writeTokens with the step's substitutions.
+  void getSubstitutedValueText(const SubstitutionList& substitutions, std::string& out) const;
+
+  std::string key;
+  std::vector<Token> valueTokens;
+};
+
+// Directive keys with a meaning to the generator.
+namespace DirectiveKey {
+inline constexpr const char* kExcludeUnreferencedConstructs = "EXCLUDE_UNREFERENCED_CONSTRUCTS";
+inline constexpr const char* kErrorType = "ERROR_TYPE";
+inline constexpr const char* kErrorVarName = "ERROR_VARNAME";
+inline constexpr const char* kErrorInit = "ERROR_INIT";
+inline constexpr const char* kErrorMacro = "ERROR_MACRO";
+inline constexpr const char* kErrorLabel = "ERROR_LABEL";
+inline constexpr const char* kAutoGenArraySizeParams = "AUTO_GEN_ARRAY_SIZE_PARAMS";
+inline constexpr const char* kBeforeGeneratedFunctionComment = "BEFORE_GENERATED_FUNCTION_COMMENT";
+inline constexpr const char* kAfterGeneratedFunctionComment = "AFTER_GENERATED_FUNCTION_COMMENT";
+inline constexpr const char* kHeaderFileComment = "HEADER_FILE_COMMENT";
+inline constexpr const char* kAddToIncludeBefore = "ADD_TO_INCLUDE_BEFORE";
+inline constexpr const char* kAddToIncludeAfter = "ADD_TO_INCLUDE_AFTER";
+inline constexpr const char* kOut = "OUT";
+inline constexpr const char* kArraySize = "ARRAY_SIZE";
+inline constexpr const char* kSizeParam = "SIZE_PARAM";
+inline constexpr const char* kInitialValue = "INITIAL_VALUE";
+inline constexpr const char* kInit = "INIT";
+inline constexpr const char* kDiscard = "DISCARD";
+inline constexpr const char* kEnum = "ENUM";
+inline constexpr const char* kTm = "TM";
+}  // namespace DirectiveKey
+
+}  // namespace CCodeGenerator

@@ -1,0 +1,15 @@
+// A function prototype found in a template: its name and token range.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace CCodeGenerator {
+
+struct FuncDecl {
+  std::string name;
+  uint32_t first = 0;  // first token of the prototype (comments above included)
+  uint32_t end = 0;    // one past the prototype's semicolon
+};
+
+}  // namespace CCodeGenerator

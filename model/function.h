@@ -1,0 +1,32 @@
+// A utility function of a template: its definition and its prototype.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/code_construct.h"
+
+namespace CCodeGenerator {
+
+class Function : public CodeConstruct {
+ public:
+  Function(const std::string& name, TokenIterator definitionFirst, TokenIterator definitionLast,
+           TokenIterator declarationFirst, TokenIterator declarationLast);
+
+  void getName(std::string& out) override { out = name; }
+  void getText(std::string& out) override;
+  void collectReferences(std::vector<CodeConstruct*> candidates,
+                         std::vector<CodeConstruct*>& referenced) override;
+  void getPosition(int& line, int& column) override;
+  void getDeclarationText(std::string& out);
+
+  const std::string& getName() const { return name; }
+
+  std::string name;
+  std::string definitionText;   // cache
+  std::string declarationText;  // cache
+  std::vector<Token> definitionTokens;
+  std::vector<Token> declarationTokens;
+};
+
+}  // namespace CCodeGenerator

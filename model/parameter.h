@@ -1,0 +1,54 @@
+// A parameter of a template function, and every piece of C text about it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/directive.h"
+#include "model/identifier_substitution.h"
+
+namespace CCodeGenerator {
+
+class Parameter {
+ public:
+  // Takes over the directives.
+  Parameter(const std::string& name, const std::string& typeText, int pointerLevel, bool isArray,
+            const std::vector<Directive*>& directives);
+  virtual ~Parameter();
+  Parameter(const Parameter&) = delete;
+  Parameter& operator=(const Parameter&) = delete;
+
+  void getName(std::string& out) const { out = name; }
+  bool isArray() const { return isArray_; }
+  bool findDirective(const std::string& key, Directive*& out) const;
+  bool isOutput() const;
+  bool getInitCode(const SubstitutionList& substitutions, std::string& out) const;
+  bool getDiscardCode(const SubstitutionList& substitutions, std::string& out) const;
+  bool getEnumName(std::string& out) const;
+  bool getSizeParamName(std::string& out) const;
+
+  // Text writers; each clears `out` first.
+  void writeLocalDeclaration(const std::string& name, const std::string& literal,
+                             const std::string& dimensions, std::string& out) const;
+  void writeInputParameterDeclaration(const std::string& name,
+                                      const SubstitutionList& substitutions,
+                                      std::string& out) const;
+  void writeOutputParameterDeclaration(const std::string& name,
+                                       const SubstitutionList& substitutions,
+                                       std::string& out) const;
+  void writeOutputLocalDeclaration(const std::string& name, const SubstitutionList& substitutions,
+                                   std::string& out) const;
+  void writeCopyToOutput(const std::string& destination, const std::string& source,
+                         const SubstitutionList& substitutions, std::string& out) const;
+  void writeArgument(const std::string& name, std::string& out) const;
+
+  std::string name;
+  std::string typeText;
+  int pointerLevel = 0;
+  std::vector<Directive*> directives;  // owned
+
+ private:
+  bool isArray_ = false;
+};
+
+}  // namespace CCodeGenerator

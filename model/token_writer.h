@@ -1,0 +1,25 @@
+// Turns a range of template tokens back into C text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frontend/token.h"
+#include "model/identifier_substitution.h"
+
+namespace CCodeGenerator {
+
+using TokenIterator = std::vector<Token>::const_iterator;
+
+// Copies [first, last) into `out` without directive lists, developer comments
+// and tokens marked omitFromOutput, and without the layout their removal would
+// leave dangling.
+void filterTokens(TokenIterator first, TokenIterator last, std::vector<Token>& out);
+
+// The C text of [first, last): filtered, three-slash comments written with two
+// slashes, identifiers replaced by the first matching substitution.
+void writeTokens(TokenIterator first, TokenIterator last, const SubstitutionList& substitutions,
+                 std::string& out);
+void writeTokens(TokenIterator first, TokenIterator last, std::string& out);
+
+}  // namespace CCodeGenerator
