@@ -1,0 +1,279 @@
+#include "model/lookup_table.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <fstream>
+
+namespace CCodeGenerator {
+
+namespace {
+
+// A table line keeps at most this many characters; the rest of it is skipped.
+constexpr size_t kMaxLineLength = 255;
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+char foldAsciiCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Orders texts ignoring ASCII case; letters fold to lower case, bytes compare
+// unsigned.
+int compareIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const auto left = static_cast<unsigned char>(foldAsciiCase(a[i]));
+    const auto right = static_cast<unsigned char>(foldAsciiCase(b[i]));
+    if (left != right) {
+      return left < right ? -1 : 1;
+    }
+  }
+  if (a.size() == b.size()) {
+    return 0;
+  }
+  return a.size() < b.size() ? -1 : 1;
+}
+
+std::string trimmed(const std::string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && isBlank(text[begin])) {
+    ++begin;
+  }
+  while (end > begin && isBlank(text[end - 1])) {
+    --end;
+  }
+  return text.substr(begin, end - begin);
+}
+
+// Splits the bytes into lines at LF, CR and NUL (CR LF and LF CR end one line),
+// keeping the first kMaxLineLength characters of each.
+std::vector<std::string> splitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i++];
+    if (c == '\n' || c == '\r' || c == '\0') {
+      if (c != '\0' && i < bytes.size()) {
+        const char next = bytes[i];
+        if ((c == '\r' && next == '\n') || (c == '\n' && next == '\r')) {
+          ++i;
+        }
+      }
+      lines.push_back(line);
+      line.clear();
+    } else if (line.size() < kMaxLineLength) {
+      line += c;
+    }
+  }
+  if (!line.empty()) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// True for a tag "<text> Line<digits>"; `text` receives what precedes " Line"
+// and `isFirst` whether the number is 1 (leading zeros allowed).
+bool splitLineTag(const std::string& tag, std::string& text, bool& isFirst) {
+  static const std::string kMarker = " Line";
+  size_t digitsBegin = tag.size();
+  while (digitsBegin > 0 && isDigit(tag[digitsBegin - 1])) {
+    --digitsBegin;
+  }
+  if (digitsBegin == tag.size() || digitsBegin < kMarker.size() ||
+      tag.compare(digitsBegin - kMarker.size(), kMarker.size(), kMarker) != 0) {
+    return false;
+  }
+  size_t significant = digitsBegin;
+  while (significant + 1 < tag.size() && tag[significant] == '0') {
+    ++significant;
+  }
+  text = tag.substr(0, digitsBegin - kMarker.size());
+  isFirst = tag.compare(significant, std::string::npos, "1") == 0;
+  return true;
+}
+
+// Parses "[name]" with only blanks after the last ']'; false for any other line.
+bool parseSectionHeader(const std::string& line, std::string& name) {
+  const size_t close = line.rfind(']');
+  if (close == std::string::npos || !trimmed(line.substr(close + 1)).empty()) {
+    return false;
+  }
+  name = trimmed(line.substr(1, close - 1));
+  return !name.empty();
+}
+
+// Parses "tag = value"; false when there is no '=' or tag or value is empty.
+bool parseItem(const std::string& line, LookupItem& item) {
+  const size_t equals = line.find('=');
+  if (equals == std::string::npos) {
+    return false;
+  }
+  item.tag = trimmed(line.substr(0, equals));
+  item.value = trimmed(line.substr(equals + 1));
+  if (item.tag.empty() || item.value.empty()) {
+    return false;
+  }
+  if (item.value.size() >= 2 && item.value.front() == '"' && item.value.back() == '"') {
+    item.value = item.value.substr(1, item.value.size() - 2);
+  }
+  return true;
+}
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// Resolves \n \r \t \xHH and "\c gives c". A \x without two hex digits after it
+// gives a plain 'x' and the characters after it stay as they are; a backslash
+// that ends the text stays.
+std::string resolveEscapes(const std::string& text) {
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      result += text[i];
+      continue;
+    }
+    const char escaped = text[++i];
+    if (escaped == 'n') {
+      result += '\n';
+    } else if (escaped == 'r') {
+      result += '\r';
+    } else if (escaped == 't') {
+      result += '\t';
+    } else if (escaped == 'x' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
+               hexDigitValue(text[i + 2]) >= 0) {
+      result += static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
+      i += 2;
+    } else {
+      result += escaped;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string lookupTablePath(const std::string& templatePath) {
+  const size_t extension = templatePath.rfind(".c");
+  if (extension == std::string::npos) {
+    return {};
+  }
+  std::string path = templatePath;
+  path.erase(extension, 2);
+  return path + ".lut";
+}
+
+HRESULT LookupTable::readFile(const std::string& path) {
+  sections.clear();
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return E_FAIL;
+  }
+  // istream::read turns read errors (a directory, for example) into badbit
+  // instead of letting them escape as exceptions.
+  std::string bytes;
+  char buffer[4096];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    bytes.append(buffer, static_cast<size_t>(file.gcount()));
+  }
+  if (file.bad()) {
+    return E_FAIL;
+  }
+  readText(bytes);
+  return S_OK;
+}
+
+void LookupTable::readText(const std::string& bytes) {
+  sections.clear();
+  LookupSection* section = nullptr;  // items before the first header are dropped
+  // Index of the item that a "<text> Line1" tag started in `section`, while
+  // further "<text> LineN" items may still be joined to it.
+  size_t runItem = 0;
+  bool inRun = false;
+
+  for (const std::string& rawLine : splitLines(bytes)) {
+    const std::string line = trimmed(rawLine);
+    if (line.empty() || line.front() == ';') {
+      continue;
+    }
+    if (line.front() == '[') {
+      std::string name;
+      if (parseSectionHeader(line, name)) {
+        sections.push_back(LookupSection{name, {}});
+        section = &sections.back();
+        inRun = false;
+      }
+      continue;
+    }
+    LookupItem item;
+    if (section == nullptr || !parseItem(line, item)) {
+      continue;
+    }
+    std::string text;
+    bool isFirst = false;
+    const bool isLineTag = splitLineTag(item.tag, text, isFirst);
+    if (isLineTag && isFirst) {
+      section->items.push_back(LookupItem{text, item.value});
+      runItem = section->items.size() - 1;
+      inRun = true;
+    } else if (isLineTag && inRun) {
+      section->items[runItem].value += item.value;
+    } else {
+      section->items.push_back(item);
+      inRun = false;
+    }
+  }
+
+  // Stable sorts keep equal names in file order, so the first of them is found.
+  std::stable_sort(sections.begin(), sections.end(),
+                   [](const LookupSection& a, const LookupSection& b) {
+                     return compareIgnoringAsciiCase(a.name, b.name) < 0;
+                   });
+  for (LookupSection& each : sections) {
+    std::stable_sort(each.items.begin(), each.items.end(),
+                     [](const LookupItem& a, const LookupItem& b) {
+                       return compareIgnoringAsciiCase(a.tag, b.tag) < 0;
+                     });
+  }
+}
+
+bool LookupTable::findValue(const std::string& section, const std::string& tag,
+                            std::string& out) const {
+  const auto foundSection = std::lower_bound(sections.begin(), sections.end(), section,
+                                             [](const LookupSection& a, const std::string& b) {
+                                               return compareIgnoringAsciiCase(a.name, b) < 0;
+                                             });
+  if (foundSection == sections.end() ||
+      compareIgnoringAsciiCase(foundSection->name, section) != 0) {
+    return false;
+  }
+  const std::vector<LookupItem>& items = foundSection->items;
+  const auto foundItem = std::lower_bound(items.begin(), items.end(), tag,
+                                          [](const LookupItem& a, const std::string& b) {
+                                            return compareIgnoringAsciiCase(a.tag, b) < 0;
+                                          });
+  if (foundItem == items.end() || compareIgnoringAsciiCase(foundItem->tag, tag) != 0) {
+    return false;
+  }
+  out = resolveEscapes(foundItem->value);
+  return true;
+}
+
+}  // namespace CCodeGenerator

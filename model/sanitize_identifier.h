@@ -1,0 +1,14 @@
+// Turning a text from the host (a task name, for example) into a C identifier.
+#pragma once
+
+#include <string>
+
+namespace CCodeGenerator {
+
+// Keeps the bytes that the current LC_CTYPE locale classifies as letters or
+// digits, and '_'; removes every multibyte character whole. An empty result
+// becomes "_INVALID_IDENTIFIER_REPLACED_", and a leading digit gets a '_' in
+// front.
+void sanitizeIdentifier(std::string& text);
+
+}  // namespace CCodeGenerator
