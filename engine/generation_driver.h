@@ -1,0 +1,15 @@
+// One generation run: a task in, a C source file and a header out.
+#pragma once
+
+#include "platform/com.h"
+#include "plugin/code_gen_request.h"
+
+namespace CCodeGenerator {
+
+// S_OK, S_FALSE when the user cancels the save dialog, E_FAIL or
+// E_ACCESSDENIED.  Template errors leave as CCodeGenException after the
+// clean-up.  When the options object answers IOrvekFailureCause, it is told
+// why a run failed.
+HRESULT generateCode(const CodeGenRequest* request, IUnknown* options);
+
+}  // namespace CCodeGenerator

@@ -1,0 +1,30 @@
+// Binding the parameters of every step and writing one step's declarations,
+// initialisation, call or inline body, and clean-up.
+#pragma once
+
+#include <string>
+
+#include "engine/step_list.h"
+#include "frontend/parser.h"
+#include "model/lookup_table.h"
+#include "model/template_function.h"
+
+namespace CCodeGenerator {
+
+// Fills `bindings` and `bindingCount` of every step; E_FAIL for a step whose
+// template function the file does not define, or whose link names a step
+// index at or beyond the step count.
+void buildParameterBindings(Parser& parser, StepList& steps);
+
+// Appends the step's pieces to the four texts.
+void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps,
+                     LookupTable* table, TemplateFunction* function, int indent,
+                     std::string errorMacro, std::string& localDeclarations,
+                     std::string& initCode, std::string& bodyCode, std::string& discardCode);
+
+// Indents a declaration and breaks it after commas to keep lines near 70 columns.
+void wrapDeclaration(std::string& text, int indent);
+// Indents every line of `text` by `n` spaces.
+void indentCode(std::string& text, int n);
+
+}  // namespace CCodeGenerator

@@ -1,0 +1,69 @@
+// The engine's own copy of a generation request: the steps of one task, their
+// configured values and links, and the generated function's inputs and outputs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/variant.h"
+
+namespace CCodeGenerator {
+class Parameter;
+}
+
+struct StepValue {
+  std::string parameterName;
+  std::string unused;             // left empty by the conversion
+  const VARIANT* value = nullptr;  // the host's value, read in place
+};
+
+struct StepLink {
+  std::string sourceName;
+  uint32_t sourceStep = 0;
+  std::string parameterName;
+};
+
+struct FunctionBinding {
+  std::string functionParameterName;
+  std::string parameterName;
+  uint32_t step = 0;
+};
+
+// One parameter of a step's template function and what the step passes for it.
+struct ParameterBinding {
+  CCodeGenerator::Parameter* param = nullptr;  // not owned
+  std::string name;
+  std::string varName;  // the variable holding the value; empty for literals and fed parameters
+  ParameterBinding* sizeBinding = nullptr;
+  ParameterBinding* arrayBinding = nullptr;
+  ParameterBinding* source = nullptr;  // the feeding binding of an earlier step
+  // The text the step passes for this parameter, so that a parameter fed from
+  // a binding without a variable can pass the same literal or variable.
+  std::string argument;
+};
+
+struct StepEntry {
+  std::string templatePath;
+  std::string templateFunction;
+  std::vector<StepValue> values;
+  std::vector<StepLink> links;
+  std::vector<ParameterBinding*> bindings;  // owned by the step list
+  uint32_t valueCount = 0;
+  uint32_t linkCount = 0;
+  uint32_t bindingCount = 0;
+};
+
+struct StepList {
+  StepList() = default;
+  ~StepList();
+  StepList(const StepList&) = delete;
+  StepList& operator=(const StepList&) = delete;
+
+  std::vector<StepEntry> steps;
+  std::vector<FunctionBinding> outputs;
+  std::vector<FunctionBinding> inputs;
+  uint32_t stepCount = 0;
+  uint32_t outputCount = 0;
+  uint32_t inputCount = 0;
+};
