@@ -42,6 +42,10 @@ void makeUniqueName(const std::string& name, std::string& out) {
   out = candidate;
 }
 
+void reserveName(const std::string& name) {
+  if (findUsedName(name) == usedNameRegistry.size()) usedNameRegistry.push_back(UsedName{name, 1});
+}
+
 void registerSubstitution(const std::string& from, unsigned stepIndex, const std::string& to) {
   if (to.empty()) {
     return;

@@ -30,6 +30,10 @@ struct StepSubstitution {
 // followed by the next free decimal suffix. Every name produced is registered.
 void makeUniqueName(const std::string& name, std::string& out);
 
+// Enters `name` as handed out, unless a name equal to it ignoring ASCII case
+// already is, so that later variables of that name get a suffix.
+void reserveName(const std::string& name);
+
 // Records that `from` is written `to` in step `stepIndex`; an empty `to` is
 // not recorded.
 void registerSubstitution(const std::string& from, unsigned stepIndex, const std::string& to);

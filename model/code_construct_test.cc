@@ -1,0 +1,213 @@
+#include "model/code_construct.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "model/comparators.h"
+#include "model/directive.h"
+#include "model/func_decl.h"
+#include "model/function.h"
+#include "model/parameter.h"
+#include "model/template_function.h"
+#include "model/test_tokens.h"
+
+namespace CCodeGenerator {
+namespace {
+
+using testing::lexTokens;
+using testing::lexTokensOmitting;
+
+std::unique_ptr<GlobalVarDecl> makeGlobal(const std::string& name, const std::string& text) {
+  const std::vector<Token> tokens = lexTokens(text);
+  return std::make_unique<GlobalVarDecl>(name, tokens.begin(), tokens.end());
+}
+
+std::unique_ptr<Function> makeFunction(const std::string& name, const std::string& definition,
+                                       const std::string& declaration) {
+  const std::vector<Token> definitionTokens = lexTokens(definition);
+  const std::vector<Token> declarationTokens = lexTokens(declaration);
+  return std::make_unique<Function>(name, definitionTokens.begin(), definitionTokens.end(),
+                                    declarationTokens.begin(), declarationTokens.end());
+}
+
+std::vector<std::string> namesOf(const std::vector<CodeConstruct*>& constructs) {
+  std::vector<std::string> names;
+  for (CodeConstruct* construct : constructs) {
+    std::string name;
+    construct->getName(name);
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST(CodeConstructTest, NamedConstructsWriteTheirTemplateText) {
+  const std::vector<Token> tokens = lexTokens("\n#define LIMIT 10 // max\n");
+  PreprocessorDirective define("LIMIT", tokens.begin() + 1, tokens.end());
+  std::string name;
+  define.getName(name);
+  EXPECT_EQ("LIMIT", name);
+  std::string text;
+  define.getText(text);
+  EXPECT_EQ("#define LIMIT 10", text);
+  int line = 0;
+  int column = 0;
+  define.getPosition(line, column);
+  EXPECT_EQ(2, line);
+  EXPECT_EQ(1, column);
+
+  const std::vector<Token> typedefTokens = lexTokens("typedef struct { int a; /// doc\n} S;");
+  Typedef type("S", typedefTokens.begin(), typedefTokens.end());
+  type.getText(text);
+  EXPECT_EQ("typedef struct { int a; // doc\n} S;", text);
+}
+
+TEST(CodeConstructTest, TextIsCachedOnceItIsNotEmpty) {
+  std::unique_ptr<GlobalVarDecl> global = makeGlobal("x", "int x;");
+  std::string text;
+  global->getText(text);
+  global->tokens = lexTokens("int y;");
+  global->getText(text);
+  EXPECT_EQ("int x;", text);
+
+  // A text that comes out empty is built again on the next call.
+  std::unique_ptr<GlobalVarDecl> empty = makeGlobal("x", "// nothing yet");
+  empty->getText(text);
+  EXPECT_EQ("", text);
+  empty->tokens = lexTokens("int x;");
+  empty->getText(text);
+  EXPECT_EQ("int x;", text);
+}
+
+TEST(CodeConstructTest, FunctionTextsAndCaches) {
+  std::unique_ptr<Function> function =
+      makeFunction("u", "static utility int u(int a /*[[ OUT ]]*/)\n{\n\treturn a; // a\n}",
+                   "static int u(int a);");
+  std::string text;
+  function->getText(text);
+  EXPECT_EQ("static utility int u(int a)\n{\n\treturn a;}", text);
+  function->getDeclarationText(text);
+  EXPECT_EQ("static int u(int a);", text);
+  EXPECT_EQ("u", function->getName());
+
+  function->definitionTokens = lexTokens("changed");
+  function->declarationTokens = lexTokens("changed");
+  function->getText(text);
+  EXPECT_EQ("static utility int u(int a)\n{\n\treturn a;}", text);
+  function->getDeclarationText(text);
+  EXPECT_EQ("static int u(int a);", text);
+
+  int line = 0;
+  int column = 0;
+  std::unique_ptr<Function> placed = makeFunction("f", "\n\n  void f(void) {}", "void f(void);");
+  placed->getPosition(line, column);
+  EXPECT_EQ(1, line);
+  EXPECT_EQ(1, column);
+  placed->definitionTokens.erase(placed->definitionTokens.begin(),
+                                 placed->definitionTokens.begin() + 3);
+  placed->getPosition(line, column);
+  EXPECT_EQ(3, line);
+  EXPECT_EQ(3, column);
+}
+
+TEST(CodeConstructTest, PositionWithoutTokensIsOutOfRange) {
+  int line = 0;
+  int column = 0;
+  std::unique_ptr<GlobalVarDecl> global = makeGlobal("x", "");
+  EXPECT_THROW(global->getPosition(line, column), std::out_of_range);
+  std::unique_ptr<Function> function = makeFunction("f", "", "void f(void);");
+  EXPECT_THROW(function->getPosition(line, column), std::out_of_range);
+}
+
+TEST(CodeConstructTest, CollectReferencesReportsEachCandidateOnceInOrderOfFirstUse) {
+  std::unique_ptr<GlobalVarDecl> a = makeGlobal("a", "int a;");
+  std::unique_ptr<GlobalVarDecl> b = makeGlobal("b", "int b;");
+  std::unique_ptr<GlobalVarDecl> c = makeGlobal("c", "int c;");
+  std::unique_ptr<GlobalVarDecl> d = makeGlobal("d", "int d;");
+  std::unique_ptr<GlobalVarDecl> e = makeGlobal("e", "int e;");
+  std::unique_ptr<GlobalVarDecl> f = makeGlobal("f", "int f;");
+  const std::vector<CodeConstruct*> candidates = {a.get(), b.get(), c.get(),
+                                                  d.get(), e.get(), f.get()};
+
+  // Raw tokens count, directive lists and omitted words included; literals and
+  // comments do not.
+  std::unique_ptr<Function> user = makeFunction(
+      "user", "static c user(int x /*[[ INIT = b ]]*/) { a = c + \"d\"; /* e */ // f\n a; }",
+      "static c user(int x);");
+  user->definitionTokens[0].omitFromOutput = true;
+  user->definitionTokens[0].text = "d";
+  user->definitionTokens[0].kind = TokenKind::Identifier;
+
+  std::vector<CodeConstruct*> referenced = {f.get()};
+  user->collectReferences(candidates, referenced);
+  EXPECT_EQ((std::vector<std::string>{"f", "d", "c", "b", "a"}), namesOf(referenced));
+
+  std::unique_ptr<GlobalVarDecl> global = makeGlobal("g", "int g = a + b + a;");
+  referenced.clear();
+  global->collectReferences(candidates, referenced);
+  EXPECT_EQ((std::vector<std::string>{"a", "b"}), namesOf(referenced));
+
+  referenced.clear();
+  global->collectReferences({}, referenced);
+  EXPECT_TRUE(referenced.empty());
+}
+
+TEST(CodeConstructTest, OfTwoCandidatesWithOneNameTheFirstIsReported) {
+  std::unique_ptr<GlobalVarDecl> first = makeGlobal("s", "int s;");
+  std::unique_ptr<GlobalVarDecl> second = makeGlobal("s", "extern int s;");
+  std::unique_ptr<GlobalVarDecl> user = makeGlobal("t", "int t = s;");
+  std::vector<CodeConstruct*> referenced;
+  user->collectReferences({second.get(), first.get()}, referenced);
+  EXPECT_EQ((std::vector<CodeConstruct*>{second.get()}), referenced);
+}
+
+TEST(ComparatorTest, MatchNamesExactly) {
+  EXPECT_TRUE(TokenEqualityComparator("n")(lexTokens("n")[0]));
+  EXPECT_FALSE(TokenEqualityComparator("n")(lexTokens("N")[0]));
+  EXPECT_FALSE(TokenEqualityComparator("n")(lexTokens("nn")[0]));
+
+  std::unique_ptr<GlobalVarDecl> global = makeGlobal("count", "int count;");
+  EXPECT_TRUE(CodeConstructEqualityComparator("count")(global.get()));
+  EXPECT_FALSE(CodeConstructEqualityComparator("Count")(global.get()));
+  EXPECT_FALSE(CodeConstructEqualityComparator("coun")(global.get()));
+
+  std::unique_ptr<Function> function = makeFunction("u", "void u(void) {}", "void u(void);");
+  EXPECT_TRUE(FunctionEqualityComparator("u")(function.get()));
+  EXPECT_FALSE(FunctionEqualityComparator("U")(function.get()));
+
+  const std::vector<Token> tokens = lexTokens("void Step(void) {}");
+  TemplateFunction step(&tokens, "Step", false, tokens.begin(), tokens.end(), tokens.begin(),
+                        tokens.end(), {}, {}, {}, {0, 0});
+  EXPECT_TRUE(TemplateFunctionEqualityComparator("Step")(&step));
+  EXPECT_FALSE(TemplateFunctionEqualityComparator("step")(&step));
+
+  EXPECT_TRUE(FuncDeclEqualityComparator("f")(FuncDecl{"f", 1, 2}));
+  EXPECT_FALSE(FuncDeclEqualityComparator("f")(FuncDecl{"F", 1, 2}));
+
+  const std::vector<Token> noValue;
+  Directive out("OUT", noValue.begin(), noValue.end());
+  EXPECT_TRUE(DirectiveEqualityComparator("OUT")(&out));
+  EXPECT_FALSE(DirectiveEqualityComparator("out")(&out));
+
+  EXPECT_TRUE(IdentifierSubstitutionEqualityComparator("n")(IdentifierSubstitution{"n", "m"}));
+  EXPECT_FALSE(IdentifierSubstitutionEqualityComparator("n")(IdentifierSubstitution{"m", "n"}));
+}
+
+TEST(ComparatorTest, ParameterNamesIgnoreAsciiCaseOnly) {
+  Parameter count("count", "int", 0, false, {});
+  EXPECT_TRUE(ParameterNoCaseNameComparator("COUNT")(&count));
+  EXPECT_TRUE(ParameterNoCaseNameComparator("count")(&count));
+  EXPECT_FALSE(ParameterNoCaseNameComparator("coun")(&count));
+  EXPECT_FALSE(ParameterNoCaseNameComparator("count1")(&count));
+
+  EXPECT_TRUE(equalsIgnoringAsciiCase("Step_1", "sTEP_1"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("\xC4", "\xE4"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("@", "`"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("[", "{"));
+  EXPECT_TRUE(equalsIgnoringAsciiCase("AZ", "az"));
+  EXPECT_TRUE(equalsIgnoringAsciiCase("", ""));
+}
+
+}  // namespace
+}  // namespace CCodeGenerator

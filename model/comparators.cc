@@ -1,0 +1,61 @@
+#include "model/comparators.h"
+
+#include "model/code_construct.h"
+#include "model/directive.h"
+#include "model/func_decl.h"
+#include "model/function.h"
+#include "model/parameter.h"
+#include "model/template_function.h"
+
+namespace CCodeGenerator {
+namespace {
+
+char asciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CodeConstructEqualityComparator::operator()(CodeConstruct* construct) const {
+  std::string constructName;
+  construct->getName(constructName);
+  return constructName == name;
+}
+
+bool FunctionEqualityComparator::operator()(Function* function) const {
+  std::string functionName;
+  function->getName(functionName);
+  return functionName == name;
+}
+
+bool TemplateFunctionEqualityComparator::operator()(TemplateFunction* function) const {
+  std::string functionName;
+  function->getName(functionName);
+  return functionName == name;
+}
+
+bool FuncDeclEqualityComparator::operator()(const FuncDecl& declaration) const {
+  return declaration.name == name;
+}
+
+bool DirectiveEqualityComparator::operator()(Directive* directive) const {
+  return directive->key == name;
+}
+
+bool ParameterNoCaseNameComparator::operator()(Parameter* parameter) const {
+  return equalsIgnoringAsciiCase(parameter->name, name);
+}
+
+}  // namespace CCodeGenerator

@@ -1,0 +1,242 @@
+#include "model/template_function.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "model/code_construct.h"
+#include "model/directive.h"
+#include "model/test_tokens.h"
+
+namespace CCodeGenerator {
+namespace {
+
+using testing::lexTokens;
+
+Directive* makeDirective(const std::string& key, const std::string& value) {
+  const std::vector<Token> tokens = lexTokens(value);
+  return new Directive(key, tokens.begin(), tokens.end());
+}
+
+Parameter* makeParameter(const std::string& name, const std::vector<Directive*>& directives = {}) {
+  return new Parameter(name, "int", 0, false, directives);
+}
+
+std::string nameOf(Parameter* parameter) {
+  std::string name;
+  parameter->getName(name);
+  return name;
+}
+
+std::string nameOf(LocalVarDecl* localVarDecl) {
+  std::string name;
+  localVarDecl->getName(name);
+  return name;
+}
+
+// Counts destructions, to show that the template function deletes what it owns.
+int destroyedObjects = 0;
+
+class CountedParameter : public Parameter {
+ public:
+  explicit CountedParameter(const std::string& name) : Parameter(name, "int", 0, false, {}) {}
+  ~CountedParameter() override { ++destroyedObjects; }
+};
+
+class CountedLocalVarDecl : public LocalVarDecl {
+ public:
+  explicit CountedLocalVarDecl(const std::string& name) : LocalVarDecl(name) {}
+  ~CountedLocalVarDecl() override { ++destroyedObjects; }
+};
+
+// An inline template function over one file's tokens: the declaration block
+// is `int i;` and `double x; // tmp`, the inline code follows it.
+class TemplateFunctionTest : public ::testing::Test {
+ protected:
+  TemplateFunctionTest()
+      : fileTokens(lexTokens(
+            "template inline void Step(int count)\n{\n\tint i;\n\tdouble x; // tmp\n\tfor (i = 0; "
+            "i < count; i++) x = i;\n}\n")) {}
+
+  std::unique_ptr<TemplateFunction> makeStep(const std::vector<Parameter*>& parameters,
+                                             const std::vector<LocalVarDecl*>& localVarDecls,
+                                             const std::vector<TokenIndexRange>& ranges = {},
+                                             TokenIndexRange inlineRange = {0, 0}) {
+    return std::make_unique<TemplateFunction>(
+        &fileTokens, "Step", true, fileTokens.begin(), fileTokens.end(), fileTokens.begin(),
+        fileTokens.begin() + 13, parameters, localVarDecls, ranges, inlineRange);
+  }
+
+  uint32_t indexOf(const std::string& text, int occurrence = 1) const {
+    for (uint32_t i = 0; i < fileTokens.size(); ++i) {
+      if (fileTokens[i].text == text && --occurrence == 0) {
+        return i;
+      }
+    }
+    ADD_FAILURE() << "no token " << text;
+    return 0;
+  }
+
+  std::vector<Token> fileTokens;
+};
+
+TEST_F(TemplateFunctionTest, IterationResetsToTheFirstElementAfterTheLast) {
+  std::unique_ptr<TemplateFunction> step =
+      makeStep({makeParameter("a"), makeParameter("b"), makeParameter("c")},
+               {new LocalVarDecl("i"), new LocalVarDecl("x")});
+  EXPECT_TRUE(step->isInline());
+
+  Parameter* parameter = nullptr;
+  std::string visited;
+  for (bool more = step->getFirstParameter(parameter); more;
+       more = step->getNextParameter(parameter)) {
+    visited += nameOf(parameter);
+  }
+  EXPECT_EQ("abc", visited);
+  ASSERT_TRUE(step->getNextParameter(parameter));
+  EXPECT_EQ("b", nameOf(parameter));
+
+  LocalVarDecl* local = nullptr;
+  ASSERT_TRUE(step->getFirstLocalVarDecl(local));
+  EXPECT_EQ("i", nameOf(local));
+  ASSERT_TRUE(step->getNextLocalVarDecl(local));
+  EXPECT_EQ("x", nameOf(local));
+  EXPECT_FALSE(step->getNextLocalVarDecl(local));
+  ASSERT_TRUE(step->getNextLocalVarDecl(local));
+  EXPECT_EQ("x", nameOf(local));
+  // getFirst starts over wherever the cursor stands.
+  ASSERT_TRUE(step->getFirstLocalVarDecl(local));
+  EXPECT_EQ("i", nameOf(local));
+}
+
+TEST_F(TemplateFunctionTest, EmptyListsYieldNothing) {
+  std::unique_ptr<TemplateFunction> step = makeStep({}, {});
+  Parameter* parameter = nullptr;
+  LocalVarDecl* local = nullptr;
+  EXPECT_FALSE(step->getFirstParameter(parameter));
+  EXPECT_FALSE(step->getNextParameter(parameter));
+  EXPECT_FALSE(step->getFirstLocalVarDecl(local));
+  EXPECT_FALSE(step->getNextLocalVarDecl(local));
+}
+
+TEST_F(TemplateFunctionTest, FindParameterIgnoresCaseAndTakesTheFirstMatch) {
+  Parameter* first = makeParameter("count");
+  Parameter* second = makeParameter("Count");
+  std::unique_ptr<TemplateFunction> step = makeStep({makeParameter("data"), first, second}, {});
+  Parameter* found = nullptr;
+  ASSERT_TRUE(step->findParameter("COUNT", found));
+  EXPECT_EQ(first, found);
+  ASSERT_TRUE(step->findParameter("Count", found));
+  EXPECT_EQ(first, found);
+  EXPECT_FALSE(step->findParameter("coun", found));
+  EXPECT_EQ(first, found);
+}
+
+TEST_F(TemplateFunctionTest, DeletesItsParametersAndLocalVarDecls) {
+  destroyedObjects = 0;
+  makeStep({new CountedParameter("a"), new CountedParameter("b")}, {new CountedLocalVarDecl("i")});
+  EXPECT_EQ(3, destroyedObjects);
+}
+
+TEST_F(TemplateFunctionTest, InlineTextsComeFromTheFileTokens) {
+  // Ranges: "int i;\n", "double x; // tmp\n" (each after its tab), then the loop.
+  const uint32_t firstDecl = indexOf("int", 2);
+  const uint32_t secondDecl = indexOf("double");
+  const uint32_t code = indexOf("for");
+  std::unique_ptr<TemplateFunction> step =
+      makeStep({}, {new LocalVarDecl("i"), new LocalVarDecl("x")},
+               {{firstDecl, secondDecl - 1}, {secondDecl, code - 1}}, {code, indexOf("}")});
+  const SubstitutionList substitutions = {{"i", "i1"}, {"x", "x1"}, {"count", "n2"}};
+
+  std::string text = "stale";
+  step->getLocalVarDeclBlockText(substitutions, text);
+  EXPECT_EQ("int i1;\ndouble x1;", text);
+  step->getInlineCodeText(substitutions, text);
+  EXPECT_EQ("for (i1 = 0; i1 < n2; i1++) x1 = i1;\n", text);
+  step->getLocalVarDeclBlockText({}, text);
+  EXPECT_EQ("int i;\ndouble x;", text);
+
+  std::unique_ptr<TemplateFunction> plain = makeStep({}, {});
+  plain->getLocalVarDeclBlockText(substitutions, text);
+  EXPECT_EQ("", text);
+  plain->getInlineCodeText(substitutions, text);
+  EXPECT_EQ("", text);
+}
+
+TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBody) {
+  std::vector<std::unique_ptr<GlobalVarDecl>> globals;
+  std::vector<CodeConstruct*> candidates;
+  // In candidate order: u, f, h, g, k, z, count.
+  for (const char* name : {"u", "f", "h", "g", "k", "z", "count"}) {
+    const std::vector<Token> tokens = lexTokens(std::string("int ") + name + ";");
+    globals.push_back(std::make_unique<GlobalVarDecl>(name, tokens.begin(), tokens.end()));
+    candidates.push_back(globals.back().get());
+  }
+  // A: INIT names g and f (reported in candidate order), DISCARD names h.
+  // B: INITIAL_VALUE and ARRAY_SIZE are not searched; INIT names k.
+  // The body names count, u and g; g is already reported.
+  std::unique_ptr<TemplateFunction> step = makeStep(
+      {makeParameter(
+           "a", {makeDirective("DISCARD", "release (h);"), makeDirective("INIT", "init (g, f);")}),
+       makeParameter("b", {makeDirective("INITIAL_VALUE", "z"), makeDirective("ARRAY_SIZE", "z"),
+                           makeDirective("INIT", "k = 0; // u")})},
+      {});
+  step->definitionTokens = lexTokens("void Step(int count) { u (count); g = 1; }");
+
+  std::vector<CodeConstruct*> referenced;
+  step->collectReferences(candidates, referenced);
+  std::vector<std::string> names;
+  for (CodeConstruct* construct : referenced) {
+    std::string name;
+    construct->getName(name);
+    names.push_back(name);
+  }
+  EXPECT_EQ((std::vector<std::string>{"f", "g", "h", "k", "count", "u"}), names);
+
+  referenced.clear();
+  step->collectReferences({}, referenced);
+  EXPECT_TRUE(referenced.empty());
+}
+
+struct CallCase {
+  unsigned indentTabs;
+  int tabWidth;
+  std::vector<std::string> arguments;
+  std::string expected;
+};
+
+TEST_F(TemplateFunctionTest, WriteCallWrapsLongArgumentLists) {
+  // "\terrChk(Step(" is 16 columns wide with a tab of 4.
+  const std::string arg60(60, 'a');
+  const std::string arg61(61, 'b');
+  const std::string arg57(57, 'c');
+  const std::string arg58(58, 'd');
+  const CallCase cases[] = {
+      {1, 4, {}, "\terrChk(Step());"},
+      {1, 4, {"a"}, "\terrChk(Step(a));"},
+      {1, 4, {"a", "b"}, "\terrChk(Step(a, b));"},
+      {0, 4, {"a"}, "errChk(Step(a));"},
+      {1, 4, {arg60}, "\terrChk(Step(" + arg60 + "));"},
+      {1, 4, {arg61}, "\terrChk(Step(\n\t\t" + arg61 + "));"},
+      {0, 4, {arg61 + "bbbb"}, "errChk(Step(\n\t" + arg61 + "bbbb));"},
+      // The wrapped line is measured from its own start.
+      {1, 4, {arg61, "x"}, "\terrChk(Step(\n\t\t" + arg61 + ", x));"},
+      {1, 4, {"x", arg58}, "\terrChk(Step(x, \n\t\t" + arg58 + "));"},
+      // A tab counts tabWidth columns.
+      {1, 4, {arg57}, "\terrChk(Step(" + arg57 + "));"},
+      {1, 8, {arg57}, "\terrChk(Step(\n\t\t" + arg57 + "));"},
+  };
+  std::unique_ptr<TemplateFunction> step = makeStep({}, {});
+  for (const CallCase& c : cases) {
+    std::string out;
+    step->writeCall("errChk", c.arguments, c.indentTabs, c.tabWidth, 80, out);
+    EXPECT_EQ(c.expected, out) << "arguments: " << c.arguments.size();
+  }
+
+  std::string out = "x;";
+  step->writeCall("errChk", {"a, b"}, 1, 4, 80, out);
+  EXPECT_EQ("x;\terrChk(Step(a, b));", out);
+}
+
+}  // namespace
+}  // namespace CCodeGenerator

@@ -1,0 +1,171 @@
+// Token vectors for model tests, made without the template scanner: a small
+// splitter that knows just enough of the template language for test texts.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frontend/token.h"
+
+namespace CCodeGenerator::testing {
+
+inline Token makeToken(TokenKind kind, const std::string& text, int line = 1, int column = 1) {
+  Token token;
+  token.kind = kind;
+  token.text = text;
+  token.line = line;
+  token.column = column;
+  return token;
+}
+
+// Splits `text` into tokens: identifiers (every word, keywords included),
+// integers, runs of spaces, tabs, line breaks, the three comment kinds,
+// directive list brackets, string literals and one-character punctuation.
+// Lines and columns are counted from 1; a tab is one column.
+inline std::vector<Token> lexTokens(const std::string& text) {
+  std::vector<Token> tokens;
+  int line = 1;
+  int column = 1;
+  size_t i = 0;
+  auto startsWith = [&](const char* prefix) {
+    return text.compare(i, strlen(prefix), prefix) == 0;
+  };
+  while (i < text.size()) {
+    const size_t start = i;
+    const char c = text[i];
+    TokenKind kind;
+    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      while (i < text.size() &&
+             (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_')) {
+        ++i;
+      }
+      kind = TokenKind::Identifier;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        ++i;
+      }
+      kind = TokenKind::Integer;
+    } else if (c == ' ') {
+      while (i < text.size() && text[i] == ' ') {
+        ++i;
+      }
+      kind = TokenKind::Whitespace;
+    } else if (c == '\t' || c == '\n') {
+      ++i;
+      kind = c == '\t' ? TokenKind::Tab : TokenKind::LineBreak;
+    } else if (startsWith("/*[[") || startsWith("]]*/")) {
+      kind = c == '/' ? TokenKind::StartDirective : TokenKind::EndDirective;
+      i += 4;
+    } else if (startsWith("//")) {
+      kind = startsWith("///") ? TokenKind::Comment : TokenKind::DeveloperComment;
+      i = std::min(text.find('\n', i), text.size());
+    } else if (startsWith("/*")) {
+      const size_t close = text.find("*/", i + 2);
+      if (close == std::string::npos) {
+        throw std::invalid_argument("unterminated comment in test text");
+      }
+      kind = TokenKind::CStyleComment;
+      i = close + 2;
+    } else if (c == '"') {
+      ++i;
+      while (i < text.size() && text[i] != '"') {
+        i += text[i] == '\\' ? 2 : 1;
+      }
+      if (i >= text.size()) {
+        throw std::invalid_argument("unterminated string in test text");
+      }
+      ++i;
+      kind = TokenKind::StringLiteral;
+    } else {
+      switch (c) {
+        case ';':
+          kind = TokenKind::Semicolon;
+          break;
+        case ',':
+          kind = TokenKind::Comma;
+          break;
+        case '(':
+          kind = TokenKind::LeftParen;
+          break;
+        case ')':
+          kind = TokenKind::RightParen;
+          break;
+        case '{':
+          kind = TokenKind::LeftBrace;
+          break;
+        case '}':
+          kind = TokenKind::RightBrace;
+          break;
+        case '[':
+          kind = TokenKind::LeftBracket;
+          break;
+        case ']':
+          kind = TokenKind::RightBracket;
+          break;
+        case '*':
+          kind = TokenKind::Star;
+          break;
+        case '&':
+          kind = TokenKind::Ampersand;
+          break;
+        case '=':
+          kind = TokenKind::Assign;
+          break;
+        case '+':
+          kind = TokenKind::Plus;
+          break;
+        case '-':
+          kind = TokenKind::Minus;
+          break;
+        case '.':
+          kind = TokenKind::Dot;
+          break;
+        case '#':
+          kind = TokenKind::Hash;
+          break;
+        case '<':
+          kind = TokenKind::Less;
+          break;
+        case '>':
+          kind = TokenKind::Greater;
+          break;
+        case '!':
+          kind = TokenKind::Not;
+          break;
+        case '/':
+          kind = TokenKind::Slash;
+          break;
+        case '%':
+          kind = TokenKind::Percent;
+          break;
+        default:
+          throw std::invalid_argument(std::string("no test token for '") + c + "'");
+      }
+      ++i;
+    }
+    tokens.push_back(makeToken(kind, text.substr(start, i - start), line, column));
+    if (kind == TokenKind::LineBreak) {
+      ++line;
+      column = 1;
+    } else {
+      column += static_cast<int>(i - start);
+    }
+  }
+  return tokens;
+}
+
+// `lexTokens` with every token whose text is `word` marked omitFromOutput, as
+// the parser marks the template-only words of a function header.
+inline std::vector<Token> lexTokensOmitting(const std::string& text, const std::string& word) {
+  std::vector<Token> tokens = lexTokens(text);
+  for (Token& token : tokens) {
+    token.omitFromOutput = token.text == word;
+  }
+  return tokens;
+}
+
+}  // namespace CCodeGenerator::testing

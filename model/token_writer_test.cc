@@ -1,0 +1,114 @@
+#include "model/token_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "model/test_tokens.h"
+
+namespace CCodeGenerator {
+namespace {
+
+using testing::lexTokens;
+using testing::lexTokensOmitting;
+
+std::string write(const std::vector<Token>& tokens, const SubstitutionList& substitutions = {}) {
+  std::string out = "stale";
+  writeTokens(tokens.begin(), tokens.end(), substitutions, out);
+  return out;
+}
+
+struct LayoutCase {
+  const char* input;
+  const char* expected;
+};
+
+TEST(TokenWriterTest, RemovesTemplateOnlyPartsWithTheirDanglingLayout) {
+  const LayoutCase cases[] = {
+      {"int x;   ", "int x;"},
+      {"int  x\t;", "int  x\t;"},
+      // A directive list on a line of its own goes with its indentation and line break.
+      {"a\n\t/*[[ K ]]*/\nb", "a\nb"},
+      // Before `,` or `)` the blanks in front of the list go too.
+      {"(int a /*[[ OUT ]]*/, int b)", "(int a, int b)"},
+      {"(int a /*[[ OUT, ARRAY_SIZE = \"n\" ]]*/)", "(int a)"},
+      // Followed by text on the same line: the blanks in front stay.
+      {"x /*[[ K ]]*/ y", "x y"},
+      {"x /*[[ K ]]*/y", "x y"},
+      // Ending a line of code: the next line is joined to the code.
+      {"x /*[[ K ]]*/\ny", "xy"},
+      {"x = 1; // note\ny = 2;", "x = 1;y = 2;"},
+      {"a // c\n\tb", "a\tb"},
+      {"// header\nint x;", "int x;"},
+      {"a /*[[ K ]]*/ // dev\nb", "a b"},
+      // At the end of the range, and an unterminated list.
+      {"x /*[[ K = \"v\" ]]*/", "x"},
+      {"x; // end", "x;"},
+      {"a /*[[ K", "a"},
+      // Comments that reach the generated code.
+      {"/// doc\n/* c */ x", "// doc\n/* c */ x"},
+      {"///", "//"},
+      {"", ""},
+  };
+  for (const LayoutCase& c : cases) {
+    EXPECT_EQ(c.expected, write(lexTokens(c.input))) << "input: " << c.input;
+  }
+}
+
+TEST(TokenWriterTest, OmittedTokensGoLikeDeveloperComments) {
+  EXPECT_EQ("static int f(void)",
+            write(lexTokensOmitting("static template int f(void)", "template")));
+  EXPECT_EQ("int f(void)", write(lexTokensOmitting("template\nint f(void)", "template")));
+  // Unlike a directive list, an omitted word keeps the blanks before `)`.
+  EXPECT_EQ("f(a )", write(lexTokensOmitting("f(a template)", "template")));
+  EXPECT_EQ("static int f(void)",
+            write(lexTokensOmitting("static\ttemplate\n int f(void)", "template")));
+}
+
+TEST(TokenWriterTest, FilterTokensKeepsTheTokensThemselves) {
+  const std::vector<Token> tokens = lexTokens("a /*[[ K ]]*/ b");
+  std::vector<Token> out(2);
+  filterTokens(tokens.begin(), tokens.end(), out);
+  ASSERT_EQ(3u, out.size());
+  EXPECT_EQ(TokenKind::Identifier, out[0].kind);
+  // The blank in front of the list is kept, the one after it is skipped.
+  EXPECT_EQ(TokenKind::Whitespace, out[1].kind);
+  EXPECT_EQ(2, out[1].column);
+  EXPECT_EQ("b", out[2].text);
+  EXPECT_EQ(15, out[2].column);
+}
+
+struct SubstitutionCase {
+  const char* input;
+  SubstitutionList substitutions;
+  const char* expected;
+};
+
+TEST(TokenWriterTest, SubstitutesIdentifiers) {
+  const SubstitutionCase cases[] = {
+      {"n + 1", {{"n", "count1"}}, "count1 + 1"},
+      {"*p = 0;", {{"p", "&val"}}, "val = 0;"},
+      {"&q", {{"q", "*ptr"}}, "ptr"},
+      // Folding needs the operator right before the identifier.
+      {"* p", {{"p", "&val"}}, "* &val"},
+      {"&p", {{"p", "&x"}}, "&&x"},
+      {"p", {{"p", "&val"}}, "&val"},
+      {"a + b", {{"a", "x"}, {"a", "y"}}, "x + b"},
+      {"nn + n", {{"n", "m"}}, "nn + m"},
+      // Literals and comments are not identifiers.
+      {"f(\"n\", n); // n", {{"n", "m"}}, "f(\"n\", m);"},
+      {"/// n\nn", {{"n", "m"}}, "// n\nm"},
+      {"p /*[[ K = p ]]*/", {{"p", "q"}}, "q"},
+  };
+  for (const SubstitutionCase& c : cases) {
+    EXPECT_EQ(c.expected, write(lexTokens(c.input), c.substitutions)) << "input: " << c.input;
+  }
+}
+
+TEST(TokenWriterTest, WithoutSubstitutionsWritesTheTemplateText) {
+  const std::vector<Token> tokens = lexTokens("*p = &q; // x");
+  std::string out = "stale";
+  writeTokens(tokens.begin(), tokens.end(), out);
+  EXPECT_EQ("*p = &q;", out);
+}
+
+}  // namespace
+}  // namespace CCodeGenerator

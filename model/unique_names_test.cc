@@ -1,0 +1,121 @@
+#include "model/unique_names.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace CCodeGenerator {
+namespace {
+
+class UniqueNamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { clearRegistries(); }
+  void TearDown() override { clearRegistries(); }
+
+  // The names handed out for `requests`, in order, joined by spaces.
+  static std::string uniqueNames(const std::vector<std::string>& requests) {
+    std::string names;
+    for (const std::string& request : requests) {
+      std::string out;
+      makeUniqueName(request, out);
+      names += (names.empty() ? "" : " ") + out;
+    }
+    return names;
+  }
+
+  static std::string substitutionsOf(unsigned stepIndex) {
+    SubstitutionList list;
+    getStepSubstitutions(stepIndex, list);
+    std::string text;
+    for (const IdentifierSubstitution& each : list) {
+      text += each.from + "->" + each.to + ";";
+    }
+    return text;
+  }
+};
+
+TEST_F(UniqueNamesTest, HandsOutEveryNameOnceIgnoringCase) {
+  const struct {
+    std::vector<std::string> requests;
+    std::string expected;
+  } cases[] = {
+      {{"count", "count", "COUNT"}, "count count1 count2"},
+      {{"Count", "count", "COUNT", "cOuNt"}, "Count Count1 Count2 Count3"},
+      // A suffixed name that is already taken is skipped.
+      {{"x1", "x", "x"}, "x1 x x2"},
+      {{"X1", "x", "x"}, "X1 x x2"},
+      {{"x", "x1", "x"}, "x x1 x2"},
+      // Produced names are registered, so asking for one again suffixes it.
+      {{"x", "x", "x1"}, "x x1 x11"},
+      {{"count", "count", "count1", "count"}, "count count1 count11 count2"},
+      {{"x", "x", "X1", "x"}, "x x1 x11 x2"},
+      {{"a", "a1", "a2", "a", "a"}, "a a1 a2 a3 a4"},
+      {{"v", "w", "V", "W", "v"}, "v w v1 w1 v2"},
+  };
+  for (const auto& each : cases) {
+    clearRegistries();
+    std::string requests;
+    for (const std::string& request : each.requests) {
+      requests += request + " ";
+    }
+    EXPECT_EQ(each.expected, uniqueNames(each.requests)) << requests;
+  }
+}
+
+TEST_F(UniqueNamesTest, RegistersProducedNamesWithTheirOwnSuffixes) {
+  EXPECT_EQ("x x1 x11 x2", uniqueNames({"x", "x", "x1", "x"}));
+  std::string registered;
+  for (const UsedName& used : usedNames()) {
+    registered += used.name + ":" + std::to_string(used.nextSuffix) + " ";
+  }
+  EXPECT_EQ("x:3 x1:2 x11:1 x2:1 ", registered);
+}
+
+TEST_F(UniqueNamesTest, ClearRegistriesHandsOutNamesAfresh) {
+  EXPECT_EQ("count count1", uniqueNames({"count", "count"}));
+  registerSubstitution("n", 0, "count1");
+  clearRegistries();
+  EXPECT_EQ("count count1", uniqueNames({"count", "count"}));
+  EXPECT_EQ("", substitutionsOf(0));
+  std::string out;
+  lookupSubstitutedName("n", 0, out);
+  EXPECT_EQ("n", out);
+}
+
+TEST_F(UniqueNamesTest, StepSubstitutionsBelongToTheirStep) {
+  registerSubstitution("size", 0, "sizeA");
+  registerSubstitution("size", 1, "sizeB");
+  registerSubstitution("a", 1, "");
+  registerSubstitution("n", 1, "count1");
+  registerSubstitution("size", 1, "sizeC");
+  EXPECT_EQ(4u, stepSubstitutions().size());
+  EXPECT_EQ("size->sizeA;", substitutionsOf(0));
+  EXPECT_EQ("size->sizeB;n->count1;size->sizeC;", substitutionsOf(1));
+  EXPECT_EQ("", substitutionsOf(2));
+
+  SubstitutionList appended{{"keep", "kept"}};
+  getStepSubstitutions(0, appended);
+  ASSERT_EQ(2u, appended.size());
+  EXPECT_EQ("keep", appended[0].from);
+  EXPECT_EQ("size", appended[1].from);
+  EXPECT_EQ("sizeA", appended[1].to);
+
+  const struct {
+    std::string name;
+    unsigned stepIndex;
+    std::string expected;
+  } lookups[] = {
+      {"size", 0, "sizeA"},                 // the only entry of step 0
+      {"SIZE", 1, "sizeC"},                 // the last matching entry, found ignoring case
+      {"m", 1, "m"},        {"a", 1, "a"},  // an empty replacement was not registered
+      {"N", 1, "count1"},   {"n", 0, "n"},
+  };
+  for (const auto& each : lookups) {
+    std::string out = "stale";
+    lookupSubstitutedName(each.name, each.stepIndex, out);
+    EXPECT_EQ(each.expected, out) << each.name << " in step " << each.stepIndex;
+  }
+}
+
+}  // namespace
+}  // namespace CCodeGenerator
