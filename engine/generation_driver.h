@@ -8,8 +8,8 @@ namespace CCodeGenerator {
 
 // S_OK, S_FALSE when the user cancels the save dialog, E_FAIL or
 // E_ACCESSDENIED.  Template errors leave as CCodeGenException after the
-// clean-up.  When the options object answers IOrvekFailureCause, it is told
-// why a run failed.
+// clean-up.  When the options object answers IOrvekHostExtensions, it is
+// told why a run failed and chooses the line ends of the files.
 HRESULT generateCode(const CodeGenRequest* request, IUnknown* options);
 
 }  // namespace CCodeGenerator

@@ -57,16 +57,19 @@ class IhbwGenericGenerateCodeOptions5 : public IUnknown {
   ~IhbwGenericGenerateCodeOptions5() = default;
 };
 
-// Optional: an options object or code target that also answers this
-// identifier is told, in plain words, why a generation failed.  It adds to
-// what the error sink receives and changes nothing of it.
-inline constexpr GUID IID_IOrvekFailureCause = {
+// Optional extensions of a host: an options object or code target that also
+// answers this identifier is told, in plain words, why a generation failed,
+// and may ask for files with bare line feeds.  Neither changes what the
+// error sink receives.
+inline constexpr GUID IID_IOrvekHostExtensions = {
     0x6F1D2A47, 0x93B8, 0x4C1E, {0xA5, 0x0D, 0x7E, 0x21, 0x4B, 0x9C, 0x36, 0xE8}};
 
-class IOrvekFailureCause : public IUnknown {
+class IOrvekHostExtensions : public IUnknown {
  public:
-  virtual HRESULT ReportCause(const char* cause) = 0;  // slot 3
+  virtual HRESULT ReportFailureCause(const char* cause) = 0;  // slot 3
+  // S_OK asks for files with bare line feeds; S_FALSE for CR LF.
+  virtual HRESULT UseBareLineFeeds() = 0;  // slot 4
 
  protected:
-  ~IOrvekFailureCause() = default;
+  ~IOrvekHostExtensions() = default;
 };

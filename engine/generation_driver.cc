@@ -1,0 +1,199 @@
+#include "engine/generation_driver.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/function_assembly.h"
+#include "engine/output_files.h"
+#include "engine/shared_constructs.h"
+#include "engine/step_instantiation.h"
+#include "frontend/parser.h"
+#include "model/lookup_table.h"
+#include "model/status_exception.h"
+#include "model/unique_names.h"
+#include "plugin/generation_options.h"
+#include "plugin/request_conversion.h"
+
+namespace CCodeGenerator {
+namespace {
+
+// Everything one run owns; the destructor is the run's clean-up, so it
+// happens on every way out.
+struct GenerationRun {
+  GenerationRun() = default;
+  GenerationRun(const GenerationRun&) = delete;
+  GenerationRun& operator=(const GenerationRun&) = delete;
+  ~GenerationRun() {
+    freeStepList(steps);
+    clearRegistries();
+    clearEmittedNames();
+    table.reset();
+    if (options.codeTarget != nullptr)
+      options.codeTarget->Release();
+  }
+
+  StepList* steps = nullptr;
+  std::unique_ptr<LookupTable> table;
+  std::unique_ptr<Parser> parser;
+  GenerationOptions options;
+};
+
+std::string requiredDirective(Parser& parser, const char* key, const std::string& templatePath) {
+  Directive* directive = nullptr;
+  if (!parser.findDirective(key, directive)) {
+    throw StatusException(E_FAIL, "the template '" + templatePath + "' has no " + key +
+                                      " directive, which generation needs");
+  }
+  std::string value;
+  directive->getValueText(value);
+  return value;
+}
+
+bool findOptionalDirective(Parser& parser, const char* key, std::string& value) {
+  Directive* directive = nullptr;
+  if (!parser.findDirective(key, directive))
+    return false;
+  directive->getValueText(value);
+  return true;
+}
+
+LineEnding requestedLineEnding(IUnknown* options) {
+  ComPtr<IOrvekHostExtensions> extensions;
+  if (options->QueryInterface(IID_IOrvekHostExtensions, extensions.put()) == S_OK && extensions &&
+      extensions->UseBareLineFeeds() == S_OK) {
+    return LineEnding::Lf;
+  }
+  return LineEnding::CrLf;
+}
+
+void reportFailureCause(IUnknown* options, const std::string& cause) {
+  if (options == nullptr || cause.empty())
+    return;
+  ComPtr<IOrvekHostExtensions> extensions;
+  if (options->QueryInterface(IID_IOrvekHostExtensions, extensions.put()) == S_OK && extensions) {
+    extensions->ReportFailureCause(cause.c_str());
+  }
+}
+
+void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationRun& run) {
+  if (options == nullptr)
+    throw StatusException(E_FAIL, "the host passed no options object");
+  resolveOptions(options, run.options);
+  if (request == nullptr)
+    throw StatusException(E_FAIL, "the host passed no generation request");
+  run.steps = convertRequest(request);
+  StepList& steps = *run.steps;
+  if (steps.stepCount == 0)
+    return;
+
+  const std::string& templatePath = steps.steps[0].templatePath;
+  const std::string tablePath = lookupTablePath(templatePath);
+  if (!tablePath.empty()) {
+    run.table = std::make_unique<LookupTable>();
+    run.table->readFile(tablePath);
+  }
+  run.parser = std::make_unique<Parser>(templatePath);
+  Parser& parser = *run.parser;
+  parser.parse();
+
+  const std::string errorType = requiredDirective(parser, DirectiveKey::kErrorType, templatePath);
+  const std::string errorVarName =
+      requiredDirective(parser, DirectiveKey::kErrorVarName, templatePath);
+  const std::string errorMacro = requiredDirective(parser, DirectiveKey::kErrorMacro, templatePath);
+
+  GeneratedPieces pieces;
+  pieces.filePreamble = run.options.filePreamble;
+  pieces.taskName = run.options.taskName;
+  pieces.errorVarName = errorVarName;
+  pieces.prologue = parser.prologueText();
+  pieces.signature = errorType + " " + run.options.functionName + "(";
+  std::string errorInit = "0";
+  findOptionalDirective(parser, DirectiveKey::kErrorInit, errorInit);
+  pieces.localDeclarations = "\t" + errorType + " " + errorVarName + " = " + errorInit + ";\n";
+
+  buildParameterBindings(parser, steps);
+  Directive* autoSizes = nullptr;
+  if (parser.findDirective(DirectiveKey::kAutoGenArraySizeParams, autoSizes)) {
+    addArraySizeParameters(parser, steps);
+  }
+
+  // The error variable and the function's inputs are names of the generated
+  // function too: step variables and outputs must not take them.
+  reserveName(errorVarName);
+  for (const FunctionBinding& input : steps.inputs)
+    reserveName(input.functionParameterName);
+
+  std::vector<TemplateFunction*> usedTemplateFunctions;
+  for (unsigned index = 0; index < steps.stepCount; ++index) {
+    const StepEntry& step = steps.steps[index];
+    TemplateFunction* function = nullptr;
+    if (!parser.findTemplateFunction(step.templateFunction, function)) {
+      throw StatusException(E_FAIL, "step " + std::to_string(index) +
+                                        " names the template function '" + step.templateFunction +
+                                        "', which '" + templatePath + "' does not define");
+    }
+    bool alreadyUsed = false;
+    for (TemplateFunction* used : usedTemplateFunctions) {
+      alreadyUsed = alreadyUsed || used->getName() == function->getName();
+    }
+    if (!alreadyUsed)
+      usedTemplateFunctions.push_back(function);
+    if (!function->isInline()) {
+      writeTemplatePrototype(*function, pieces.templatePrototypes);
+      writeFunctionDefinition(*function, pieces.templateDefinitions);
+    }
+    instantiateStep(step, index, steps, run.table.get(), function, 4, errorMacro,
+                    pieces.localDeclarations, pieces.initCode, pieces.bodyCode, pieces.discardCode);
+  }
+
+  std::vector<CodeConstruct*> sharedFunctions;
+  std::vector<CodeConstruct*> sharedConstructs;
+  collectSharedConstructs(parser, usedTemplateFunctions, sharedFunctions, sharedConstructs);
+  sortBySourcePosition(sharedFunctions);
+  sortBySourcePosition(sharedConstructs);
+  for (CodeConstruct* construct : sharedFunctions) {
+    auto& function = static_cast<Function&>(*construct);
+    writeSharedFunctionPrototype(function, pieces.utilityPrototypes);
+    writeFunctionDefinition(function, pieces.utilityDefinitions);
+  }
+  for (CodeConstruct* construct : sharedConstructs) {
+    writeSharedConstruct(*construct, pieces.sharedConstructText);
+  }
+
+  assembleFunction(parser, steps, 4, pieces.signature, pieces.headerPrototype, pieces.copyOutCode);
+
+  std::string sourceText;
+  std::string headerText;
+  composeSourceText(parser, pieces, sourceText);
+  composeHeaderText(parser, pieces, headerText);
+  writeOutput(run.options.codeTarget, sourceText, headerText, run.options.sourcePath,
+              run.options.headerPath, requestedLineEnding(options));
+}
+
+}  // namespace
+
+HRESULT generateCode(const CodeGenRequest* request, IUnknown* options) {
+  std::string cause;
+  try {
+    GenerationRun run;
+    try {
+      runGeneration(request, options, run);
+    } catch (const CCodeGenException& error) {
+      // The template's own report, not cut to the exception's buffer.
+      cause = run.parser ? run.parser->errorManager().buildReport() : std::string(error.what());
+      throw;
+    }
+  } catch (const StatusException& failure) {
+    if (FAILED(failure.status))
+      reportFailureCause(options, failure.cause);
+    return failure.status;
+  } catch (const CCodeGenException&) {
+    reportFailureCause(options, cause);
+    throw;
+  }
+  return S_OK;
+}
+
+}  // namespace CCodeGenerator

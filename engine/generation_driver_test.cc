@@ -1,0 +1,118 @@
+#include "engine/generation_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/test_host.h"
+#include "frontend/error_manager.h"
+#include "model/unique_names.h"
+#include "testsupport/golden.h"
+
+namespace CCodeGenerator {
+namespace {
+
+using orvek_testing::TestCodeTarget;
+using orvek_testing::TestRequest;
+
+std::string fixture(const std::string& name) {
+  return std::string(ORVEK_SOURCE_DIR) + "/testdata/engine/" + name;
+}
+
+// One step of Acquire(double rate, int *count) with rate an input and count
+// the output n.
+TestRequest acquireRequest(const std::string& templateName = "acquire.c") {
+  TestRequest request;
+  request.steps.push_back({fixture(templateName), "Acquire", {}, {}});
+  request.inputs.push_back({"rate", 0, "rate"});
+  request.outputs.push_back({"n", 0, "count"});
+  return request;
+}
+
+TEST(GenerationDriver, WorkedExampleGivesTheFunctionLineForLine) {
+  TestRequest request = acquireRequest();
+  TestCodeTarget target;
+  ASSERT_EQ(generateCode(request.build(), target.unknown()), S_OK) << target.cause;
+  const std::string function =
+      "int MyFunction(double rate,\n"
+      "               int *n)\n"
+      "{\n"
+      "\tint error = 0;\n"
+      "    int count;\n"
+      "\n"
+      "\terrChk(Acquire(rate, &count));\n"
+      "\n"
+      "    *n = count;\n"
+      "\n"
+      "Error:\n"
+      "\treturn error;\n"
+      "}\n"
+      "\n";
+  EXPECT_NE(target.source.find("\n\n" + function), std::string::npos) << target.source;
+  orvek_testing::expectMatchesGolden(target.source, "testdata/engine/acquire.expected.c");
+  orvek_testing::expectMatchesGolden(target.header, "testdata/engine/acquire.expected.h");
+  EXPECT_EQ(target.received, 2);
+  EXPECT_EQ(target.references, 0);
+  EXPECT_TRUE(usedNames().empty());
+}
+
+TEST(GenerationDriver, SecondRunGivesTheSameText) {
+  TestRequest request = acquireRequest();
+  TestCodeTarget first;
+  TestCodeTarget second;
+  ASSERT_EQ(generateCode(request.build(), first.unknown()), S_OK);
+  ASSERT_EQ(generateCode(request.build(), second.unknown()), S_OK);
+  EXPECT_EQ(first.source, second.source);
+  EXPECT_EQ(first.header, second.header);
+}
+
+TEST(GenerationDriver, FailuresReturnTheirStatusAndWriteNothing) {
+  struct Case {
+    const char* what;
+    std::string templateName;
+    std::string function;
+    HRESULT status;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"no ERROR_MACRO", "no_macro.c", "Acquire", E_FAIL,
+       "the template '" + fixture("no_macro.c") +
+           "' has no ERROR_MACRO directive, which generation needs"},
+      {"no ERROR_LABEL", "no_label.c", "Acquire", E_FAIL, ""},
+      {"unknown template function", "acquire.c", "Missing", E_FAIL, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRequest request = acquireRequest(c.templateName);
+    request.steps[0].function = c.function;
+    TestCodeTarget target;
+    EXPECT_EQ(generateCode(request.build(), target.unknown()), c.status);
+    EXPECT_EQ(target.received, 0);
+    EXPECT_FALSE(target.cause.empty());
+    if (!c.cause.empty())
+      EXPECT_EQ(target.cause, c.cause);
+    EXPECT_EQ(target.references, 0);
+    EXPECT_TRUE(usedNames().empty());
+    EXPECT_TRUE(stepSubstitutions().empty());
+  }
+}
+
+TEST(GenerationDriver, NullOptionsFailAndNoStepsSucceedWithoutOutput) {
+  TestRequest empty;
+  EXPECT_EQ(generateCode(empty.build(), nullptr), E_FAIL);
+  TestCodeTarget target;
+  EXPECT_EQ(generateCode(empty.build(), target.unknown()), S_OK);
+  EXPECT_EQ(target.received, 0);
+  EXPECT_EQ(target.references, 0);
+}
+
+TEST(GenerationDriver, TemplateErrorsPassOnAsTheParserException) {
+  TestRequest request = acquireRequest("does_not_exist.c");
+  TestCodeTarget target;
+  EXPECT_THROW(generateCode(request.build(), target.unknown()), CCodeGenException);
+  EXPECT_EQ(target.cause, fixture("does_not_exist.c") +
+                              ":\ncouldn't find input file: " + fixture("does_not_exist.c") + "\n");
+  EXPECT_EQ(target.references, 0);
+  EXPECT_TRUE(usedNames().empty());
+}
+
+}  // namespace
+}  // namespace CCodeGenerator
