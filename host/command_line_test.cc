@@ -1,0 +1,249 @@
+// Runs the built orvek-codegen program and checks its output streams and
+// exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/parse_dump.h"
+
+extern char** environ;
+
+namespace {
+
+struct ProgramRun {
+  int exitStatus = -1;  // -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+std::string readWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A temporary file that the child writes one of its streams to.
+class CaptureFile {
+ public:
+  CaptureFile() {
+    path_ = testing::TempDir() + "orvek_codegen_capture_XXXXXX";
+    fd_ = mkstemp(path_.data());
+  }
+  ~CaptureFile() {
+    if (fd_ >= 0) {
+      close(fd_);
+      unlink(path_.c_str());
+    }
+  }
+  CaptureFile(const CaptureFile&) = delete;
+  CaptureFile& operator=(const CaptureFile&) = delete;
+
+  int fd() const { return fd_; }
+  std::string contents() const { return readWholeFile(path_); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+ProgramRun runCodegen(const std::vector<std::string>& arguments) {
+  CaptureFile out;
+  CaptureFile err;
+  ProgramRun run;
+  if (out.fd() < 0 || err.fd() < 0) {
+    ADD_FAILURE() << "cannot create capture files";
+    return run;
+  }
+
+  std::vector<std::string> words = {ORVEK_CODEGEN_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out.fd(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err.fd(), STDERR_FILENO);
+  pid_t pid = 0;
+  const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawnError != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return run;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    run.exitStatus = WEXITSTATUS(status);
+  }
+  run.out = out.contents();
+  run.err = err.contents();
+  return run;
+}
+
+std::string sourcePath(const std::string& relative) {
+  return std::string(ORVEK_SOURCE_DIR) + "/" + relative;
+}
+
+std::string expectedCheckText(const std::string& path) {
+  std::ostringstream text;
+  CCodeGenerator::parseFileAndReport(path, text);
+  return text.str();
+}
+
+std::string expectedDumpText(const std::string& path) {
+  std::ostringstream text;
+  CCodeGenerator::parseFileAndDisplayResults(path, text);
+  return text.str();
+}
+
+// The line of a help text that shows how the command is called.
+std::string usageLine(const std::string& help) {
+  std::istringstream lines(help);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("Usage:", 0) == 0) {
+      return line;
+    }
+  }
+  return "";
+}
+
+TEST(CommandLineTest, UsageErrorsAreOneLineOnStandardError) {
+  const std::string example = sourcePath("examples/acquire.c");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expectedError;
+  };
+  const Case cases[] = {
+      {{}, "orvek-codegen: error: no command given; try 'orvek-codegen --help'\n"},
+      {{"frob"}, "orvek-codegen: error: unknown command 'frob'; try 'orvek-codegen --help'\n"},
+      {{"--bogus", "check", example},
+       "orvek-codegen: error: unknown option '--bogus'; try 'orvek-codegen check --help'\n"},
+      {{"--bogus"}, "orvek-codegen: error: unknown option '--bogus'; try 'orvek-codegen --help'\n"},
+      {{"check"}, "orvek-codegen: error: TEMPLATE is required; try 'orvek-codegen check --help'\n"},
+      {{"dump"}, "orvek-codegen: error: TEMPLATE is required; try 'orvek-codegen dump --help'\n"},
+      {{"check", example, "extra.c"},
+       "orvek-codegen: error: unexpected argument 'extra.c'; try 'orvek-codegen check --help'\n"},
+      {{"check", example, "dump", example},
+       "orvek-codegen: error: unexpected argument 'dump'; try 'orvek-codegen check --help'\n"},
+      {{"check", "-q", example},
+       "orvek-codegen: error: unknown option '-q'; try 'orvek-codegen check --help'\n"},
+      {{"check", "--format=xml", example},
+       "orvek-codegen: error: --format: unknown format 'xml' (use text or gcc); try "
+       "'orvek-codegen check --help'\n"},
+      {{"check", example, "--format"},
+       "orvek-codegen: error: --format: 1 required FORMAT missing; try 'orvek-codegen check "
+       "--help'\n"},
+      {{"dump", "--format=gcc", example},
+       "orvek-codegen: error: unknown option '--format=gcc'; try 'orvek-codegen dump --help'\n"},
+  };
+  for (const Case& testCase : cases) {
+    const ProgramRun run = runCodegen(testCase.arguments);
+    SCOPED_TRACE(testing::PrintToString(testCase.arguments));
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, testCase.expectedError);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(CommandLineTest, HelpGoesToStandardOutputAndSucceeds) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expectedUsage;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: orvek-codegen [OPTIONS] COMMAND"},
+      {{"-h"}, "Usage: orvek-codegen [OPTIONS] COMMAND"},
+      {{"check", "--help"}, "Usage: orvek-codegen check [OPTIONS] TEMPLATE"},
+      {{"check", "x.c", "--help"}, "Usage: orvek-codegen check [OPTIONS] TEMPLATE"},
+      {{"dump", "--help"}, "Usage: orvek-codegen dump [OPTIONS] TEMPLATE"},
+  };
+  for (const Case& testCase : cases) {
+    const ProgramRun run = runCodegen(testCase.arguments);
+    SCOPED_TRACE(testing::PrintToString(testCase.arguments));
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(usageLine(run.out), testCase.expectedUsage);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// check and dump print exactly what the library's entry points print.
+TEST(CommandLineTest, CheckAndDumpPrintTheParserOutput) {
+  struct Case {
+    std::string path;
+    int expectedStatus;
+  };
+  const Case cases[] = {
+      {sourcePath("examples/acquire.c"), 0},
+      {sourcePath("examples/broken.c"), 1},
+      {sourcePath("testdata/host/bad_parameter.c"), 1},
+      {sourcePath("testdata/host/no_such_template.c"), 1},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.path);
+    const ProgramRun check = runCodegen({"check", testCase.path});
+    EXPECT_EQ(check.exitStatus, testCase.expectedStatus);
+    EXPECT_EQ(check.out, expectedCheckText(testCase.path));
+    EXPECT_EQ(check.err, "");
+
+    const ProgramRun explicitText = runCodegen({"check", "--format=text", testCase.path});
+    EXPECT_EQ(explicitText.exitStatus, testCase.expectedStatus);
+    EXPECT_EQ(explicitText.out, check.out);
+
+    const ProgramRun dump = runCodegen({"dump", testCase.path});
+    EXPECT_EQ(dump.exitStatus, testCase.expectedStatus);
+    EXPECT_EQ(dump.out, expectedDumpText(testCase.path));
+    EXPECT_EQ(dump.err, "");
+  }
+  // The bundled example must stay valid: the README promises it.
+  EXPECT_EQ(expectedCheckText(sourcePath("examples/acquire.c")), "No parse errors\n");
+}
+
+TEST(CommandLineTest, GccFormatListsEveryDiagnostic) {
+  const std::string valid = sourcePath("examples/acquire.c");
+  const std::string broken = sourcePath("examples/broken.c");
+  const std::string badParameter = sourcePath("testdata/host/bad_parameter.c");
+  const std::string missing = sourcePath("testdata/host/no_such_template.c");
+  struct Case {
+    std::string path;
+    int expectedStatus;
+    std::string expectedOut;
+  };
+  const Case cases[] = {
+      {valid, 0, ""},
+      {badParameter, 1,
+       badParameter + ":2:1: error: template function must be static\n" + badParameter +
+           ":2:19: error: invalid parameter declaration\n" + badParameter +
+           ": error: unable to continue\n"},
+      {broken, 1,
+       broken + ":4:1: error: template function must be static\n" + broken +
+           ":7:1: error: template must return error type: int\n" + broken +
+           ":9:21: error: missing prototype for Clip\n"},
+      {missing, 1, missing + ": error: couldn't find input file: " + missing + "\n"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.path);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"check", "--format=gcc", testCase.path},
+          std::vector<std::string>{"check", testCase.path, "--format", "gcc"}}) {
+      const ProgramRun run = runCodegen(arguments);
+      EXPECT_EQ(run.exitStatus, testCase.expectedStatus);
+      EXPECT_EQ(run.out, testCase.expectedOut);
+      EXPECT_EQ(run.err, "");
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+// Entry point of the orvek-codegen program.
+#include "host/command_line.h"
+
+int main(int argc, char** argv) {
+  return OrvekHost::runCommandLine(argc, argv);
+}

@@ -1,0 +1,2 @@
+/*[[ ERROR_TYPE = "int" ]]*/
+template int Step(void);
