@@ -1,6 +1,13 @@
 // The save-file dialog that asks the user where generated code goes.
+//
+// There is no window system here: the dialog asks on the controlling terminal.
+// It shows the title and proposes the initial file name; an empty answer takes
+// the proposal, a name without an extension gets the default extension, and
+// an existing file is replaced only when the user agrees.  End of input, a
+// refusal or no terminal at all cancel the dialog.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 namespace CCodeGenerator {
@@ -14,5 +21,15 @@ struct SaveDialogSettings {
 
 // Shows the dialog; true with the chosen full path when the user confirms.
 bool chooseSaveFile(const SaveDialogSettings& settings, std::u16string& path);
+
+// The same on the terminal device at `terminalPath` (the controlling terminal
+// is "/dev/tty"); a device that cannot be opened cancels.
+bool chooseSaveFileOnTerminal(const SaveDialogSettings& settings, const std::string& terminalPath,
+                              std::u16string& path);
+
+// The same, reading the answers from `answers` and writing the prompts to
+// `prompts`.
+bool chooseSaveFile(const SaveDialogSettings& settings, std::u16string& path, std::istream& answers,
+                    std::ostream& prompts);
 
 }  // namespace CCodeGenerator

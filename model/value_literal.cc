@@ -1,0 +1,229 @@
+#include "model/value_literal.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "model/status_exception.h"
+#include "platform/narrow_text.h"
+#include "platform/variant_date.h"
+#include "platform/variant_text.h"
+
+namespace CCodeGenerator {
+
+namespace {
+
+struct ArrayShape {
+  uint32_t dimensions = 0;
+  // For the first two dimensions: lower bound and element count.
+  int32_t lowerBound[2] = {0, 0};
+  int64_t count[2] = {0, 0};
+};
+
+[[noreturn]] void fail(const char* cause) {
+  throw StatusException(E_FAIL, cause);
+}
+
+// The dimensions and, for up to two of them, the bounds of an array value. A
+// missing array has no dimensions.
+ArrayShape arrayShapeOf(const VARIANT& value) {
+  if ((value.vt & VT_BYREF) != 0) {
+    fail("array values by reference are not supported");
+  }
+  ArrayShape shape;
+  shape.dimensions = SafeArrayGetDim(value.parray);
+  if (shape.dimensions > 2) {
+    fail("arrays of three or more dimensions are not supported");
+  }
+  for (uint32_t dimension = 1; dimension <= shape.dimensions; ++dimension) {
+    int32_t lower = 0;
+    int32_t upper = 0;
+    if (FAILED(SafeArrayGetLBound(value.parray, dimension, &lower)) ||
+        FAILED(SafeArrayGetUBound(value.parray, dimension, &upper))) {
+      fail("array bounds cannot be read");
+    }
+    shape.lowerBound[dimension - 1] = lower;
+    shape.count[dimension - 1] = static_cast<int64_t>(upper) - lower + 1;
+  }
+  if (shape.dimensions == 2 && (shape.count[0] < 1) != (shape.count[1] < 1)) {
+    fail("two-dimensional array with exactly one empty dimension");
+  }
+  return shape;
+}
+
+// The element size that an array of `elementType` must have, 0 when such
+// elements cannot be written.
+uint32_t writableElementSize(VARTYPE elementType) {
+  switch (elementType) {
+    case VT_UI1:
+      return 1;
+    case VT_I2:
+      return 2;
+    case VT_I4:
+    case VT_R4:
+      return 4;
+    case VT_R8:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+void appendScalarLiteral(const VARIANT& value, std::string& out) {
+  std::u16string wide;
+  if (!variantToText(value, wide)) {
+    std::fputs("conversion failed", stdout);
+    return;
+  }
+  std::string text;
+  utf16ToNarrow(wide, text);
+  if (value.vt == VT_BOOL) {
+    out += text == "-1" ? "1" : text;
+  } else if (value.vt == VT_BSTR) {
+    out += '"';
+    out += text;
+    out += '"';
+  } else {
+    out += text;
+  }
+}
+
+void appendElement(const VARIANT& array, VARTYPE elementType, const int32_t* indices,
+                   std::string& out) {
+  VARIANT element;
+  VariantInit(&element);
+  if (FAILED(SafeArrayGetElement(array.parray, indices, &element.llVal))) {
+    fail("array element cannot be read");
+  }
+  element.vt = elementType;
+  appendScalarLiteral(element, out);
+}
+
+void appendArrayLiteral(const VARIANT& value, std::string& out) {
+  const ArrayShape shape = arrayShapeOf(value);
+  if (shape.dimensions == 0 || shape.count[0] < 1) {
+    return;
+  }
+  const VARTYPE elementType = value.vt & VT_TYPEMASK;
+  const uint32_t elementSize = writableElementSize(elementType);
+  if (elementSize == 0) {
+    fail("unsupported array element type");
+  }
+  if (value.parray->cbElements != elementSize) {
+    fail("array element size does not match its type");
+  }
+  out += '{';
+  if (shape.dimensions == 1) {
+    for (int64_t i = 0; i < shape.count[0]; ++i) {
+      const int32_t index = static_cast<int32_t>(shape.lowerBound[0] + i);
+      if (i > 0) {
+        out += ',';
+      }
+      appendElement(value, elementType, &index, out);
+    }
+  } else {
+    for (int64_t i = 0; i < shape.count[0]; ++i) {
+      if (i > 0) {
+        out += ',';
+      }
+      out += '{';
+      for (int64_t j = 0; j < shape.count[1]; ++j) {
+        const int32_t indices[2] = {static_cast<int32_t>(shape.lowerBound[0] + i),
+                                    static_cast<int32_t>(shape.lowerBound[1] + j)};
+        if (j > 0) {
+          out += ',';
+        }
+        appendElement(value, elementType, indices, out);
+      }
+      out += '}';
+    }
+  }
+  out += '}';
+}
+
+// Control characters that would break the C text are written as escapes.
+void escapeLineBreaksAndTabs(std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\r') {
+      escaped += "\\r";
+    } else if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\t') {
+      escaped += "\\t";
+    } else {
+      escaped += c;
+    }
+  }
+  text.swap(escaped);
+}
+
+}  // namespace
+
+void writeValueLiteral(const VARIANT& value, std::string& out) {
+  out.clear();
+  if ((value.vt & VT_ARRAY) != 0) {
+    appendArrayLiteral(value, out);
+  } else {
+    appendScalarLiteral(value, out);
+  }
+  escapeLineBreaksAndTabs(out);
+}
+
+void writeArrayDimensions(const VARIANT& value, std::string& out) {
+  if ((value.vt & VT_ARRAY) == 0) {
+    fail("array bounds of a value that is not an array");
+  }
+  const ArrayShape shape = arrayShapeOf(value);
+  if (shape.dimensions == 0 || shape.count[0] < 1) {
+    return;
+  }
+  char buffer[48];
+  if (shape.dimensions == 1) {
+    std::snprintf(buffer, sizeof buffer, "[%d]", static_cast<int>(shape.count[0]));
+  } else {
+    std::snprintf(buffer, sizeof buffer, "[%d][%d]", static_cast<int>(shape.count[0]),
+                  static_cast<int>(shape.count[1]));
+  }
+  out += buffer;
+}
+
+void writeTimeStampLiteral(const VARIANT& value, std::string& out) {
+  if (value.vt != VT_DATE) {
+    fail("time stamp of a value that is not a date");
+  }
+  BrokenDownDate fields;
+  if (!breakDownDate(value.date, fields)) {
+    fields = {-1, -1, -1, -1, -1, -1, -1, -1};
+  } else {
+    ++fields.dayOfWeek;  // the initialiser counts Sunday as 1
+  }
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer,
+                "{ %d /* second */, %d /* minute */, %d /* hour */, %d /* day */, %d /* month */, "
+                "%d /* year */, %d /* day of week */, %d /* day of year */, %d /* is DST */}",
+                fields.second, fields.minute, fields.hour, fields.day, fields.month, fields.year,
+                fields.dayOfWeek, fields.dayOfYear, 0);
+  out = buffer;
+}
+
+bool lookupEnumLiteral(const LookupTable* table, const Parameter& parameter, const VARIANT& value,
+                       std::string& out) {
+  if (table == nullptr) {
+    return false;
+  }
+  std::string section;
+  if (!parameter.getEnumName(section)) {
+    return false;
+  }
+  std::string tag;
+  writeValueLiteral(value, tag);
+  std::string found;
+  if (!table->findValue(section, tag, found)) {
+    return false;
+  }
+  out = found;
+  return true;
+}
+
+}  // namespace CCodeGenerator

@@ -1,0 +1,34 @@
+// Configured values as C text: literals, array bounds and time stamps.
+#pragma once
+
+#include <string>
+
+#include "model/lookup_table.h"
+#include "model/parameter.h"
+#include "platform/variant.h"
+
+namespace CCodeGenerator {
+
+// The C literal of a scalar or array value; clears `out` first. A scalar
+// without a text form gives an empty literal after "conversion failed" on
+// standard output. Throws StatusException(E_FAIL) for arrays of three or more
+// dimensions, 2-D arrays with exactly one empty dimension and array elements
+// other than VT_I2, VT_I4, VT_R4, VT_R8 and VT_UI1.
+void writeValueLiteral(const VARIANT& value, std::string& out);
+
+// Appends the bounds of an array value: "[n]" or "[rows][columns]", nothing
+// for an empty array. Throws StatusException(E_FAIL) for a value that is not
+// an array and for the array shapes writeValueLiteral rejects.
+void writeArrayDimensions(const VARIANT& value, std::string& out);
+
+// The broken-down time initialiser of a VT_DATE value; throws
+// StatusException(E_FAIL) for any other type.
+void writeTimeStampLiteral(const VARIANT& value, std::string& out);
+
+// The name that the parameter's ENUM section of `table` gives the value's
+// literal; false, leaving `out` alone, without a table, without an ENUM
+// directive or without such an item.
+bool lookupEnumLiteral(const LookupTable* table, const Parameter& parameter, const VARIANT& value,
+                       std::string& out);
+
+}  // namespace CCodeGenerator
