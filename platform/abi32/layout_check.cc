@@ -4,6 +4,7 @@
 
 #include "platform/bstr.h"
 #include "platform/variant.h"
+#include "plugin/code_gen_request.h"  // the request records assert their own layout
 
 #if defined(__i386__)
 static_assert(sizeof(void*) == 4);
