@@ -140,12 +140,15 @@ void TemplateFunction::getLocalVarDeclBlockText(const SubstitutionList& substitu
   if (fileTokens == nullptr) {
     return;
   }
-  std::string rangeText;
+  // The ranges are written as one sequence: a range that ends in a blank
+  // before a left-out error variable ("int " of "int err, a;") keeps it, as
+  // the separator ", " does, where writing each range alone would drop it.
+  std::vector<Token> block;
   for (const TokenIndexRange& range : localVarDeclRanges) {
-    writeTokens(fileTokens->begin() + range.first, fileTokens->begin() + range.second,
-                substitutions, rangeText);
-    out += rangeText;
+    block.insert(block.end(), fileTokens->begin() + range.first,
+                 fileTokens->begin() + range.second);
   }
+  writeTokens(block.begin(), block.end(), substitutions, out);
 }
 
 void TemplateFunction::getInlineCodeText(const SubstitutionList& substitutions,

@@ -1,0 +1,354 @@
+#include "frontend/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "frontend/test_template_file.h"
+
+namespace CCodeGenerator {
+namespace {
+
+using K = TokenKind;
+
+struct Lexeme {
+  TokenKind kind;
+  std::string text;
+  bool operator==(const Lexeme&) const = default;
+};
+
+void PrintTo(const Lexeme& lexeme, std::ostream* out) {
+  *out << tokenDisplayName(lexeme.kind) << " \"" << lexeme.text << '"';
+}
+
+// Every token of `text`, the first EndOfInput included.
+std::vector<Token> scanAll(Scanner& scanner) {
+  std::vector<Token> tokens;
+  Token token;
+  do {
+    scanner.nextToken(token);
+    tokens.push_back(token);
+  } while (token.kind != TokenKind::EndOfInput);
+  return tokens;
+}
+
+std::vector<Token> scanText(const std::string& text) {
+  CCodeGenErrorManager errors;
+  Scanner scanner(errors);
+  scanner.setText(text);
+  return scanAll(scanner);
+}
+
+std::vector<Lexeme> lexemes(const std::string& text) {
+  std::vector<Lexeme> result;
+  for (const Token& token : scanText(text)) {
+    if (token.kind != TokenKind::EndOfInput)
+      result.push_back({token.kind, token.text});
+  }
+  return result;
+}
+
+// "line:column" of every token, EndOfInput included, separated by spaces.
+std::string positions(const std::string& text) {
+  std::string result;
+  for (const Token& token : scanText(text)) {
+    if (!result.empty())
+      result += ' ';
+    result += std::to_string(token.line) + ":" + std::to_string(token.column);
+  }
+  return result;
+}
+
+// Kind, text, position and offsets of a token, for whole-list comparisons.
+std::string describe(const Token& token) {
+  return std::string(tokenDisplayName(token.kind)) + " \"" + token.text + "\" " +
+         std::to_string(token.line) + ":" + std::to_string(token.column) + " [" +
+         std::to_string(token.startOffset) + "," + std::to_string(token.endOffset) + ")";
+}
+
+struct KindCase {
+  const char* text;
+  std::vector<Lexeme> expected;
+};
+
+TEST(Scanner, SplitsTextIntoKinds) {
+  const KindCase cases[] = {
+      {"", {}},
+      {"a  b", {{K::Identifier, "a"}, {K::Whitespace, "  "}, {K::Identifier, "b"}}},
+      {"a\t\tb", {{K::Identifier, "a"}, {K::Tab, "\t"}, {K::Tab, "\t"}, {K::Identifier, "b"}}},
+      {"_a1 Static static",
+       {{K::Identifier, "_a1"},
+        {K::Whitespace, " "},
+        {K::Identifier, "Static"},
+        {K::Whitespace, " "},
+        {K::KeywordStatic, "static"}}},
+      {"///x\n//x\n//\n",
+       {{K::Comment, "///x"},
+        {K::LineBreak, "\n"},
+        {K::DeveloperComment, "//x"},
+        {K::LineBreak, "\n"},
+        {K::DeveloperComment, "//"},
+        {K::LineBreak, "\n"}}},
+      // A developer comment needs a character after its second slash.
+      {"//", {{K::Slash, "/"}, {K::Slash, "/"}}},
+      {"///", {{K::Comment, "///"}}},
+      {"/*[[ K ]]*/",
+       {{K::StartDirective, "/*[["},
+        {K::Whitespace, " "},
+        {K::Identifier, "K"},
+        {K::Whitespace, " "},
+        {K::EndDirective, "]]*/"}}},
+      {"/*[ x */", {{K::CStyleComment, "/*[ x */"}}},
+      {"/*/ x */", {{K::CStyleComment, "/*/ x */"}}},
+      {"/**//*\xE9*/", {{K::CStyleComment, "/**/"}, {K::CStyleComment, "/*\xE9*/"}}},
+      {"a[1]]",
+       {{K::Identifier, "a"},
+        {K::LeftBracket, "["},
+        {K::Integer, "1"},
+        {K::RightBracket, "]"},
+        {K::RightBracket, "]"}}},
+      {"!!=###%%=**=<<=>>= ===",
+       {{K::Not, "!"},
+        {K::NotEqual, "!="},
+        {K::HashHash, "##"},
+        {K::Hash, "#"},
+        {K::Percent, "%"},
+        {K::ModuloAssign, "%="},
+        {K::Star, "*"},
+        {K::MultiplyAssign, "*="},
+        {K::Less, "<"},
+        {K::LessEqual, "<="},
+        {K::Greater, ">"},
+        {K::GreaterEqual, ">="},
+        {K::Whitespace, " "},
+        {K::EqualEqual, "=="},
+        {K::Assign, "="}}},
+      {"&&&=& |||=| +++=+ ---=- / /=",
+       {{K::LogicalAnd, "&&"},
+        {K::AndAssign, "&="},
+        {K::Ampersand, "&"},
+        {K::Whitespace, " "},
+        {K::LogicalOr, "||"},
+        {K::OrAssign, "|="},
+        {K::Pipe, "|"},
+        {K::Whitespace, " "},
+        {K::Increment, "++"},
+        {K::PlusAssign, "+="},
+        {K::Plus, "+"},
+        {K::Whitespace, " "},
+        {K::Decrement, "--"},
+        {K::MinusAssign, "-="},
+        {K::Minus, "-"},
+        {K::Whitespace, " "},
+        {K::Slash, "/"},
+        {K::Whitespace, " "},
+        {K::DivideAssign, "/="}}},
+      {"(){}[;:?,.\\",
+       {{K::LeftParen, "("},
+        {K::RightParen, ")"},
+        {K::LeftBrace, "{"},
+        {K::RightBrace, "}"},
+        {K::LeftBracket, "["},
+        {K::Semicolon, ";"},
+        {K::Colon, ":"},
+        {K::Question, "?"},
+        {K::Comma, ","},
+        {K::Dot, "."},
+        {K::LineContinuation, "\\"}}},
+      {"\"a\\\"b\" 'ab' '\\''",
+       {{K::StringLiteral, "\"a\\\"b\""},
+        {K::Whitespace, " "},
+        {K::CharacterLiteral, "'ab'"},
+        {K::Whitespace, " "},
+        {K::CharacterLiteral, "'\\''"}}},
+      {"\"\xC3\xA9~$\"", {{K::StringLiteral, "\"\xC3\xA9~$\""}}},
+      {"12 1e5 1. 1.5 2E-3 7e+1",
+       {{K::Integer, "12"},
+        {K::Whitespace, " "},
+        {K::RealNumber, "1e5"},
+        {K::Whitespace, " "},
+        {K::RealNumber, "1."},
+        {K::Whitespace, " "},
+        {K::RealNumber, "1.5"},
+        {K::Whitespace, " "},
+        {K::RealNumber, "2E-3"},
+        {K::Whitespace, " "},
+        {K::RealNumber, "7e+1"}}},
+      {"0x1F 1.5f .5",
+       {{K::Integer, "0"},
+        {K::Identifier, "x1F"},
+        {K::Whitespace, " "},
+        {K::RealNumber, "1.5"},
+        {K::Identifier, "f"},
+        {K::Whitespace, " "},
+        {K::Dot, "."},
+        {K::Integer, "5"}}},
+      // A carriage return where a token would begin belongs to no token.
+      {"a\r\n\rb", {{K::Identifier, "a"}, {K::LineBreak, "\n"}, {K::Identifier, "b"}}},
+  };
+  for (const KindCase& testCase : cases) {
+    EXPECT_EQ(lexemes(testCase.text), testCase.expected) << testCase.text;
+  }
+}
+
+TEST(Scanner, TokenTextsGiveBackTheTextLessCarriageReturnsBeforeTokens) {
+  const std::string text =
+      "/*[[ KEY = \"v\\\"x\" ]]*/\n#define A(x) \\\n  ((x) ## 1)\n/// doc\n// dev\rnote\n"
+      "template static int f(const char *s, int n[]) {\r\n"
+      "\tif (n >= 1.5e3 && s != 0) return 'c';\r\n"
+      "  a += b; c -= d; e *= f; g /= h; i %= j; k &= l; m |= n; o++; p--; !q; r ? s : t; u.v;\r\n"
+      "} /* end\r\n */ \r";
+  const std::string expected =
+      "/*[[ KEY = \"v\\\"x\" ]]*/\n#define A(x) \\\n  ((x) ## 1)\n/// doc\n// dev\rnote\n"
+      "template static int f(const char *s, int n[]) {\n"
+      "\tif (n >= 1.5e3 && s != 0) return 'c';\n"
+      "  a += b; c -= d; e *= f; g /= h; i %= j; k &= l; m |= n; o++; p--; !q; r ? s : t; u.v;\n"
+      "} /* end\r\n */ ";
+  std::string joined;
+  uint32_t previousEnd = 0;
+  for (const Token& token : scanText(text)) {
+    joined += token.text;
+    EXPECT_EQ(text.substr(token.startOffset, token.endOffset - token.startOffset), token.text);
+    EXPECT_GE(token.startOffset, previousEnd);
+    EXPECT_TRUE(token.fileName.empty());
+    EXPECT_FALSE(token.omitFromOutput);
+    previousEnd = token.endOffset;
+  }
+  EXPECT_EQ(joined, expected);
+}
+
+TEST(Scanner, FileWithCrLfLineEndsScansLikeTheSameFileWithLf) {
+  const std::string lf = "int a;\n/* x\n y */\tb = \"s\\\n\";\n\nend";
+  std::string crlf;
+  for (char c : lf)
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  testing::TemporaryFile lfFile(lf);
+  testing::TemporaryFile crlfFile(crlf);
+
+  std::vector<std::string> described[2];
+  const testing::TemporaryFile* files[2] = {&lfFile, &crlfFile};
+  for (int i = 0; i < 2; ++i) {
+    CCodeGenErrorManager errors;
+    Scanner scanner(errors);
+    scanner.openFile(files[i]->path());
+    EXPECT_EQ(scanner.text(), lf);
+    EXPECT_EQ(errors.fileName(), files[i]->path());
+    for (const Token& token : scanAll(scanner)) {
+      EXPECT_EQ(token.fileName, files[i]->path());
+      described[i].push_back(describe(token));
+    }
+  }
+  EXPECT_EQ(described[1], described[0]);
+  EXPECT_EQ(described[0].back(), "end of input \"\" 5:4 [33,33)");
+}
+
+TEST(Scanner, FileTextKeepsLoneCarriageReturnsAndAMissingFinalLineFeed) {
+  testing::TemporaryFile file("a\r\nb\rc\r\n\r\nd");
+  CCodeGenErrorManager errors;
+  Scanner scanner(errors);
+  scanner.openFile(file.path());
+  EXPECT_EQ(scanner.text(), "a\nb\rc\n\nd");
+}
+
+TEST(Scanner, CountsLinesAndColumns) {
+  const struct {
+    const char* text;
+    const char* positions;  // of every token, EndOfInput last
+  } cases[] = {
+      {"", "1:1"},
+      {"a  b", "1:1 1:2 1:4 1:5"},
+      // A tab is one column.
+      {"\ta\t\tb", "1:1 1:2 1:3 1:4 1:5 1:6"},
+      // After a C style comment with line feeds the column continues from its last line.
+      {"/* x\nyy */ b\nc", "1:1 2:6 2:7 2:8 3:1 3:2"},
+      {"/* a\n\n*/x", "1:1 3:3 3:4"},
+      {"x/**/y", "1:1 1:2 1:6 1:7"},
+      // An escaped line feed inside a literal moves neither the line nor the column back.
+      {"\"a\\\nb\" c", "1:1 1:7 1:8 1:9"},
+      {"'\\\n' x", "1:1 1:5 1:6 1:7"},
+      {"a\r\nb", "1:1 1:2 2:1 2:2"},
+      {"\\\nx", "1:1 1:2 2:1 2:2"},
+      {"// a\n/// b\nc", "1:1 1:5 2:1 2:6 3:1 3:2"},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(positions(testCase.text), testCase.positions) << testCase.text;
+  }
+}
+
+TEST(Scanner, EndOfInputRepeatsAtTheEndOfTheText) {
+  CCodeGenErrorManager errors;
+  Scanner scanner(errors);
+  scanner.setText("ab\n");
+  Token token;
+  scanner.nextToken(token);
+  scanner.nextToken(token);
+  for (int i = 0; i < 3; ++i) {
+    scanner.nextToken(token);
+    EXPECT_EQ(describe(token), "end of input \"\" 2:1 [3,3)");
+  }
+}
+
+TEST(Scanner, LexicalErrorsAreFatalAtTheirPosition) {
+  const struct {
+    const char* text;
+    const char* report;
+  } cases[] = {
+      {"a ~", "t.c:\nline 1, column 3: invalid character\n"},
+      {"x\n $", "t.c:\nline 2, column 2: invalid character\n"},
+      {"@", "t.c:\nline 1, column 1: invalid character\n"},
+      {"a`", "t.c:\nline 1, column 2: invalid character\n"},
+      {"^", "t.c:\nline 1, column 1: invalid character\n"},
+      {"\x01", "t.c:\nline 1, column 1: invalid character\n"},
+      {"int \xC3\xA9;", "t.c:\nline 1, column 5: invalid character\n"},
+      {"\xEF\xBB\xBFint x;", "t.c:\nline 1, column 1: invalid character\n"},
+      {"x\n  \"ab\ncd\"", "t.c:\nline 2, column 3: invalid string literal\n"},
+      {"\t'a\n'", "t.c:\nline 1, column 2: invalid character literal\n"},
+      {"x \"abc", "t.c:\nline 1, column 3: unexpected end of file\n"},
+      {"\"abc\\", "t.c:\nline 1, column 1: unexpected end of file\n"},
+      {"'x", "t.c:\nline 1, column 1: unexpected end of file\n"},
+      {"1e+", "t.c:\nline 1, column 1: unexpected end of file\n"},
+      {"x 1e", "t.c:\nline 1, column 3: unexpected end of file\n"},
+      {"1ex", "t.c:\nline 1, column 1: invalid real literal\n"},
+      {"a = 1.5e-q", "t.c:\nline 1, column 5: invalid real literal\n"},
+      {"x /* a", "t.c:\nline 1, column 3: unexpected end of file\n"},
+      {"/* a\nbc", "t.c:\nline 2, column 1: unexpected end of file\n"},
+      {"x\n/* a\n\nb", "t.c:\nline 4, column 1: unexpected end of file\n"},
+  };
+  for (const auto& testCase : cases) {
+    CCodeGenErrorManager errors;
+    errors.setFileName("t.c");
+    Scanner scanner(errors);
+    scanner.setText(testCase.text);
+    std::string report = "(no exception)";
+    try {
+      scanAll(scanner);
+    } catch (const CCodeGenException& error) {
+      report = error.what();
+    }
+    EXPECT_EQ(report, testCase.report) << testCase.text;
+  }
+}
+
+std::string openFileReport(const std::string& path) {
+  CCodeGenErrorManager errors;
+  Scanner scanner(errors);
+  try {
+    scanner.openFile(path);
+  } catch (const CCodeGenException& error) {
+    return error.what();
+  }
+  return "(no exception)";
+}
+
+TEST(Scanner, FilesThatCannotBeReadAreFatalWithoutPosition) {
+  const std::string missing = "no/such/dir/step.c";
+  EXPECT_EQ(openFileReport(missing), missing + ":\ncouldn't find input file: " + missing + "\n");
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  EXPECT_EQ(openFileReport(folder), folder + ":\nunable to open file\n");
+}
+
+}  // namespace
+}  // namespace CCodeGenerator
