@@ -87,8 +87,9 @@ TEST(GenerationDriver, FailuresReturnTheirStatusAndWriteNothing) {
     EXPECT_EQ(generateCode(request.build(), target.unknown()), c.status);
     EXPECT_EQ(target.received, 0);
     EXPECT_FALSE(target.cause.empty());
-    if (!c.cause.empty())
+    if (!c.cause.empty()) {
       EXPECT_EQ(target.cause, c.cause);
+    }
     EXPECT_EQ(target.references, 0);
     EXPECT_TRUE(usedNames().empty());
     EXPECT_TRUE(stepSubstitutions().empty());

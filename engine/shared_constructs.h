@@ -22,6 +22,11 @@ void writeSharedFunctionPrototype(Function& function, std::string& text);
 void writeTemplatePrototype(TemplateFunction& function, std::string& text);
 void writeFunctionDefinition(Function& function, std::string& text);
 
+// Names of the template functions whose prototype, and of the functions whose
+// definition, has been written in this run; compared byte for byte.
+extern std::vector<std::string> emittedPrototypes;
+extern std::vector<std::string> emittedDefinitions;
+
 // Empties the emitted-prototype and emitted-definition lists.
 void clearEmittedNames();
 

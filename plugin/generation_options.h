@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/com.h"
+#include "platform/save_dialog.h"
 #include "plugin/host_interfaces.h"
 
 namespace CCodeGenerator {
@@ -23,5 +25,12 @@ struct GenerationOptions {
 // Raises StatusException: E_FAIL for unusable options, S_FALSE when the user
 // cancels the save dialog.
 void resolveOptions(IUnknown* options, GenerationOptions& out);
+
+// Shows a save dialog: true with the chosen path when the user confirms.
+using SaveFileChooser = std::function<bool(const SaveDialogSettings&, std::u16string& path)>;
+
+// The same with the dialog given, for hosts and tests that answer it
+// themselves.
+void resolveOptions(IUnknown* options, GenerationOptions& out, const SaveFileChooser& chooseFile);
 
 }  // namespace CCodeGenerator

@@ -1,0 +1,287 @@
+// Proves generation on real C: each example task is generated with the built
+// orvek-codegen, the generated source is compiled with the system C compiler,
+// linked with a small program that calls the generated function on real data
+// and checks its results, and that program is run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string kSourceDir = ORVEK_SOURCE_DIR;
+
+// What the generated code must compile under.  No warning is switched off:
+// the fixed text of the generator is valid C99 (three-slash comments become
+// "//" comments, array parameters sized by an earlier parameter are
+// variable-length array parameters, CR LF line ends are read as line ends),
+// and the templates leave nothing unused.  The include paths are the
+// library's public header daq.h, which the templates and the generated
+// headers include, and the folder of the generated header, which the calling
+// program includes.
+const std::vector<std::string> kCompilerFlags = {"-std=c99", "-Wall", "-Wextra", "-Werror"};
+
+struct ProgramRun {
+  int exitStatus = -1;  // -1 when the program did not exit normally
+  std::string output;   // standard output and standard error together
+};
+
+std::string readWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Runs `words` (the first one a path) with both output streams going to
+// `capturePath`.
+ProgramRun runProgram(std::vector<std::string> words, const std::string& capturePath) {
+  ProgramRun run;
+  const int capture = open(capturePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (capture < 0) {
+    run.output = "cannot create " + capturePath;
+    return run;
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, capture, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, capture, STDERR_FILENO);
+  pid_t pid = 0;
+  const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(capture);
+  if (spawnError != 0) {
+    run.output = "cannot start " + words[0];
+    return run;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    run.exitStatus = WEXITSTATUS(status);
+  }
+  run.output = readWholeFile(capturePath);
+  return run;
+}
+
+// The C compiler `cc` on the search path, or empty when there is none.
+std::string findCCompiler() {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::string candidate = (folder.empty() ? "." : folder) + "/cc";
+    if (access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return "";
+}
+
+// The generated function, from its first line to its closing brace.
+std::string generatedFunction(const std::string& source, const std::string& firstWords) {
+  const size_t start = source.find("\n" + firstWords);
+  if (start == std::string::npos) {
+    return "";
+  }
+  const size_t end = source.find("\n}\n", start);
+  return end == std::string::npos ? "" : source.substr(start + 1, end + 3 - (start + 1));
+}
+
+// A temporary folder for one test's files, removed with everything in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = testing::TempDir() + "orvek_example_XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) {
+      path_ = pattern;
+    }
+  }
+  ~ScratchFolder() {
+    if (!path_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path_, ignored);
+    }
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct Example {
+  std::string task;  // relative to the source folder
+  std::string name;  // of the generated files and of the calling program
+};
+
+class ExamplePrograms : public testing::Test {
+ protected:
+  void SetUp() override {
+    compiler_ = findCCompiler();
+    if (compiler_.empty()) {
+      GTEST_SKIP() << "no C compiler 'cc' on the search path";
+    }
+    ASSERT_FALSE(scratch_.path().empty()) << "cannot create a temporary folder";
+  }
+
+  // Generates `example` into the scratch folder, compiles it, links it with
+  // testdata/examples/<name>_main.c and runs the program.  Returns the
+  // generated source text, empty when generation failed.
+  std::string generateCompileAndRun(const Example& example, bool bareLineFeeds) {
+    const std::string folder = scratch_.path();
+    const std::string source = folder + "/" + example.name + ".c";
+    const std::string header = folder + "/" + example.name + ".h";
+    const std::string object = folder + "/" + example.name + ".o";
+    const std::string program = folder + "/" + example.name;
+    const std::string capture = folder + "/output.txt";
+
+    std::vector<std::string> generate = {ORVEK_CODEGEN_PATH, "generate",
+                                         kSourceDir + "/" + example.task, "-o", source};
+    if (bareLineFeeds) {
+      generate.push_back("--lf");
+    }
+    const ProgramRun generated = runProgram(generate, capture);
+    if (generated.exitStatus != 0) {
+      ADD_FAILURE() << "orvek-codegen generate " << example.task << " exited with "
+                    << generated.exitStatus << ":\n"
+                    << generated.output;
+      return "";
+    }
+    const std::string sourceText = readWholeFile(source);
+
+    std::vector<std::string> compile = {compiler_};
+    compile.insert(compile.end(), kCompilerFlags.begin(), kCompilerFlags.end());
+    compile.insert(compile.end(), {"-I", kSourceDir + "/examples/daq", "-I", folder});
+    std::vector<std::string> compileSource = compile;
+    compileSource.insert(compileSource.end(), {"-c", source, "-o", object});
+    const ProgramRun compiled = runProgram(compileSource, capture);
+    if (compiled.exitStatus != 0) {
+      ADD_FAILURE() << "the C compiler rejects the source generated from " << example.task << ":\n"
+                    << compiled.output << "\n--- " << source << "\n"
+                    << sourceText;
+      return sourceText;
+    }
+
+    std::vector<std::string> link = compile;
+    link.insert(link.end(), {kSourceDir + "/testdata/examples/" + example.name + "_main.c", object,
+                             "-o", program});
+    const ProgramRun linked = runProgram(link, capture);
+    if (linked.exitStatus != 0) {
+      ADD_FAILURE() << "the calling program does not build with the code generated from "
+                    << example.task << ":\n"
+                    << linked.output << "\n--- " << header << "\n"
+                    << readWholeFile(header);
+      return sourceText;
+    }
+
+    const ProgramRun ran = runProgram({program}, capture);
+    EXPECT_EQ(ran.exitStatus, 0) << "the program built from " << example.task
+                                 << " finds wrong results:\n"
+                                 << ran.output << "\n--- " << source << "\n"
+                                 << sourceText;
+    return sourceText;
+  }
+
+ private:
+  std::string compiler_;
+  ScratchFolder scratch_;
+};
+
+class ExampleProgramsFromTasks : public ExamplePrograms,
+                                 public testing::WithParamInterface<Example> {};
+
+// The files are written as a user gets them, with CR LF line ends.
+TEST_P(ExampleProgramsFromTasks, GeneratedCodeCompilesAndComputesTheResults) {
+  generateCompileAndRun(GetParam(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Daq, ExampleProgramsFromTasks,
+                         testing::Values(Example{"examples/daq/acquire.json", "acquire"},
+                                         Example{"examples/daq/two_channels.json", "two_channels"},
+                                         Example{"examples/daq/smooth.json", "smooth"}),
+                         [](const testing::TestParamInfo<Example>& info) {
+                           return info.param.name;
+                         });
+
+// The function input data feeds step 0 while step 1 declares its own data,
+// and both steps have an output parameter called error beside the error
+// variable error: the step variables take the next free suffix.
+TEST_F(ExamplePrograms, StepVariablesDoNotTakeTheNamesOfInputsOrTheErrorVariable) {
+  const std::string source =
+      generateCompileAndRun({"testdata/examples/name_collisions.json", "name_collisions"}, true);
+  EXPECT_EQ(generatedFunction(source, "DaqStatus CompareWithReferences("),
+            "DaqStatus CompareWithReferences(double data[DAQ_MAX_SAMPLES],\n"
+            "                                int dataSize,\n"
+            "                                double *deviation,\n"
+            "                                double *fixedDeviation)\n"
+            "{\n"
+            "\tDaqStatus error = 0;\n"
+            "    double reference[4] = {1,2,3,4};\n"
+            "    double error1 = 0.0;\n"
+            "    double data1[3] = {1.5,2,2.75};\n"
+            "    double reference1[3] = {1,2,3};\n"
+            "    double error2 = 0.0;\n"
+            "\n"
+            "\tfltCheck(FltDeviation(data, reference, dataSize, &error1));\n"
+            "\n"
+            "\tfltCheck(FltDeviation(data1, reference1, 3, &error2));\n"
+            "\n"
+            "    *deviation = error1;\n"
+            "    *fixedDeviation = error2;\n"
+            "\n"
+            "Error:\n"
+            "\treturn error;\n"
+            "}\n");
+}
+
+// Step 1 takes the signal, its count and the gain from step 0, which passed
+// the count and the gain as literals; step 2 takes them from step 1, which
+// was fed them by links.  Each passes what the feeding step passed.
+TEST_F(ExamplePrograms, LinksToLiteralsAndToLinkedParametersPassTheSameText) {
+  const std::string source =
+      generateCompileAndRun({"testdata/examples/literal_links.json", "literal_links"}, true);
+  EXPECT_EQ(generatedFunction(source, "DaqStatus ThreeGains("),
+            "DaqStatus ThreeGains(double first[DAQ_MAX_SAMPLES],\n"
+            "                     double second[DAQ_MAX_SAMPLES],\n"
+            "                     double third[DAQ_MAX_SAMPLES])\n"
+            "{\n"
+            "\tDaqStatus error = 0;\n"
+            "    double input[4] = {1,2,3,4};\n"
+            "    double output[DAQ_MAX_SAMPLES];\n"
+            "    double output1[DAQ_MAX_SAMPLES];\n"
+            "    double output2[DAQ_MAX_SAMPLES];\n"
+            "\n"
+            "\tfltCheck(FltGain(input, 4, 2, 0.5, output));\n"
+            "\n"
+            "\tfltCheck(FltGain(input, 4, 2, -1, output1));\n"
+            "\n"
+            "\tfltCheck(FltGain(input, 4, 2, 10, output2));\n"
+            "\n"
+            "    memcpy (first, output, sizeof(double) * DAQ_MAX_SAMPLES);\n"
+            "    memcpy (second, output1, sizeof(double) * DAQ_MAX_SAMPLES);\n"
+            "    memcpy (third, output2, sizeof(double) * DAQ_MAX_SAMPLES);\n"
+            "\n"
+            "Error:\n"
+            "\treturn error;\n"
+            "}\n");
+}
+
+}  // namespace

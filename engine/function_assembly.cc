@@ -1,0 +1,159 @@
+#include "engine/function_assembly.h"
+
+#include <algorithm>
+
+#include "engine/step_instantiation.h"
+#include "model/comparators.h"
+#include "model/status_exception.h"
+#include "model/unique_names.h"
+
+namespace CCodeGenerator {
+namespace {
+
+[[noreturn]] void fail(const std::string& cause) {
+  throw StatusException(E_FAIL, cause);
+}
+
+std::string quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// A parameter of the generated function and the step parameter it stands for.
+struct EntryParameter {
+  TemplateFunction* function = nullptr;
+  Parameter* parameter = nullptr;
+};
+
+// `kind` is "input" or "output", for the cause of a failure.
+EntryParameter findEntryParameter(Parser& parser, const StepList& steps,
+                                  const FunctionBinding& entry, const std::string& kind) {
+  const std::string what = "the function " + kind + " " + quoted(entry.functionParameterName);
+  const size_t stepCount = std::min<size_t>(steps.stepCount, steps.steps.size());
+  if (entry.step >= stepCount) {
+    const std::string range =
+        stepCount == 0 ? std::string("the task has no steps")
+                       : "the task's steps are numbered 0 to " + std::to_string(stepCount - 1);
+    fail(what + " names step " + std::to_string(entry.step) + ", but " + range);
+  }
+  const StepEntry& step = steps.steps[entry.step];
+  EntryParameter found;
+  if (!parser.findTemplateFunction(step.templateFunction, found.function)) {
+    fail("step " + std::to_string(entry.step) + " names the template function " +
+         quoted(step.templateFunction) + ", which the template does not define");
+  }
+  if (!found.function->findParameter(entry.parameterName, found.parameter)) {
+    if (entry.parameterName.empty()) {
+      fail(what + " of step " + std::to_string(entry.step) +
+           " stands for no parameter of the template function " + quoted(step.templateFunction));
+    }
+    fail(what + " stands for the parameter " + quoted(entry.parameterName) + " of step " +
+         std::to_string(entry.step) + ", which the template function " +
+         quoted(step.templateFunction) + " does not have");
+  }
+  return found;
+}
+
+// Inserts after every entry whose parameter names a size parameter an entry
+// for that size; inserted entries are visited in turn.
+void addSizeEntries(Parser& parser, StepList& steps, std::vector<FunctionBinding>& entries,
+                    uint32_t& count, const std::string& kind) {
+  // Sizes of sizes are possible, but a chain longer than the function's
+  // parameter list can only be SIZE_PARAM directives naming each other.
+  size_t chainLength = 0;
+  for (size_t k = 0; k < count && k < entries.size(); ++k) {
+    const FunctionBinding entry = entries[k];
+    const EntryParameter found = findEntryParameter(parser, steps, entry, kind);
+    std::string sizeParameterName;
+    if (!found.parameter->getSizeParamName(sizeParameterName)) {
+      chainLength = 0;
+      continue;
+    }
+    if (++chainLength > found.function->parameters.size()) {
+      fail("the SIZE_PARAM directives of the template function " +
+           quoted(found.function->getName()) + " name each other in a loop");
+    }
+    std::string sizeName;
+    for (const ParameterBinding* binding : steps.steps[entry.step].bindings) {
+      if (equalsIgnoringAsciiCase(binding->name, sizeParameterName)) {
+        sizeName = binding->name;
+        break;
+      }
+    }
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                   FunctionBinding{entry.functionParameterName + "Size", sizeName, entry.step});
+    ++count;
+  }
+}
+
+}  // namespace
+
+void addArraySizeParameters(Parser& parser, StepList& steps) {
+  addSizeEntries(parser, steps, steps.inputs, steps.inputCount, "input");
+  addSizeEntries(parser, steps, steps.outputs, steps.outputCount, "output");
+}
+
+void assembleFunction(Parser& parser, const StepList& steps, int indent, std::string& signature,
+                      std::string& headerPrototype, std::string& copyOutCode) {
+  const size_t inputCount = std::min<size_t>(steps.inputCount, steps.inputs.size());
+  const size_t outputCount = std::min<size_t>(steps.outputCount, steps.outputs.size());
+  if (inputCount == 0 && outputCount == 0) {
+    signature += "void";
+  } else {
+    // Every parameter after the first starts a line of its own, one column
+    // right of the opening parenthesis.
+    const size_t open = signature.find('(');
+    const std::string alignment(open == std::string::npos ? 0 : open + 1, ' ');
+    bool first = true;
+    auto appendParameter = [&](const std::string& declaration) {
+      if (!first) {
+        signature += ",\n" + alignment;
+      }
+      first = false;
+      signature += declaration;
+    };
+
+    // Several steps may read the same input; it is declared once.
+    std::vector<std::string> declared;
+    for (size_t i = 0; i < inputCount; ++i) {
+      const FunctionBinding& entry = steps.inputs[i];
+      const EntryParameter found = findEntryParameter(parser, steps, entry, "input");
+      if (std::find(declared.begin(), declared.end(), entry.functionParameterName) !=
+          declared.end()) {
+        continue;
+      }
+      SubstitutionList substitutions;
+      getStepSubstitutions(entry.step, substitutions);
+      std::string declaration;
+      found.parameter->writeInputParameterDeclaration(entry.functionParameterName, substitutions,
+                                                      declaration);
+      appendParameter(declaration);
+      declared.push_back(entry.functionParameterName);
+    }
+
+    for (size_t i = 0; i < outputCount; ++i) {
+      const FunctionBinding& entry = steps.outputs[i];
+      const EntryParameter found = findEntryParameter(parser, steps, entry, "output");
+      std::string name;
+      makeUniqueName(entry.functionParameterName, name);
+      SubstitutionList substitutions;
+      getStepSubstitutions(entry.step, substitutions);
+      std::string declaration;
+      found.parameter->writeOutputParameterDeclaration(name, substitutions, declaration);
+      appendParameter(declaration);
+
+      std::string source;
+      lookupSubstitutedName(entry.parameterName, entry.step, source);
+      std::string code;
+      found.parameter->writeCopyToOutput(name, source, substitutions, code);
+      if (!code.empty()) {
+        indentCode(code, indent);
+        copyOutCode += code + "\n";
+      }
+    }
+  }
+  headerPrototype = signature;
+  signature += ")\n{\n";
+  headerPrototype += ");\n";
+}
+
+}  // namespace CCodeGenerator

@@ -1,0 +1,162 @@
+#include "engine/output_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "model/sanitize_identifier.h"
+#include "model/status_exception.h"
+
+namespace CCodeGenerator {
+namespace {
+
+bool findValue(Parser& parser, const char* key, std::string& value) {
+  Directive* directive = nullptr;
+  if (!parser.findDirective(key, directive))
+    return false;
+  directive->getValueText(value);
+  return true;
+}
+
+void appendOptionalValue(Parser& parser, const char* key, std::string& text) {
+  std::string value;
+  if (findValue(parser, key, value))
+    text += value;
+}
+
+void appendPreambleAndBanner(const std::string& filePreamble, std::string& text) {
+  if (!filePreamble.empty())
+    text += filePreamble + "\n";
+  text += generatedFileBanner();
+}
+
+// The bytes as they go to disk: CR LF for every line feed unless bare line
+// feeds were asked for.
+std::string fileBytes(const std::string& text, LineEnding lineEnding) {
+  if (lineEnding == LineEnding::Lf)
+    return text;
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n')
+      bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+[[noreturn]] void failToWrite(const char* what, const std::string& path, int error) {
+  throw StatusException(E_ACCESSDENIED, std::string("cannot write the ") + what + " '" + path +
+                                            "': " + std::strerror(error));
+}
+
+// Replaces the file with `text`; E_ACCESSDENIED when it cannot be opened,
+// written or closed.
+void writeFile(const char* what, const std::string& path, const std::string& text,
+               LineEnding lineEnding) {
+  const std::string bytes = fileBytes(text, lineEnding);
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    failToWrite(what, path, errno != 0 ? errno : EACCES);
+  errno = 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int writeError = errno;
+  errno = 0;
+  const bool closed = std::fclose(file) == 0;
+  const int closeError = errno;
+  if (!written)
+    failToWrite(what, path, writeError != 0 ? writeError : EIO);
+  if (!closed)
+    failToWrite(what, path, closeError != 0 ? closeError : EIO);
+}
+
+}  // namespace
+
+const std::string& generatedFileBanner() {
+  static const std::string banner =
+      "//" + std::string(74, '*') + "\n" +
+      "//* WARNING: This file was automatically generated.  Any changes you make  *\n"
+      "//*          to this file will be lost if you generate the file again.     *\n" +
+      "//" + std::string(74, '*') + "\n";
+  return banner;
+}
+
+std::string includeGuard(const std::string& taskName) {
+  std::string guard = taskName;
+  sanitizeIdentifier(guard);
+  // Only ASCII letters change case; bytes of other characters stay as they are.
+  for (char& c : guard) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  }
+  return guard + "_INCLUDE";
+}
+
+void composeSourceText(Parser& parser, const GeneratedPieces& pieces, std::string& sourceText) {
+  // Built aside, so that a missing error label leaves the caller's text alone.
+  std::string text;
+  appendPreambleAndBanner(pieces.filePreamble, text);
+  text += pieces.prologue;
+  text += pieces.sharedConstructText;
+  text += pieces.utilityPrototypes;
+  text += pieces.templatePrototypes;
+  text += "\n";
+  appendOptionalValue(parser, DirectiveKey::kBeforeGeneratedFunctionComment, text);
+  text += pieces.signature;
+  if (!pieces.localDeclarations.empty())
+    text += pieces.localDeclarations + "\n";
+  if (!pieces.initCode.empty())
+    text += pieces.initCode + "\n";
+  text += pieces.bodyCode;
+  if (!pieces.copyOutCode.empty())
+    text += pieces.copyOutCode + "\n";
+  std::string errorLabel;
+  if (!findValue(parser, DirectiveKey::kErrorLabel, errorLabel)) {
+    throw StatusException(E_FAIL, std::string("the template has no ") + DirectiveKey::kErrorLabel +
+                                      " directive, which generation needs");
+  }
+  text += errorLabel + ":\n";
+  text += pieces.discardCode;
+  text += "\treturn " + pieces.errorVarName + ";\n";
+  text += "}\n\n";
+  appendOptionalValue(parser, DirectiveKey::kAfterGeneratedFunctionComment, text);
+  text += pieces.templateDefinitions;
+  text += pieces.utilityDefinitions;
+  sourceText += text;
+}
+
+void composeHeaderText(Parser& parser, const GeneratedPieces& pieces, std::string& headerText) {
+  const std::string guard = includeGuard(pieces.taskName);
+  std::string text;
+  appendPreambleAndBanner(pieces.filePreamble, text);
+  text += "#ifndef " + guard + "\n#define " + guard + "\n";
+  appendOptionalValue(parser, DirectiveKey::kAddToIncludeBefore, text);
+  text += "\n";
+  text += "#ifdef __cplusplus\n\textern \"C\" {\n#endif\n";
+  text += "\n";
+  appendOptionalValue(parser, DirectiveKey::kHeaderFileComment, text);
+  text += pieces.headerPrototype;
+  text += "\n";
+  appendOptionalValue(parser, DirectiveKey::kAddToIncludeAfter, text);
+  text += "#ifdef __cplusplus\n\t}\n#endif\n";
+  text += "\n";
+  text += "#endif // ifndef " + guard + "\n";
+  headerText += text;
+}
+
+void writeOutput(IOrvekCodeTarget* codeTarget, const std::string& sourceText,
+                 const std::string& headerText, const std::string& sourcePath,
+                 const std::string& headerPath, LineEnding lineEnding) {
+  if (codeTarget != nullptr) {
+    // The target's results are not looked at: what it does with the texts is
+    // its own affair.
+    codeTarget->ReceiveSource(sourceText.c_str());
+    codeTarget->ReceiveHeader(headerText.c_str());
+    return;
+  }
+  writeFile("source file", sourcePath, sourceText, lineEnding);
+  writeFile("header file", headerPath, headerText, lineEnding);
+}
+
+}  // namespace CCodeGenerator

@@ -1,0 +1,310 @@
+#include "engine/output_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/test_template_file.h"
+#include "model/status_exception.h"
+
+namespace CCodeGenerator {
+namespace {
+
+using testing::ParsedTemplate;
+
+const char* const kBanner =
+    "//**************************************************************************\n"
+    "//* WARNING: This file was automatically generated.  Any changes you make  *\n"
+    "//*          to this file will be lost if you generate the file again.     *\n"
+    "//**************************************************************************\n";
+
+const char* const kPlainTemplate =
+    "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"err\", ERROR_MACRO = \"CHECK\",\n"
+    "     ERROR_LABEL = \"Error\" ]]*/\n";
+
+// Every slot directive, each value ending its own line.
+const char* const kTemplateWithSlots =
+    "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"err\", ERROR_MACRO = \"CHECK\",\n"
+    "     ERROR_LABEL = \"Failed\",\n"
+    "     BEFORE_GENERATED_FUNCTION_COMMENT = \"/* before */\\n\",\n"
+    "     AFTER_GENERATED_FUNCTION_COMMENT = \"/* after */\\n\",\n"
+    "     ADD_TO_INCLUDE_BEFORE = \"#include <before.h>\\n\",\n"
+    "     HEADER_FILE_COMMENT = \"/* the function */\\n\",\n"
+    "     ADD_TO_INCLUDE_AFTER = \"#include <after.h>\\n\" ]]*/\n";
+
+// Each piece names itself, so that the composed text shows the order.
+GeneratedPieces namedPieces() {
+  GeneratedPieces pieces;
+  pieces.taskName = "MyTask";
+  pieces.prologue = "#include <prologue.h>\n";
+  pieces.sharedConstructText = "#define SHARED 1\n";
+  pieces.utilityPrototypes = "static int utility(void);\n";
+  pieces.templatePrototypes = "static int Step(int x);\n";
+  pieces.signature = "int MyFunction(int x)\n{\n";
+  pieces.localDeclarations = "\tint err = 0;\n";
+  pieces.initCode = "    init();\n";
+  pieces.bodyCode = "    CHECK(Step(x));\n";
+  pieces.copyOutCode = "    *out = x;\n";
+  pieces.discardCode = "    discard();\n";
+  pieces.templateDefinitions = "static int Step(int x) { return x; }\n";
+  pieces.utilityDefinitions = "static int utility(void) { return 0; }\n";
+  pieces.headerPrototype = "int MyFunction(int x);\n";
+  pieces.errorVarName = "err";
+  return pieces;
+}
+
+TEST(OutputFilesTest, BannerIsFourLinesOf76Characters) {
+  EXPECT_EQ(generatedFileBanner(), kBanner);
+  EXPECT_EQ(generatedFileBanner().size(), 308u);
+}
+
+TEST(OutputFilesTest, IncludeGuardIsTheSanitisedUpperCaseTaskName) {
+  const struct {
+    const char* taskName;
+    const char* guard;
+  } cases[] = {
+      {"MyTask", "MYTASK_INCLUDE"},
+      {"3D scan", "_3DSCAN_INCLUDE"},
+      {"!?-", "_INVALID_IDENTIFIER_REPLACED__INCLUDE"},
+      {"mixed_Case9", "MIXED_CASE9_INCLUDE"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(includeGuard(c.taskName), c.guard) << c.taskName;
+}
+
+TEST(OutputFilesTest, SourceTextPutsEveryPieceInItsPlace) {
+  ParsedTemplate plain(kPlainTemplate);
+  ASSERT_TRUE(plain.ok()) << plain.report();
+  std::string source;
+  composeSourceText(plain.parser(), namedPieces(), source);
+  EXPECT_EQ(source, std::string(kBanner) +
+                        "#include <prologue.h>\n"
+                        "#define SHARED 1\n"
+                        "static int utility(void);\n"
+                        "static int Step(int x);\n"
+                        "\n"
+                        "int MyFunction(int x)\n{\n"
+                        "\tint err = 0;\n\n"
+                        "    init();\n\n"
+                        "    CHECK(Step(x));\n"
+                        "    *out = x;\n\n"
+                        "Error:\n"
+                        "    discard();\n"
+                        "\treturn err;\n"
+                        "}\n\n"
+                        "static int Step(int x) { return x; }\n"
+                        "static int utility(void) { return 0; }\n");
+
+  // Empty optional pieces leave no blank lines; the slots and the preamble
+  // come in where they belong.
+  ParsedTemplate withSlots(kTemplateWithSlots);
+  ASSERT_TRUE(withSlots.ok()) << withSlots.report();
+  GeneratedPieces pieces = namedPieces();
+  pieces.filePreamble = "// Copyright";
+  pieces.initCode.clear();
+  pieces.copyOutCode.clear();
+  source.clear();
+  composeSourceText(withSlots.parser(), pieces, source);
+  EXPECT_EQ(source, "// Copyright\n" + std::string(kBanner) +
+                        "#include <prologue.h>\n"
+                        "#define SHARED 1\n"
+                        "static int utility(void);\n"
+                        "static int Step(int x);\n"
+                        "\n"
+                        "/* before */\n"
+                        "int MyFunction(int x)\n{\n"
+                        "\tint err = 0;\n\n"
+                        "    CHECK(Step(x));\n"
+                        "Failed:\n"
+                        "    discard();\n"
+                        "\treturn err;\n"
+                        "}\n\n"
+                        "/* after */\n"
+                        "static int Step(int x) { return x; }\n"
+                        "static int utility(void) { return 0; }\n");
+}
+
+TEST(OutputFilesTest, HeaderTextHasTheFixedLayout) {
+  ParsedTemplate plain(kPlainTemplate);
+  ASSERT_TRUE(plain.ok()) << plain.report();
+  std::string header;
+  composeHeaderText(plain.parser(), namedPieces(), header);
+  EXPECT_EQ(header, std::string(kBanner) +
+                        "#ifndef MYTASK_INCLUDE\n"
+                        "#define MYTASK_INCLUDE\n"
+                        "\n"
+                        "#ifdef __cplusplus\n"
+                        "\textern \"C\" {\n"
+                        "#endif\n"
+                        "\n"
+                        "int MyFunction(int x);\n"
+                        "\n"
+                        "#ifdef __cplusplus\n"
+                        "\t}\n"
+                        "#endif\n"
+                        "\n"
+                        "#endif // ifndef MYTASK_INCLUDE\n");
+
+  ParsedTemplate withSlots(kTemplateWithSlots);
+  ASSERT_TRUE(withSlots.ok()) << withSlots.report();
+  GeneratedPieces pieces = namedPieces();
+  pieces.filePreamble = "// Copyright";
+  pieces.taskName = "3D scan";
+  header.clear();
+  composeHeaderText(withSlots.parser(), pieces, header);
+  EXPECT_EQ(header, "// Copyright\n" + std::string(kBanner) +
+                        "#ifndef _3DSCAN_INCLUDE\n"
+                        "#define _3DSCAN_INCLUDE\n"
+                        "#include <before.h>\n"
+                        "\n"
+                        "#ifdef __cplusplus\n"
+                        "\textern \"C\" {\n"
+                        "#endif\n"
+                        "\n"
+                        "/* the function */\n"
+                        "int MyFunction(int x);\n"
+                        "\n"
+                        "#include <after.h>\n"
+                        "#ifdef __cplusplus\n"
+                        "\t}\n"
+                        "#endif\n"
+                        "\n"
+                        "#endif // ifndef _3DSCAN_INCLUDE\n");
+}
+
+TEST(OutputFilesTest, SourceWithoutErrorLabelFailsAndLeavesTheTextAlone) {
+  ParsedTemplate parsed(
+      "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"err\", ERROR_MACRO = \"CHECK\" ]]*/\n");
+  ASSERT_TRUE(parsed.ok()) << parsed.report();
+  std::string source = "kept";
+  try {
+    composeSourceText(parsed.parser(), namedPieces(), source);
+    FAIL() << "no exception";
+  } catch (const StatusException& failure) {
+    EXPECT_EQ(failure.status, E_FAIL);
+    EXPECT_EQ(failure.cause, "the template has no ERROR_LABEL directive, which generation needs");
+  }
+  EXPECT_EQ(source, "kept");
+}
+
+// Keeps the calls it receives, in order.
+class RecordingCodeTarget : public IOrvekCodeTarget {
+ public:
+  std::vector<std::string> calls;
+
+  HRESULT QueryInterface(const GUID&, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  uint32_t AddRef() override { return 2; }
+  uint32_t Release() override { return 1; }
+  HRESULT GetVersion(int32_t*) override { return E_NOTIMPL; }
+  HRESULT GetFunctionName(const char**) override { return E_NOTIMPL; }
+  HRESULT Unused5() override { return E_NOTIMPL; }
+  HRESULT GetTaskName(const char**) override { return E_NOTIMPL; }
+  HRESULT Unused7() override { return E_NOTIMPL; }
+  HRESULT Unused8() override { return E_NOTIMPL; }
+  HRESULT ReceiveSource(const char* text) override {
+    calls.push_back(std::string("source:") + text);
+    return E_FAIL;  // not looked at
+  }
+  HRESULT Unused10() override { return E_NOTIMPL; }
+  HRESULT ReceiveHeader(const char* text) override {
+    calls.push_back(std::string("header:") + text);
+    return E_FAIL;
+  }
+  HRESULT GetFilePreamble(const char**) override { return E_NOTIMPL; }
+};
+
+// A fresh folder of its own, removed with everything in it.
+class OutputFolderTest : public ::testing::Test {
+ protected:
+  OutputFolderTest() {
+    std::random_device random;
+    folder = std::filesystem::temp_directory_path() /
+             ("orvek_output_" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+  }
+  ~OutputFolderTest() override { std::filesystem::remove_all(folder); }
+
+  std::string pathOf(const std::string& name) const { return (folder / name).string(); }
+
+  static std::string contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  static void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  std::filesystem::path folder;
+};
+
+TEST_F(OutputFolderTest, CodeTargetReceivesBothTextsWithBareLineFeedsAndNoFileIsWritten) {
+  RecordingCodeTarget target;
+  writeOutput(&target, "int f;\n", "int f(void);\n", pathOf("x.c"), pathOf("x.h"));
+  EXPECT_EQ(target.calls, (std::vector<std::string>{"source:int f;\n", "header:int f(void);\n"}));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(OutputFolderTest, FilesAreReplacedWithCrLfOrBareLineFeeds) {
+  const std::string source = pathOf("demo.c");
+  const std::string header = pathOf("demo.h");
+  write(source, "an older and much longer text than the new one\n");
+  writeOutput(nullptr, "a\nb\n\n", "h\n", source, header);
+  EXPECT_EQ(contents(source), "a\r\nb\r\n\r\n");
+  EXPECT_EQ(contents(header), "h\r\n");
+
+  writeOutput(nullptr, "a\nb\n\n", "h\n", source, header, LineEnding::Lf);
+  EXPECT_EQ(contents(source), "a\nb\n\n");
+  EXPECT_EQ(contents(header), "h\n");
+}
+
+TEST_F(OutputFolderTest, UnwritableSourceFailsAndLeavesTheHeaderUntouched) {
+  // Tests may run with every permission, so the source path is made
+  // unwritable by what it names, not by its mode.
+  std::filesystem::create_directory(folder / "taken.c");
+  const struct {
+    std::string sourcePath;
+    std::string reason;
+  } cases[] = {
+      {pathOf("missing/demo.c"), "No such file or directory"},
+      {pathOf("taken.c"), "Is a directory"},
+  };
+  const std::string header = pathOf("demo.h");
+  write(header, "old header\n");
+  for (const auto& c : cases) {
+    try {
+      writeOutput(nullptr, "source\n", "header\n", c.sourcePath, header);
+      ADD_FAILURE() << "no exception for " << c.sourcePath;
+    } catch (const StatusException& failure) {
+      EXPECT_EQ(failure.status, E_ACCESSDENIED);
+      EXPECT_EQ(failure.cause, "cannot write the source file '" + c.sourcePath + "': " + c.reason);
+    }
+    EXPECT_EQ(contents(header), "old header\n");
+  }
+}
+
+TEST_F(OutputFolderTest, UnwritableHeaderFailsAfterTheSourceIsWritten) {
+  const std::string source = pathOf("demo.c");
+  const std::string header = pathOf("missing/demo.h");
+  try {
+    writeOutput(nullptr, "source\n", "header\n", source, header);
+    FAIL() << "no exception";
+  } catch (const StatusException& failure) {
+    EXPECT_EQ(failure.status, E_ACCESSDENIED);
+    EXPECT_EQ(failure.cause,
+              "cannot write the header file '" + header + "': No such file or directory");
+  }
+  EXPECT_EQ(contents(source), "source\r\n");
+}
+
+}  // namespace
+}  // namespace CCodeGenerator

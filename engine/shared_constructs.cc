@@ -1,0 +1,131 @@
+#include "engine/shared_constructs.h"
+
+#include <algorithm>
+
+namespace CCodeGenerator {
+
+std::vector<std::string> emittedPrototypes;
+std::vector<std::string> emittedDefinitions;
+
+namespace {
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string nameOf(CodeConstruct& construct) {
+  std::string name;
+  construct.getName(name);
+  return name;
+}
+
+// Utility functions first, then #define lines, globals and typedefs, each in
+// the parser's order.  Template functions are never candidates.
+std::vector<CodeConstruct*> candidateConstructs(Parser& parser) {
+  std::vector<CodeConstruct*> candidates;
+  Function* function = nullptr;
+  for (bool more = parser.getFirstUtilityFunction(function); more;
+       more = parser.getNextUtilityFunction(function)) {
+    candidates.push_back(function);
+  }
+  PreprocessorDirective* define = nullptr;
+  for (bool more = parser.getFirstPreprocessorDirective(define); more;
+       more = parser.getNextPreprocessorDirective(define)) {
+    candidates.push_back(define);
+  }
+  GlobalVarDecl* global = nullptr;
+  for (bool more = parser.getFirstGlobalVarDecl(global); more;
+       more = parser.getNextGlobalVarDecl(global)) {
+    candidates.push_back(global);
+  }
+  Typedef* type = nullptr;
+  for (bool more = parser.getFirstTypedef(type); more; more = parser.getNextTypedef(type)) {
+    candidates.push_back(type);
+  }
+  return candidates;
+}
+
+}  // namespace
+
+void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*>& roots,
+                             std::vector<CodeConstruct*>& functions,
+                             std::vector<CodeConstruct*>& others) {
+  functions.clear();
+  others.clear();
+  std::vector<CodeConstruct*> candidates = candidateConstructs(parser);
+  std::vector<CodeConstruct*> work(roots.begin(), roots.end());
+
+  // Breadth first: what the roots name, then what that names, and so on.  A
+  // construct leaves the candidates once reached, so it is reached only once.
+  while (!work.empty()) {
+    std::vector<CodeConstruct*> found;
+    for (CodeConstruct* construct : work) {
+      std::vector<CodeConstruct*> referenced;
+      construct->collectReferences(candidates, referenced);
+      for (CodeConstruct* reached : referenced) {
+        const std::string name = nameOf(*reached);
+        const auto match = std::find_if(candidates.begin(), candidates.end(),
+                                        [&](CodeConstruct* c) { return nameOf(*c) == name; });
+        if (match != candidates.end())
+          candidates.erase(match);
+      }
+      found.insert(found.end(), referenced.begin(), referenced.end());
+    }
+    for (CodeConstruct* construct : found) {
+      if (dynamic_cast<Function*>(construct) != nullptr) {
+        functions.push_back(construct);
+      } else {
+        others.push_back(construct);
+      }
+    }
+    work = std::move(found);
+  }
+}
+
+void sortBySourcePosition(std::vector<CodeConstruct*>& constructs) {
+  std::stable_sort(constructs.begin(), constructs.end(), [](CodeConstruct* a, CodeConstruct* b) {
+    int lineA = 0, columnA = 0, lineB = 0, columnB = 0;
+    a->getPosition(lineA, columnA);
+    b->getPosition(lineB, columnB);
+    return lineA < lineB || (lineA == lineB && columnA < columnB);
+  });
+}
+
+void writeSharedConstruct(CodeConstruct& construct, std::string& text) {
+  std::string constructText;
+  construct.getText(constructText);
+  text += constructText;
+}
+
+void writeSharedFunctionPrototype(Function& function, std::string& text) {
+  std::string declaration;
+  function.getDeclarationText(declaration);
+  text += declaration + "\n";
+}
+
+void writeTemplatePrototype(TemplateFunction& function, std::string& text) {
+  const std::string& name = function.getName();
+  if (contains(emittedPrototypes, name))
+    return;
+  std::string declaration;
+  function.getDeclarationText(declaration);
+  text += declaration + "\n";
+  emittedPrototypes.push_back(name);
+}
+
+void writeFunctionDefinition(Function& function, std::string& text) {
+  const std::string& name = function.getName();
+  if (contains(emittedDefinitions, name))
+    return;
+  std::string definition;
+  function.getText(definition);
+  text += definition;
+  emittedDefinitions.push_back(name);
+}
+
+void clearEmittedNames() {
+  emittedPrototypes.clear();
+  emittedDefinitions.clear();
+}
+
+}  // namespace CCodeGenerator

@@ -1,0 +1,244 @@
+#include "engine/shared_constructs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/test_template_file.h"
+
+namespace CCodeGenerator {
+namespace {
+
+using testing::ParsedTemplate;
+
+// Exclude mode: utility functions reached directly, through other utility
+// functions, through INIT and DISCARD values and from an inline template;
+// constructs that only an unreferenced function uses; two globals on one
+// line, named in the opposite order.
+const char* const kExcludeModeTemplate =
+    R"(/*[[ EXCLUDE_UNREFERENCED_CONSTRUCTS, ERROR_TYPE = "int",
+     ERROR_VARNAME = "err", ERROR_MACRO = "CHECK", ERROR_LABEL = "Error" ]]*/
+#include <stdlib.h>
+
+#define LIMIT 8
+#define UNUSED_LIMIT 9
+typedef int Unused;
+typedef int Count;
+int zeta; int alpha;
+
+utility static int helperB(int x);
+utility static int helperA(int x);
+utility static int fromInit(void);
+utility static void fromDiscard(int x);
+utility static int fromInline(int n);
+utility static int unreferenced(Unused u);
+template static int First(int x);
+template static int Second(int x);
+template inline static void Inline(int n);
+
+utility static int helperB(int x)
+{
+    return x + LIMIT;
+}
+
+utility static int helperA(int x)
+{
+    Count c = helperB(x);
+    return c + alpha + zeta;
+}
+
+utility static int fromInit(void)
+{
+    return 0;
+}
+
+utility static void fromDiscard(int x)
+{
+    (void)First;
+    (void)x;
+}
+
+utility static int fromInline(int n)
+{
+    return n;
+}
+
+utility static int unreferenced(Unused u)
+{
+    return helperB(u) + UNUSED_LIMIT;
+}
+
+template static int First(int x)
+{
+    return helperA(x);
+}
+
+template static int Second(int x /*[[ INIT = "x = fromInit();", DISCARD = "fromDiscard(x);" ]]*/)
+{
+    return x;
+}
+
+template inline static void Inline(int n)
+{
+    n = fromInline(n);
+}
+)";
+
+std::vector<std::string> namesOf(const std::vector<CodeConstruct*>& constructs) {
+  std::vector<std::string> names;
+  for (CodeConstruct* construct : constructs) {
+    std::string name;
+    construct->getName(name);
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<TemplateFunction*> templateFunctions(Parser& parser,
+                                                 const std::vector<std::string>& names) {
+  std::vector<TemplateFunction*> functions;
+  for (const std::string& name : names) {
+    TemplateFunction* function = nullptr;
+    EXPECT_TRUE(parser.findTemplateFunction(name, function)) << name;
+    functions.push_back(function);
+  }
+  return functions;
+}
+
+class SharedConstructsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { clearEmittedNames(); }
+};
+
+TEST_F(SharedConstructsTest, ClosureIsBreadthFirstAndSortsIntoFileOrder) {
+  ParsedTemplate parsed(kExcludeModeTemplate);
+  ASSERT_TRUE(parsed.ok()) << parsed.report();
+  Parser& parser = parsed.parser();
+  std::vector<CodeConstruct*> functions;
+  std::vector<CodeConstruct*> others;
+  collectSharedConstructs(parser, templateFunctions(parser, {"First", "Second", "Inline"}),
+                          functions, others);
+
+  // Discovery: what the roots name (Second only through INIT and DISCARD),
+  // then what helperA names, then what helperB names.  The template function
+  // that fromDiscard names is no candidate.
+  EXPECT_EQ(namesOf(functions), (std::vector<std::string>{"helperA", "fromInit", "fromDiscard",
+                                                          "fromInline", "helperB"}));
+  EXPECT_EQ(namesOf(others), (std::vector<std::string>{"Count", "alpha", "zeta", "LIMIT"}));
+
+  sortBySourcePosition(functions);
+  sortBySourcePosition(others);
+  EXPECT_EQ(namesOf(functions), (std::vector<std::string>{"helperB", "helperA", "fromInit",
+                                                          "fromDiscard", "fromInline"}));
+  // zeta and alpha share a line: the column decides.
+  EXPECT_EQ(namesOf(others), (std::vector<std::string>{"LIMIT", "Count", "zeta", "alpha"}));
+}
+
+TEST_F(SharedConstructsTest, WrittenTextsHoldOnlyWhatTheRootsReach) {
+  ParsedTemplate parsed(kExcludeModeTemplate);
+  ASSERT_TRUE(parsed.ok()) << parsed.report();
+  Parser& parser = parsed.parser();
+  std::vector<CodeConstruct*> functions;
+  std::vector<CodeConstruct*> others;
+  collectSharedConstructs(parser, templateFunctions(parser, {"First"}), functions, others);
+  sortBySourcePosition(functions);
+  sortBySourcePosition(others);
+
+  std::string constructText;
+  for (CodeConstruct* construct : others)
+    writeSharedConstruct(*construct, constructText);
+  std::string prototypes;
+  std::string definitions;
+  for (CodeConstruct* construct : functions) {
+    auto& function = static_cast<Function&>(*construct);
+    writeSharedFunctionPrototype(function, prototypes);
+    writeFunctionDefinition(function, definitions);
+  }
+
+  // Blanks at the end of a construct are never written, so the two globals
+  // of one line run together.
+  EXPECT_EQ(constructText, "#define LIMIT 8\ntypedef int Count;\nint zeta;int alpha;\n\n");
+  EXPECT_EQ(prototypes, "static int helperB(int x);\nstatic int helperA(int x);\n");
+  EXPECT_EQ(definitions,
+            "static int helperB(int x)\n{\n    return x + LIMIT;\n}\n\n"
+            "static int helperA(int x)\n{\n    Count c = helperB(x);\n"
+            "    return c + alpha + zeta;\n}\n\n");
+}
+
+TEST_F(SharedConstructsTest, OutsideExcludeModeOnlyFunctionsAreShared) {
+  ParsedTemplate parsed(R"(/*[[ ERROR_TYPE = "int" ]]*/
+#define LIMIT 8
+typedef int Count;
+utility static int helper(Count c);
+utility static int unused(void);
+template static int Run(int x);
+utility static int helper(Count c)
+{
+    return c + LIMIT;
+}
+utility static int unused(void)
+{
+    return 0;
+}
+template static int Run(int x)
+{
+    return helper(x);
+}
+)");
+  ASSERT_TRUE(parsed.ok()) << parsed.report();
+  std::vector<CodeConstruct*> functions;
+  std::vector<CodeConstruct*> others = {nullptr};  // cleared by the call
+  collectSharedConstructs(parsed.parser(), templateFunctions(parsed.parser(), {"Run"}), functions,
+                          others);
+  EXPECT_EQ(namesOf(functions), (std::vector<std::string>{"helper"}));
+  EXPECT_TRUE(others.empty());
+}
+
+TEST_F(SharedConstructsTest, EachPrototypeAndDefinitionIsWrittenOncePerRun) {
+  // A utility function and a template function of the same name share one
+  // definition: the first written wins.
+  ParsedTemplate parsed(R"(/*[[ ERROR_TYPE = "int" ]]*/
+utility static int Run(int x);
+template static int Run(int x);
+utility static int Run(int x)
+{
+    return x;
+}
+template static int Run(int x)
+{
+    return x + 1;
+}
+)");
+  ASSERT_TRUE(parsed.ok()) << parsed.report();
+  TemplateFunction* templateRun = nullptr;
+  Function* utilityRun = nullptr;
+  ASSERT_TRUE(parsed.parser().findTemplateFunction("Run", templateRun));
+  ASSERT_TRUE(parsed.parser().findFunction("Run", utilityRun));
+
+  std::string prototypes;
+  std::string definitions;
+  for (int step = 0; step < 2; ++step) {
+    writeTemplatePrototype(*templateRun, prototypes);
+    writeFunctionDefinition(*templateRun, definitions);
+  }
+  writeFunctionDefinition(*utilityRun, definitions);
+  EXPECT_EQ(prototypes, "static int Run(int x);\n");
+  EXPECT_EQ(definitions, "static int Run(int x)\n{\n    return x + 1;\n}\n");
+  EXPECT_EQ(emittedPrototypes, (std::vector<std::string>{"Run"}));
+  EXPECT_EQ(emittedDefinitions, (std::vector<std::string>{"Run"}));
+
+  // A new run starts with empty lists and writes them again.
+  clearEmittedNames();
+  EXPECT_TRUE(emittedPrototypes.empty());
+  EXPECT_TRUE(emittedDefinitions.empty());
+  prototypes.clear();
+  definitions.clear();
+  writeTemplatePrototype(*templateRun, prototypes);
+  writeFunctionDefinition(*utilityRun, definitions);
+  EXPECT_EQ(prototypes, "static int Run(int x);\n");
+  EXPECT_EQ(definitions, "static int Run(int x)\n{\n    return x;\n}\n");
+}
+
+}  // namespace
+}  // namespace CCodeGenerator

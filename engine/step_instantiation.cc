@@ -1,0 +1,368 @@
+#include "engine/step_instantiation.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "model/comparators.h"
+#include "model/directive.h"
+#include "model/status_exception.h"
+#include "model/unique_names.h"
+#include "model/value_literal.h"
+
+namespace CCodeGenerator {
+namespace {
+
+// Declarations longer than this are broken after commas.
+constexpr size_t kDeclarationWidth = 70;
+
+[[noreturn]] void fail(const std::string& cause) {
+  throw StatusException(E_FAIL, cause);
+}
+
+std::string quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// Where a value belongs, for the causes of failures.
+std::string describeParameter(unsigned stepIndex, const std::string& parameterName,
+                              const std::string& functionName) {
+  return "step " + std::to_string(stepIndex) + ", parameter " + quoted(parameterName) + " of " +
+         quoted(functionName);
+}
+
+// The value writers fail without knowing which step and parameter they were
+// writing; the cause gets that added in front.
+[[noreturn]] void failWriting(const StatusException& failure, const std::string& where) {
+  throw StatusException(failure.status,
+                        "the value of " + where + " cannot be written: " + failure.cause);
+}
+
+bool hasTimeStampDirective(const Parameter& parameter) {
+  Directive* directive = nullptr;
+  return parameter.findDirective(DirectiveKey::kTm, directive);
+}
+
+// The first configured value of the step for `parameterName` (ASCII case
+// ignored), or null when the step configures none.
+const StepValue* findConfiguredValue(const StepEntry& step, unsigned stepIndex,
+                                     const std::string& parameterName,
+                                     const std::string& functionName) {
+  for (const StepValue& configured : step.values) {
+    if (!equalsIgnoringAsciiCase(configured.parameterName, parameterName)) {
+      continue;
+    }
+    if (configured.value == nullptr) {
+      fail(describeParameter(stepIndex, parameterName, functionName) +
+           " is configured without a value");
+    }
+    return &configured;
+  }
+  return nullptr;
+}
+
+// The literal passed for a scalar input: the lookup table's name for the
+// value if its ENUM section has one, else the value as C text.
+std::string scalarArgument(const LookupTable* table, const Parameter& parameter,
+                           const VARIANT& value, const std::string& where) {
+  std::string literal;
+  try {
+    if (!lookupEnumLiteral(table, parameter, value, literal)) {
+      writeValueLiteral(value, literal);
+    }
+  } catch (const StatusException& failure) {
+    failWriting(failure, where);
+  }
+  return literal;
+}
+
+std::string arrayDeclaration(const Parameter& parameter, const std::string& varName,
+                             const VARIANT& value, const std::string& where) {
+  std::string literal;
+  std::string dimensions;
+  try {
+    writeValueLiteral(value, literal);
+    writeArrayDimensions(value, dimensions);
+  } catch (const StatusException& failure) {
+    failWriting(failure, where);
+  }
+  std::string declaration;
+  parameter.writeLocalDeclaration(varName, literal, dimensions, declaration);
+  return declaration;
+}
+
+std::string timeStampDeclaration(const Parameter& parameter, const std::string& varName,
+                                 const VARIANT& value, const std::string& where) {
+  if (value.vt != VT_DATE) {
+    fail(where + " is a time stamp, but its configured value is not a date");
+  }
+  std::string literal;
+  try {
+    writeTimeStampLiteral(value, literal);
+  } catch (const StatusException& failure) {
+    failWriting(failure, where);
+  }
+  std::string declaration;
+  parameter.writeLocalDeclaration(varName, literal, "", declaration);
+  return declaration;
+}
+
+// What a step index out of range is measured against, for causes.
+std::string stepRange(size_t stepCount) {
+  if (stepCount == 0) {
+    return "the task has no steps";
+  }
+  return "the task's steps are numbered 0 to " + std::to_string(stepCount - 1);
+}
+
+std::string uniqueName(const std::string& name) {
+  std::string out;
+  makeUniqueName(name, out);
+  return out;
+}
+
+// The text passed for a parameter fed by another binding: that binding's
+// variable, or, when it has none, what its own step passed for it (a literal,
+// or the variable that fed it in turn).
+std::string fedArgument(const ParameterBinding& feeding) {
+  return feeding.varName.empty() ? feeding.argument : feeding.varName;
+}
+
+}  // namespace
+
+void buildParameterBindings(Parser& parser, StepList& steps) {
+  const size_t stepCount = std::min<size_t>(steps.stepCount, steps.steps.size());
+  for (size_t s = 0; s < steps.steps.size(); ++s) {
+    StepEntry& step = steps.steps[s];
+    const std::string where = "step " + std::to_string(s);
+    TemplateFunction* function = nullptr;
+    if (!parser.findTemplateFunction(step.templateFunction, function)) {
+      fail(where + " names the template function " + quoted(step.templateFunction) +
+           ", which the template does not define");
+    }
+    for (const StepLink& link : step.links) {
+      if (link.sourceStep >= stepCount) {
+        fail(where + " links its parameter " + quoted(link.parameterName) + " of " +
+             quoted(step.templateFunction) + " to step " + std::to_string(link.sourceStep) +
+             ", but " + stepRange(stepCount));
+      }
+    }
+
+    Parameter* parameter = nullptr;
+    for (bool more = function->getFirstParameter(parameter); more;
+         more = function->getNextParameter(parameter)) {
+      auto binding = std::make_unique<ParameterBinding>();
+      binding->param = parameter;
+      parameter->getName(binding->name);
+
+      // Only the first link for the parameter counts, and only a link to an
+      // earlier step can feed it: later steps have no bindings yet.
+      const auto link =
+          std::find_if(step.links.begin(), step.links.end(), [&](const StepLink& candidate) {
+            return equalsIgnoringAsciiCase(candidate.parameterName, binding->name);
+          });
+      if (link != step.links.end() && link->sourceStep < s) {
+        for (ParameterBinding* candidate : steps.steps[link->sourceStep].bindings) {
+          if (equalsIgnoringAsciiCase(candidate->name, link->sourceName)) {
+            binding->source = candidate;
+            break;
+          }
+        }
+      }
+      step.bindings.push_back(binding.get());
+      binding.release();
+    }
+
+    for (ParameterBinding* array : step.bindings) {
+      std::string sizeName;
+      if (!array->param->getSizeParamName(sizeName)) {
+        continue;
+      }
+      for (ParameterBinding* size : step.bindings) {
+        if (size->name == sizeName) {
+          array->sizeBinding = size;
+          size->arrayBinding = array;
+          break;
+        }
+      }
+    }
+    step.bindingCount = static_cast<uint32_t>(step.bindings.size());
+  }
+}
+
+void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, LookupTable* table,
+                     TemplateFunction* function, int indent, std::string errorMacro,
+                     std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
+                     std::string& discardCode) {
+  if (function == nullptr) {
+    fail("step " + std::to_string(stepIndex) + " names the template function " +
+         quoted(step.templateFunction) + ", which the template does not define");
+  }
+  std::string functionName;
+  function->getName(functionName);
+
+  // Phase 1: a variable name and an argument for every parameter.
+  std::vector<std::string> arguments;
+  SubstitutionList substitutions;
+  SubstitutionList argumentSubstitutions;
+  for (ParameterBinding* binding : step.bindings) {
+    const Parameter& parameter = *binding->param;
+    const std::string where = describeParameter(stepIndex, binding->name, functionName);
+    std::string varName;
+    std::string argument;
+    bool found = false;
+
+    if (const StepValue* configured =
+            findConfiguredValue(step, stepIndex, binding->name, functionName)) {
+      found = true;
+      if (!parameter.isArray() && !parameter.isOutput()) {
+        if (hasTimeStampDirective(parameter)) {
+          varName = uniqueName(binding->name);
+          argument = varName;
+        } else {
+          argument = scalarArgument(table, parameter, *configured->value, where);
+        }
+      } else {
+        varName = uniqueName(binding->name);
+        if (parameter.isArray()) {
+          argument = varName;
+        } else {
+          parameter.writeArgument(varName, argument);
+        }
+      }
+    }
+
+    // A parameter of the generated function wins over a configured value;
+    // it is passed as it is, without '&' even for an output.
+    for (const FunctionBinding& input : steps.inputs) {
+      if (input.step == stepIndex && equalsIgnoringAsciiCase(input.parameterName, binding->name)) {
+        found = true;
+        varName = input.functionParameterName;
+        argument = input.functionParameterName;
+      }
+    }
+
+    if (!found) {
+      const ParameterBinding* array = binding->arrayBinding;
+      if (binding->source != nullptr) {
+        argument = fedArgument(*binding->source);
+      } else if (parameter.isOutput()) {
+        varName = uniqueName(binding->name);
+        parameter.writeArgument(varName, argument);
+      } else if (array != nullptr && array->source != nullptr &&
+                 array->source->sizeBinding != nullptr) {
+        // The size of an array fed by another step is the feeding array's size.
+        const ParameterBinding& feedingSize = *array->source->sizeBinding;
+        varName = feedingSize.varName;
+        argument = fedArgument(feedingSize);
+      } else {
+        varName = uniqueName(binding->name);
+        argument = varName;
+      }
+    }
+
+    arguments.push_back(argument);
+    binding->argument = argument;
+    if (!varName.empty()) {
+      binding->varName = varName;
+      registerSubstitution(binding->name, stepIndex, varName);
+      substitutions.push_back(IdentifierSubstitution{binding->name, varName});
+    }
+    if (!argument.empty()) {
+      argumentSubstitutions.push_back(IdentifierSubstitution{binding->name, argument});
+    }
+  }
+
+  // Phase 2: declarations, initialisation and clean-up.
+  const std::string indentation(std::max(indent, 0), ' ');
+  for (ParameterBinding* binding : step.bindings) {
+    const Parameter& parameter = *binding->param;
+    const std::string where = describeParameter(stepIndex, binding->name, functionName);
+    std::string text;
+    if (parameter.isOutput()) {
+      parameter.writeOutputLocalDeclaration(binding->varName, substitutions, text);
+      localDeclarations += indentation + text + "\n";
+    } else if (const StepValue* configured =
+                   findConfiguredValue(step, stepIndex, binding->name, functionName)) {
+      if (parameter.isArray()) {
+        text = arrayDeclaration(parameter, binding->varName, *configured->value, where);
+        wrapDeclaration(text, indent);
+        localDeclarations += text + "\n";
+      } else if (hasTimeStampDirective(parameter)) {
+        text = timeStampDeclaration(parameter, binding->varName, *configured->value, where);
+        wrapDeclaration(text, indent);
+        localDeclarations += text + "\n";
+      }
+    }
+    if (parameter.getInitCode(substitutions, text)) {
+      indentCode(text, indent);
+      initCode += text;
+    }
+    if (parameter.getDiscardCode(substitutions, text)) {
+      indentCode(text, indent);
+      discardCode += text + "\n";
+    }
+  }
+
+  // Phase 3: the call, or the inline body with its locals renamed.
+  std::string code;
+  if (!function->isInline()) {
+    function->writeCall(errorMacro, arguments, 1, 4, 80, code);
+    code += "\n";
+  } else {
+    SubstitutionList localSubstitutions = argumentSubstitutions;
+    LocalVarDecl* local = nullptr;
+    for (bool more = function->getFirstLocalVarDecl(local); more;
+         more = function->getNextLocalVarDecl(local)) {
+      std::string name;
+      local->getName(name);
+      localSubstitutions.push_back(IdentifierSubstitution{name, uniqueName(name)});
+    }
+    std::string block;
+    function->getLocalVarDeclBlockText(localSubstitutions, block);
+    localDeclarations += block;
+    function->getInlineCodeText(localSubstitutions, code);
+  }
+  if (!code.empty()) {
+    bodyCode += code + "\n";
+  }
+}
+
+void wrapDeclaration(std::string& text, int indent) {
+  const size_t width = static_cast<size_t>(std::max(indent, 0));
+  text.insert(0, width, ' ');
+  if (text.size() <= kDeclarationWidth) {
+    return;
+  }
+  const std::string lineBreak = "\n" + std::string(2 * width, ' ');
+  size_t start = 0;
+  do {
+    // Break after the last comma that keeps the line within the width, or,
+    // if the window holds none, after the first comma beyond it.
+    const size_t lastInWindow = text.substr(start, kDeclarationWidth).rfind(',');
+    size_t cut = 0;
+    if (lastInWindow != std::string::npos) {
+      cut = start + lastInWindow;
+    } else {
+      cut = text.find(',', start + kDeclarationWidth);
+      if (cut == std::string::npos) {
+        return;
+      }
+    }
+    start = cut + 1;
+    text.insert(start, lineBreak);
+  } while (text.size() - start > kDeclarationWidth);
+}
+
+void indentCode(std::string& text, int n) {
+  const std::string indentation(std::max(n, 0), ' ');
+  std::string indented = indentation;
+  for (size_t i = 0; i < text.size(); ++i) {
+    indented += text[i];
+    if (text[i] == '\n' && i + 1 < text.size()) {
+      indented += indentation;
+    }
+  }
+  text = indented;
+}
+
+}  // namespace CCodeGenerator

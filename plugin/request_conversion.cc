@@ -1,0 +1,91 @@
+#include "plugin/request_conversion.h"
+
+#include "model/sanitize_identifier.h"
+#include "platform/narrow_text.h"
+
+namespace CCodeGenerator {
+namespace {
+
+// Converted and made a C identifier.
+std::string identifier(const char16_t* text) {
+  std::string name;
+  toNarrow(text, name);
+  sanitizeIdentifier(name);
+  return name;
+}
+
+std::vector<FunctionBinding> convertBindings(const CodeGenRequestBinding* bindings,
+                                             uint32_t count) {
+  std::vector<FunctionBinding> converted;
+  converted.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const CodeGenRequestBinding& binding = bindings[i];
+    FunctionBinding entry;
+    entry.functionParameterName = identifier(binding.functionParameterName);
+    entry.parameterName = identifier(binding.parameterName);
+    entry.step = binding.step;
+    converted.push_back(std::move(entry));
+  }
+  return converted;
+}
+
+StepEntry convertStep(const CodeGenRequestStep& step) {
+  StepEntry entry;
+  // A file path, not a name: kept as it is.
+  toNarrow(step.templatePath, entry.templatePath);
+  entry.templateFunction = identifier(step.templateFunction);
+
+  entry.valueCount = step.valueCount;
+  entry.values.reserve(step.valueCount);
+  for (uint32_t i = 0; i < step.valueCount; ++i) {
+    StepValue value;
+    value.parameterName = identifier(step.values[i].parameterName);
+    // The host's value is read in place when the step is instantiated.
+    value.value = step.values[i].value;
+    entry.values.push_back(std::move(value));
+  }
+
+  entry.linkCount = step.linkCount;
+  entry.links.reserve(step.linkCount);
+  for (uint32_t i = 0; i < step.linkCount; ++i) {
+    StepLink link;
+    link.sourceName = identifier(step.links[i].sourceName);
+    link.sourceStep = step.links[i].sourceStep;
+    link.parameterName = identifier(step.links[i].parameterName);
+    entry.links.push_back(std::move(link));
+  }
+
+  entry.bindingCount = 0;
+  return entry;
+}
+
+}  // namespace
+
+void toNarrow(const char16_t* text, std::string& out) {
+  utf16ToNarrow(text, out);
+}
+
+StepList* convertRequest(const CodeGenRequest* request) {
+  // Held until complete, so that a failure part way frees what was built.
+  auto list = std::make_unique<StepList>();
+  if (request == nullptr)
+    return list.release();
+
+  list->stepCount = request->stepCount;
+  list->steps.reserve(request->stepCount);
+  for (uint32_t i = 0; i < request->stepCount; ++i) {
+    list->steps.push_back(convertStep(request->steps[i]));
+  }
+  list->outputCount = request->outputCount;
+  list->outputs = convertBindings(request->outputs, request->outputCount);
+  list->inputCount = request->inputCount;
+  list->inputs = convertBindings(request->inputs, request->inputCount);
+  return list.release();
+}
+
+void freeStepList(StepList* list) {
+  // The list's destructor deletes the parameter bindings of every step.
+  delete list;
+}
+
+}  // namespace CCodeGenerator
