@@ -11,6 +11,7 @@
 #include "frontend/parse_dump.h"
 #include "frontend/template_check.h"
 #include "host/diagnostic_format.h"
+#include "host/generate_command.h"
 
 namespace OrvekHost {
 namespace {
@@ -168,6 +169,7 @@ int runCommandLine(int argc, char** argv) {
   CommandAction action;
   addCheckCommand(app, action);
   addDumpCommand(app, action);
+  addGenerateCommand(app, action);
 
   try {
     app.parse(argc, argv);

@@ -1,0 +1,327 @@
+// Runs the built orvek-codegen program's generate command on small tasks and
+// checks the files it writes, what it prints and its exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testsupport/golden.h"
+
+extern char** environ;
+
+namespace {
+
+using orvek_testing::fileExists;
+using orvek_testing::readBytes;
+
+struct ProgramRun {
+  int exitStatus = -1;  // -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = testing::TempDir() + "orvek_generate_XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr)
+      path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty())
+      std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(file(name), std::ios::binary) << text;
+  }
+  // The names in the folder, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+ private:
+  std::string path_;
+};
+
+// Runs the program in `workingDirectory` (the test's own when empty) and in
+// a session of its own: without a terminal to ask on, the save dialog that
+// an empty output path opens is cancelled.
+ProgramRun runCodegen(const std::vector<std::string>& arguments,
+                      const std::string& workingDirectory = "") {
+  ProgramRun run;
+  const ScratchFolder capture;
+  const std::string outPath = capture.file("out");
+  const std::string errPath = capture.file("err");
+
+  std::vector<std::string> words = {ORVEK_CODEGEN_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!workingDirectory.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int spawnError = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawnError != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return run;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    run.exitStatus = WEXITSTATUS(status);
+  run.out = readBytes(outPath);
+  run.err = readBytes(errPath);
+  return run;
+}
+
+std::string taskPath(const std::string& name) {
+  return std::string(ORVEK_SOURCE_DIR) + "/testdata/host/generate/" + name;
+}
+
+std::string withCrLf(const std::string& text) {
+  std::string converted;
+  for (const char c : text) {
+    if (c == '\n')
+      converted += '\r';
+    converted += c;
+  }
+  return converted;
+}
+
+const std::string kGenericMessage =
+    "orvek-codegen: error: Unexpected code generation error.  Please check your installation.\n";
+const std::string kWriteMessage =
+    "orvek-codegen: error: An error occurred while trying to write to the specified file(s).\n";
+
+TEST(GenerateCommandTest, StdoutCarriesTheSourceThenTheHeader) {
+  // defaults.json names nothing: MyTask, MyFunction and no preamble apply.
+  for (const std::string name : {"chain", "defaults"}) {
+    SCOPED_TRACE(name);
+    const ProgramRun run = runCodegen({"generate", taskPath(name + ".json"), "--stdout"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    orvek_testing::expectMatchesGolden(run.out, "testdata/host/generate/" + name + ".stdout");
+  }
+}
+
+TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
+  const ProgramRun texts = runCodegen({"generate", taskPath("chain.json"), "--stdout"});
+  ASSERT_EQ(texts.exitStatus, 0);
+  // Both texts start with the task's preamble; the second one is the header.
+  const size_t headerStart = texts.out.find("// Built for the bench.", 1);
+  ASSERT_NE(headerStart, std::string::npos);
+  const std::string source = texts.out.substr(0, headerStart);
+  const std::string header = texts.out.substr(headerStart);
+
+  const ScratchFolder folder;
+  struct Case {
+    std::vector<std::string> extraArguments;
+    std::string expectedSource;
+    std::string expectedHeader;
+  };
+  const Case cases[] = {
+      {{}, withCrLf(source), withCrLf(header)},
+      {{"--lf"}, source, header},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testing::PrintToString(testCase.extraArguments));
+    std::vector<std::string> arguments = {"generate", taskPath("chain.json"), "-o",
+                                          folder.file("chain.c")};
+    arguments.insert(arguments.end(), testCase.extraArguments.begin(),
+                     testCase.extraArguments.end());
+    const ProgramRun run = runCodegen(arguments);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "wrote " + folder.file("chain.c") + " and " + folder.file("chain.h") + "\n");
+    EXPECT_EQ(readBytes(folder.file("chain.c")), testCase.expectedSource);
+    EXPECT_EQ(readBytes(folder.file("chain.h")), testCase.expectedHeader);
+  }
+}
+
+TEST(GenerateCommandTest, OutputGoesToTheOptionOrTheTasksOutput) {
+  const ScratchFolder taskFolder;
+  std::filesystem::create_directory(taskFolder.file("gen"));
+  taskFolder.write("task.json", "{\"output\": \"gen/result\", \"steps\": [{\"template\": \"" +
+                                    taskPath("scale.c") +
+                                    "\", \"function\": \"Scale\", \"values\": {\"gain\": 2, "
+                                    "\"input\": 1}}]}");
+
+  // The task's output is relative to the task file's folder.
+  const ScratchFolder elsewhere;
+  const ProgramRun fromTask =
+      runCodegen({"generate", taskFolder.file("task.json")}, elsewhere.path());
+  EXPECT_EQ(fromTask.exitStatus, 0);
+  EXPECT_EQ(fromTask.err, "");
+  EXPECT_EQ(fromTask.out, "wrote " + taskFolder.file("gen/result.c") + " and " +
+                              taskFolder.file("gen/result.h") + "\n");
+  EXPECT_TRUE(fileExists(taskFolder.file("gen/result.c")));
+  EXPECT_TRUE(fileExists(taskFolder.file("gen/result.h")));
+  EXPECT_TRUE(elsewhere.names().empty());
+
+  // --output overrides it and is relative to the working directory.
+  for (const std::string option : {"-o", "--output"}) {
+    SCOPED_TRACE(option);
+    const ScratchFolder workingDirectory;
+    const ProgramRun run = runCodegen({"generate", taskFolder.file("task.json"), option, "mine.c"},
+                                      workingDirectory.path());
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "wrote mine.c and mine.h\n");
+    EXPECT_EQ(workingDirectory.names(), (std::vector<std::string>{"mine.c", "mine.h"}));
+  }
+}
+
+TEST(GenerateCommandTest, FailuresGiveTheSinkMessageAndTheCause) {
+  const ScratchFolder folder;
+  struct Case {
+    std::string task;
+    std::string outputPath;
+    int expectedStatus;
+    std::string expectedError;
+  };
+  const Case cases[] = {
+      {"missing_function.json", folder.file("out.c"), 1,
+       kGenericMessage +
+           "step 1 names the template function \"Shift\", which the template does not define\n"},
+      {"no_label.json", folder.file("out.c"), 1,
+       kGenericMessage + "the template has no ERROR_LABEL directive, which generation needs\n"},
+      {"broken.json", folder.file("out.c"), 1,
+       kGenericMessage + taskPath("broken.c") +
+           ":\nline 2, column 1: template function must be static\n"},
+      {"bad_link.json", folder.file("out.c"), 1,
+       kGenericMessage +
+           "step 1 links its parameter \"input\" of \"Offset\" to step 2, but the task's steps "
+           "are numbered 0 to 1\n"},
+      {"chain.json", folder.file("missing/out.c"), 1,
+       kWriteMessage + "cannot write the source file '" + folder.file("missing/out.c") +
+           "': No such file or directory\n"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.task);
+    const ProgramRun run =
+        runCodegen({"generate", taskPath(testCase.task), "-o", testCase.outputPath});
+    EXPECT_EQ(run.exitStatus, testCase.expectedStatus);
+    EXPECT_EQ(run.err, testCase.expectedError);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(folder.names().empty());
+  }
+}
+
+TEST(GenerateCommandTest, NoOutputPathAndNoTerminalCancels) {
+  // chain.json names no output; -o "" names none either.
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"-o", ""}}) {
+    SCOPED_TRACE(testing::PrintToString(extra));
+    const ScratchFolder workingDirectory;
+    std::vector<std::string> arguments = {"generate", taskPath("chain.json")};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const ProgramRun run = runCodegen(arguments, workingDirectory.path());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "cancelled\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(workingDirectory.names().empty());
+  }
+}
+
+TEST(GenerateCommandTest, TaskWithoutStepsWritesNothing) {
+  const ScratchFolder folder;
+  const ProgramRun run =
+      runCodegen({"generate", taskPath("no_steps.json"), "-o", folder.file("empty.c")});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "nothing generated: the task has no steps\n");
+  EXPECT_TRUE(folder.names().empty());
+}
+
+TEST(GenerateCommandTest, UnusableTaskFilesAndUsageErrorsExitWithTwo) {
+  const ScratchFolder folder;
+  folder.write("syntax.json", "{\n  \"steps\": [\n}\n");
+  folder.write("schema.json", "{\"steps\": [{\"template\": \"scale.c\"}]}");
+  folder.write("ragged.json",
+               "{\"steps\": [{\"template\": \"scale.c\", \"function\": \"Scale\", "
+               "\"values\": {\"gain\": [[1, 2], [3]]}}]}");
+  const std::string output = folder.file("out.c");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expectedError;
+  };
+  const Case cases[] = {
+      {{"generate", folder.file("none.json"), "-o", output},
+       "orvek-codegen: error: " + folder.file("none.json") +
+           ": cannot read the task file: No such file or directory\n"},
+      {{"generate", folder.file("syntax.json"), "-o", output},
+       "orvek-codegen: error: " + folder.file("syntax.json") +
+           ":3:1: syntax error while parsing value - unexpected '}'; expected '[', '{', or a "
+           "literal\n"},
+      {{"generate", folder.file("schema.json"), "-o", output},
+       "orvek-codegen: error: " + folder.file("schema.json") +
+           ": steps[0]: missing \"function\"\n"},
+      {{"generate", folder.file("ragged.json"), "-o", output},
+       "orvek-codegen: error: " + folder.file("ragged.json") +
+           ": steps[0].values.gain[1]: ragged array: this row has 1 element, the first row has "
+           "2\n"},
+      {{"generate"},
+       "orvek-codegen: error: TASK is required; try 'orvek-codegen generate --help'\n"},
+      {{"generate", taskPath("chain.json"), "--stdout", "-o", output},
+       "orvek-codegen: error: --output excludes --stdout; try 'orvek-codegen generate --help'\n"},
+      {{"generate", taskPath("chain.json"), "extra.json"},
+       "orvek-codegen: error: unexpected argument 'extra.json'; try 'orvek-codegen generate "
+       "--help'\n"},
+      {{"generate", taskPath("chain.json"), "--crlf"},
+       "orvek-codegen: error: unknown option '--crlf'; try 'orvek-codegen generate --help'\n"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testing::PrintToString(testCase.arguments));
+    const ProgramRun run = runCodegen(testCase.arguments);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, testCase.expectedError);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fileExists(output));
+  }
+}
+
+TEST(GenerateCommandTest, HelpShowsHowToCallIt) {
+  const ProgramRun run = runCodegen({"generate", "--help"});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.err, "");
+  const size_t usage = run.out.find("Usage: ");
+  ASSERT_NE(usage, std::string::npos);
+  EXPECT_EQ(run.out.substr(usage, run.out.find('\n', usage) - usage),
+            "Usage: orvek-codegen generate [OPTIONS] TASK");
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "host/host_options.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/narrow_text.h"
+
+namespace OrvekHost {
+namespace {
+
+// A new string for the caller, or a null one for an absent text.
+HRESULT giveString(const std::optional<std::u16string>& text, BSTR* out) {
+  if (out == nullptr)
+    return E_POINTER;
+  *out = nullptr;
+  if (!text)
+    return S_OK;
+  *out = SysAllocStringLen(text->data(), static_cast<uint32_t>(text->size()));
+  return *out == nullptr ? E_OUTOFMEMORY : S_OK;
+}
+
+void appendCause(const char* cause, std::string& causes) {
+  if (cause == nullptr || *cause == '\0')
+    return;
+  if (!causes.empty() && causes.back() != '\n')
+    causes += '\n';
+  causes += cause;
+}
+
+std::string narrowOr(const std::optional<std::u16string>& text, const char* fallback) {
+  if (!text)
+    return fallback;
+  std::string narrow;
+  utf16ToNarrow(std::u16string_view(*text), narrow);
+  return narrow;
+}
+
+}  // namespace
+
+// ----- HostOptions
+
+HostOptions::HostOptions(TaskNames names, std::u16string outputPath, bool bareLineFeeds)
+    : names_(std::move(names)), outputPath_(std::move(outputPath)), bareLineFeeds_(bareLineFeeds) {}
+
+HostOptions* HostOptions::create(TaskNames names, std::u16string outputPath, bool bareLineFeeds,
+                                 ComPtr<IUnknown>& holder) {
+  auto* options = new HostOptions(std::move(names), std::move(outputPath), bareLineFeeds);
+  options->QueryInterface(IID_IUnknown, holder.put());
+  return options;
+}
+
+HRESULT HostOptions::QueryInterface(const GUID& iid, void** out) {
+  if (out == nullptr)
+    return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_IhbwGenerateCodeOptionsNames ||
+      iid == IID_IhbwGenerateCodeOptionsOutputPath || iid == IID_IhbwGenerateCodeOptionsStorePath) {
+    *out = static_cast<IhbwGenericGenerateCodeOptions5*>(this);
+  } else if (iid == IID_IOrvekHostExtensions) {
+    *out = static_cast<IOrvekHostExtensions*>(this);
+  } else {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+uint32_t HostOptions::AddRef() {
+  return references_.fetch_add(1) + 1;
+}
+
+uint32_t HostOptions::Release() {
+  const uint32_t remaining = references_.fetch_sub(1) - 1;
+  if (remaining == 0)
+    delete this;
+  return remaining;
+}
+
+HRESULT HostOptions::GetOutputPath(BSTR* path) {
+  return giveString(outputPath_, path);
+}
+
+HRESULT HostOptions::GetFunctionName(BSTR* name) {
+  return giveString(names_.functionName, name);
+}
+
+HRESULT HostOptions::GetTaskName(BSTR* name) {
+  return giveString(names_.taskName, name);
+}
+
+HRESULT HostOptions::GetFilePreamble(BSTR* preamble) {
+  return giveString(names_.preamble, preamble);
+}
+
+HRESULT HostOptions::SetOutputPath(const char16_t* path) {
+  storedOutputPath_ = path == nullptr ? u"" : path;
+  return S_OK;
+}
+
+HRESULT HostOptions::ReportFailureCause(const char* cause) {
+  appendCause(cause, failureCause_);
+  return S_OK;
+}
+
+HRESULT HostOptions::UseBareLineFeeds() {
+  return bareLineFeeds_ ? S_OK : S_FALSE;
+}
+
+// ----- StreamCodeTarget
+
+StreamCodeTarget::StreamCodeTarget(const TaskNames& names, std::FILE* out)
+    : taskName_(narrowOr(names.taskName, "MyTask")),
+      functionName_(narrowOr(names.functionName, "MyFunction")),
+      preamble_(narrowOr(names.preamble, "")),
+      out_(out) {}
+
+StreamCodeTarget* StreamCodeTarget::create(const TaskNames& names, std::FILE* out,
+                                           ComPtr<IUnknown>& holder) {
+  auto* target = new StreamCodeTarget(names, out);
+  target->QueryInterface(IID_IUnknown, holder.put());
+  return target;
+}
+
+HRESULT StreamCodeTarget::QueryInterface(const GUID& iid, void** out) {
+  if (out == nullptr)
+    return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_IOrvekCodeTarget) {
+    *out = static_cast<IOrvekCodeTarget*>(this);
+  } else if (iid == IID_IOrvekHostExtensions) {
+    *out = static_cast<IOrvekHostExtensions*>(this);
+  } else {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+uint32_t StreamCodeTarget::AddRef() {
+  return references_.fetch_add(1) + 1;
+}
+
+uint32_t StreamCodeTarget::Release() {
+  const uint32_t remaining = references_.fetch_sub(1) - 1;
+  if (remaining == 0)
+    delete this;
+  return remaining;
+}
+
+HRESULT StreamCodeTarget::GetVersion(int32_t* version) {
+  if (version == nullptr)
+    return E_POINTER;
+  *version = kMinimumCodeTargetVersion;
+  return S_OK;
+}
+
+HRESULT StreamCodeTarget::GetFunctionName(const char** name) {
+  if (name == nullptr)
+    return E_POINTER;
+  *name = functionName_.c_str();
+  return S_OK;
+}
+
+HRESULT StreamCodeTarget::GetTaskName(const char** name) {
+  if (name == nullptr)
+    return E_POINTER;
+  *name = taskName_.c_str();
+  return S_OK;
+}
+
+HRESULT StreamCodeTarget::GetFilePreamble(const char** preamble) {
+  if (preamble == nullptr)
+    return E_POINTER;
+  *preamble = preamble_.c_str();
+  return S_OK;
+}
+
+HRESULT StreamCodeTarget::write(const char* text) {
+  if (text == nullptr)
+    return E_POINTER;
+  const size_t length = std::strlen(text);
+  return std::fwrite(text, 1, length, out_) == length ? S_OK : E_FAIL;
+}
+
+HRESULT StreamCodeTarget::ReceiveSource(const char* text) {
+  return write(text);
+}
+
+HRESULT StreamCodeTarget::ReceiveHeader(const char* text) {
+  return write(text);
+}
+
+HRESULT StreamCodeTarget::ReportFailureCause(const char* cause) {
+  appendCause(cause, failureCause_);
+  return S_OK;
+}
+
+}  // namespace OrvekHost

@@ -1,0 +1,117 @@
+// The host's side of a generation: the options object that the generate
+// command hands the engine when files are written, and the code target that
+// takes the texts to standard output instead.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/bstr.h"
+#include "platform/com.h"
+#include "plugin/host_interfaces.h"
+
+namespace OrvekHost {
+
+// The names of a task as its file gives them; absent ones take defaults.
+struct TaskNames {
+  std::optional<std::u16string> taskName;
+  std::optional<std::u16string> functionName;
+  std::optional<std::u16string> preamble;
+};
+
+// The generic options: the task's names, where the files go, and the
+// host's extensions (the cause of a failure, bare line feeds).  One table of
+// operations answers all three options identifiers.
+class HostOptions final : public IhbwGenericGenerateCodeOptions5, public IOrvekHostExtensions {
+ public:
+  // A new object whose first reference `holder` takes; the object lives
+  // until its last reference is released.  An empty `outputPath` leaves the
+  // choice to the save dialog.
+  static HostOptions* create(TaskNames names, std::u16string outputPath, bool bareLineFeeds,
+                             ComPtr<IUnknown>& holder);
+
+  // The cause the engine reported for a failed run; empty when none.
+  const std::string& failureCause() const { return failureCause_; }
+  // The path chosen in the save dialog, once the engine has stored it.
+  const std::optional<std::u16string>& storedOutputPath() const { return storedOutputPath_; }
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  uint32_t AddRef() override;
+  uint32_t Release() override;
+
+  // Absent names give a null string, so that the engine's defaults apply.
+  HRESULT GetOutputPath(BSTR* path) override;
+  HRESULT GetFunctionName(BSTR* name) override;
+  HRESULT GetTaskName(BSTR* name) override;
+  HRESULT GetFilePreamble(BSTR* preamble) override;
+  HRESULT SetOutputPath(const char16_t* path) override;
+
+  HRESULT ReportFailureCause(const char* cause) override;
+  HRESULT UseBareLineFeeds() override;
+
+  HRESULT Unused4() override { return E_NOTIMPL; }
+  HRESULT Unused8() override { return E_NOTIMPL; }
+  HRESULT Unused9() override { return E_NOTIMPL; }
+  HRESULT Unused10() override { return E_NOTIMPL; }
+  HRESULT Unused11() override { return E_NOTIMPL; }
+
+ private:
+  HostOptions(TaskNames names, std::u16string outputPath, bool bareLineFeeds);
+  ~HostOptions() = default;
+
+  std::atomic<uint32_t> references_{0};
+  const TaskNames names_;
+  const std::u16string outputPath_;
+  const bool bareLineFeeds_;
+  std::optional<std::u16string> storedOutputPath_;
+  std::string failureCause_;
+};
+
+// Takes the generated texts and writes them to `out` exactly as received:
+// the source first, then the header, as the engine hands them over.
+class StreamCodeTarget final : public IOrvekCodeTarget, public IOrvekHostExtensions {
+ public:
+  // A new object whose first reference `holder` takes.  Absent names become
+  // "MyTask", "MyFunction" and "".
+  static StreamCodeTarget* create(const TaskNames& names, std::FILE* out, ComPtr<IUnknown>& holder);
+
+  const std::string& failureCause() const { return failureCause_; }
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  uint32_t AddRef() override;
+  uint32_t Release() override;
+
+  HRESULT GetVersion(int32_t* version) override;
+  HRESULT GetFunctionName(const char** name) override;
+  HRESULT GetTaskName(const char** name) override;
+  HRESULT GetFilePreamble(const char** preamble) override;
+  HRESULT ReceiveSource(const char* text) override;
+  HRESULT ReceiveHeader(const char* text) override;
+
+  HRESULT ReportFailureCause(const char* cause) override;
+  // No files are written, so there are no line ends to choose.
+  HRESULT UseBareLineFeeds() override { return S_FALSE; }
+
+  HRESULT Unused5() override { return E_NOTIMPL; }
+  HRESULT Unused7() override { return E_NOTIMPL; }
+  HRESULT Unused8() override { return E_NOTIMPL; }
+  HRESULT Unused10() override { return E_NOTIMPL; }
+
+ private:
+  StreamCodeTarget(const TaskNames& names, std::FILE* out);
+  ~StreamCodeTarget() = default;
+
+  HRESULT write(const char* text);
+
+  std::atomic<uint32_t> references_{0};
+  std::string taskName_;
+  std::string functionName_;
+  std::string preamble_;
+  std::FILE* const out_;
+  std::string failureCause_;
+};
+
+}  // namespace OrvekHost

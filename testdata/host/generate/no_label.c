@@ -1,0 +1,8 @@
+/*[[ ERROR_TYPE = "int", ERROR_VARNAME = "error", ERROR_MACRO = "check" ]]*/
+template static int Scale(double gain, double input, double *output);
+
+template static int Scale(double gain, double input, double *output /*[[ OUT ]]*/)
+{
+    *output = gain * input;
+    return 0;
+}
