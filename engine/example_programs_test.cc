@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +132,11 @@ struct Example {
   std::string task;  // relative to the source folder
   std::string name;  // of the generated files and of the calling program
 };
+
+// Names the parameter of a test by its task, in test lists and ctest names.
+void PrintTo(const Example& example, std::ostream* out) {
+  *out << example.task;
+}
 
 class ExamplePrograms : public testing::Test {
  protected:
