@@ -119,6 +119,9 @@ class Parser {
   void parseTemplateFunction(uint32_t start);
   void parseUtilityFunction(uint32_t start);
   Token parseFunctionName(const Token& marker);
+  const FuncDecl* parsePrototypeOrBody(const Token& marker, const Token& name, uint32_t start,
+                                       const std::vector<uint32_t>& markers,
+                                       std::vector<FuncDecl>& prototypes, TokenIndexRange& body);
   void parseParameterList(std::vector<Parameter*>& parameters);
   Parameter* parseParameter();
   void analyseInlineBody(uint32_t openIndex, uint32_t closeIndex,

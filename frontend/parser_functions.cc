@@ -66,38 +66,20 @@ void Parser::parseTemplateFunction(uint32_t start) {
     errorThenEndOfFile(marker, kInvalidFunction);
   readSignificantToken();
 
-  const FuncDecl* prototype = nullptr;
-  uint32_t open = 0;
-  uint32_t close = 0;
-  if (currentToken.kind == TokenKind::Semicolon) {
-    markOmitted(markerIndex);
-    if (isInline)
-      markOmitted(inlineIndex);
-    templatePrototypes.push_back({name.text, start, lastTokenIndex() + 1});
-  } else if (currentToken.kind == TokenKind::LeftBrace) {
-    open = lastTokenIndex();
-    if (!skipBalanced(TokenKind::LeftBrace, TokenKind::RightBrace)) {
-      errorThenEndOfFile(marker, kInvalidFunction);
-    }
-    close = lastTokenIndex();
-    prototype = findPrototype(templatePrototypes, name.text);
-    if (prototype == nullptr)
-      errorAt(name, "missing prototype for " + name.text);
-  } else {
-    errorThenStop(marker, kInvalidFunction);
-  }
-  skipLayoutTokens();
+  std::vector<uint32_t> markers = {markerIndex};
+  if (isInline)
+    markers.push_back(inlineIndex);
+  TokenIndexRange body{0, 0};
+  const FuncDecl* prototype =
+      parsePrototypeOrBody(marker, name, start, markers, templatePrototypes, body);
   if (prototype == nullptr)
     return;
-
-  markOmitted(markerIndex);
-  if (isInline)
-    markOmitted(inlineIndex);
   OwnedPointers<LocalVarDecl> localVarDecls;
   std::vector<TokenIndexRange> localVarDeclRanges;
   TokenIndexRange inlineCodeRange{0, 0};
   if (isInline)
-    analyseInlineBody(open, close, localVarDecls.items, localVarDeclRanges, inlineCodeRange);
+    analyseInlineBody(body.first, body.second, localVarDecls.items, localVarDeclRanges,
+                      inlineCodeRange);
   templateFunctions.items.push_back(
       new TemplateFunction(&tokens, name.text, isInline, tokenAt(start), tokenAt(lastTokenIndex()),
                            tokenAt(prototype->first), tokenAt(prototype->end), parameters.release(),
@@ -129,28 +111,48 @@ void Parser::parseUtilityFunction(uint32_t start) {
   }
   readSignificantToken();
 
+  TokenIndexRange body{0, 0};
+  const FuncDecl* prototype =
+      parsePrototypeOrBody(marker, name, start, {markerIndex}, utilityPrototypes, body);
+  if (prototype == nullptr)
+    return;
+  utilityFunctions.items.push_back(
+      new Function(name.text, tokenAt(start), tokenAt(lastTokenIndex()), tokenAt(prototype->first),
+                   tokenAt(prototype->end)));
+}
+
+// ( ';' | body ) after a function's parameter list.  A prototype is recorded
+// in `prototypes` with its marker words omitted; a body is matched with its
+// prototype, whose record is returned once the markers of the definition are
+// omitted too; `body` is then the index pair of its braces.  Null for a
+// prototype and for a definition without one.
+const FuncDecl* Parser::parsePrototypeOrBody(const Token& marker, const Token& name, uint32_t start,
+                                             const std::vector<uint32_t>& markers,
+                                             std::vector<FuncDecl>& prototypes,
+                                             TokenIndexRange& body) {
   const FuncDecl* prototype = nullptr;
   if (currentToken.kind == TokenKind::Semicolon) {
-    markOmitted(markerIndex);
-    utilityPrototypes.push_back({name.text, start, lastTokenIndex() + 1});
+    for (const uint32_t index : markers)
+      markOmitted(index);
+    prototypes.push_back({name.text, start, lastTokenIndex() + 1});
   } else if (currentToken.kind == TokenKind::LeftBrace) {
+    body.first = lastTokenIndex();
     if (!skipBalanced(TokenKind::LeftBrace, TokenKind::RightBrace)) {
       errorThenEndOfFile(marker, kInvalidFunction);
     }
-    prototype = findPrototype(utilityPrototypes, name.text);
+    body.second = lastTokenIndex();
+    prototype = findPrototype(prototypes, name.text);
     if (prototype == nullptr)
       errorAt(name, "missing prototype for " + name.text);
   } else {
     errorThenStop(marker, kInvalidFunction);
   }
   skipLayoutTokens();
-  if (prototype == nullptr)
-    return;
-
-  markOmitted(markerIndex);
-  utilityFunctions.items.push_back(
-      new Function(name.text, tokenAt(start), tokenAt(lastTokenIndex()), tokenAt(prototype->first),
-                   tokenAt(prototype->end)));
+  if (prototype != nullptr) {
+    for (const uint32_t index : markers)
+      markOmitted(index);
+  }
+  return prototype;
 }
 
 // Walks to the opening parenthesis; the token before it is the function's name.
