@@ -1,0 +1,142 @@
+#include "plugin/registration.h"
+
+#include <cstdio>
+#include <new>
+
+#include "model/status_exception.h"
+#include "plugin/code_generator.h"
+
+namespace CCodeGenerator {
+
+IhbwGlobalHelper* s_hbwGlobalHelper = nullptr;
+
+namespace {
+
+// The file name and lines that the debug reports carry; hosts and their
+// logs know the reports by them, so they stay fixed.
+constexpr const char16_t* kSourceFile = u"plugin/registration.cc";
+constexpr int32_t kMissingHelperLine = 278;
+constexpr int32_t kRegistrationFailedLine = 473;
+constexpr int32_t kUnexpectedFailureLine = 476;
+
+constexpr const char16_t* kVendorWebAddress = u"https://www.veltrana.example/";
+
+// Drops one reference on every way out of a registration.
+class ReleaseOnExit {
+ public:
+  explicit ReleaseOnExit(IUnknown* object) : object_(object) {}
+  ~ReleaseOnExit() {
+    if (object_ != nullptr)
+      object_->Release();
+  }
+  ReleaseOnExit(const ReleaseOnExit&) = delete;
+  ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
+
+ private:
+  IUnknown* object_;
+};
+
+// The messages are ASCII, so widening byte by byte is exact.
+std::u16string widenAscii(const char* text) {
+  std::u16string wide;
+  for (const char* p = text; *p != '\0'; ++p)
+    wide += static_cast<char16_t>(*p);
+  return wide;
+}
+
+// A debug message about a failed registration.  The framework formats a
+// message only at trace level 0; otherwise the text is shown as it is.
+void reportRegistrationFailure(int32_t line, const char* format, HRESULT status) {
+  if (hbwCheckAssertLevel(1) == 1)
+    return;
+  int32_t traceLevel = 0;
+  std::u16string message;
+  if (hbwGetTraceLevel(&traceLevel) == 0) {
+    char formatted[2048];
+    std::snprintf(formatted, sizeof formatted, format, static_cast<unsigned>(status));
+    message = widenAscii(formatted);
+  } else {
+    message = widenAscii(format);
+  }
+  hbwDisplayDebugMsgW(1, kSourceFile, line, u"RegisterCodeGenerator", message.c_str());
+}
+
+}  // namespace
+
+void registerWithHost(IUnknown* host) {
+  s_hbwGlobalHelper = nullptr;
+  if (host != nullptr) {
+    void* helper = nullptr;
+    if (SUCCEEDED(host->QueryInterface(IID_IhbwGlobalHelper, &helper)) && helper != nullptr) {
+      // Kept without a reference: the host outlives registration.
+      s_hbwGlobalHelper = static_cast<IhbwGlobalHelper*>(helper);
+      s_hbwGlobalHelper->Release();
+    }
+  }
+  registerPackage();
+  s_hbwGlobalHelper = nullptr;
+}
+
+void registerPackage() {
+  if (!BeginPackage(kOrvekPackageId, kOrvekPackageId, u"Orvek Plugins",
+                    u"Orvek Code Generation Package", kVendorWebAddress, u"Veltrana", 1, 0, 0)) {
+    return;
+  }
+  RegisterCodeGenerator(CLSID_OrvekCodeGenerator, createOrvekCodeGenerator);
+  RegisterCodeGenerator(CLSID_OrvekExampleCodeGenerator, createOrvekExampleCodeGenerator);
+}
+
+bool BeginPackage(const GUID& packageId, const GUID& secondId, const std::u16string& folder,
+                  const std::u16string& name, const std::u16string& webAddress,
+                  const std::u16string& vendor, uint32_t major1, uint32_t minor1, uint32_t build1,
+                  uint32_t major2, uint32_t minor2, uint32_t build2, uint32_t major3,
+                  uint32_t minor3, uint32_t build3) {
+  if (s_hbwGlobalHelper == nullptr) {
+    if (hbwCheckAssertLevel(1) != 1) {
+      hbwDisplayDebugAssertW(1, u"s_hbwGlobalHelper", kSourceFile, kMissingHelperLine,
+                             u"BeginPackage", u"Where is my helper.");
+    }
+    return false;
+  }
+  // The helper's result tells the module nothing it acts on.
+  s_hbwGlobalHelper->BeginPackage(&packageId, &secondId, folder.c_str(), name.c_str(),
+                                  webAddress.c_str(), vendor.c_str(), {major1, minor1, build1},
+                                  {major2, minor2, build2}, {major3, minor3, build3});
+  return true;
+}
+
+void RegisterCodeGenerator(const GUID& classId, CodeGeneratorFactory create) {
+  try {
+    IhbwCodeGenerator4* object = nullptr;
+    try {
+      object = create();
+    } catch (const std::bad_alloc&) {
+      throw StatusException(E_OUTOFMEMORY);
+    }
+    if (object == nullptr)
+      throw StatusException(E_OUTOFMEMORY);
+    object->AddRef();
+    const ReleaseOnExit objectReference(object);
+
+    void* found = nullptr;
+    const HRESULT queried = object->QueryInterface(IID_IhbwCodeGenerator4, &found);
+    if (FAILED(queried))
+      throw StatusException(queried);
+    auto* generator = static_cast<IhbwCodeGenerator4*>(found);
+    const ReleaseOnExit interfaceReference(generator);
+
+    if (s_hbwGlobalHelper == nullptr)
+      throw StatusException(E_FAIL);
+    const HRESULT registered = s_hbwGlobalHelper->RegisterCodeGenerator(&classId, generator);
+    if (FAILED(registered))
+      throw StatusException(registered);
+  } catch (const StatusException& failure) {
+    reportRegistrationFailure(kRegistrationFailedLine, "RegisterCodeGenerator failed: %X",
+                              failure.status);
+  } catch (...) {
+    reportRegistrationFailure(kUnexpectedFailureLine, "Unexpected failure in RegisterCodeGenerator",
+                              S_OK);
+  }
+}
+
+}  // namespace CCodeGenerator
