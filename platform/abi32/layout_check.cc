@@ -5,6 +5,7 @@
 #include "platform/bstr.h"
 #include "platform/variant.h"
 #include "plugin/code_gen_request.h"  // the request records assert their own layout
+#include "plugin/hbw_interfaces.h"    // and so does ErrorReport
 
 #if defined(__i386__)
 static_assert(sizeof(void*) == 4);
