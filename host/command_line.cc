@@ -5,13 +5,16 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "frontend/parse_dump.h"
 #include "frontend/template_check.h"
 #include "host/diagnostic_format.h"
+#include "host/error_sink.h"
 #include "host/generate_command.h"
+#include "host/module_host.h"
 
 namespace OrvekHost {
 namespace {
@@ -22,13 +25,16 @@ constexpr const char* kProgramName = "orvek-codegen";
 // callback sets it; it runs only once the whole command line has parsed.
 using CommandAction = std::function<int()>;
 
-// Test_ParseFile and Test_ParseFileAndDisplayResults write to std::cout;
-// flush both the stream and the C stdio buffer before anything else runs.
+// The module's Test_ParseFile and Test_ParseFileAndDisplayResults write to
+// standard output; flush both the stream and the C stdio buffer before
+// anything else runs.
 void flushStandardOutput() {
   std::cout.flush();
   std::fflush(stdout);
 }
 
+// The entry points print but return nothing; the verdict comes from the
+// template check, which parses the same file the same way.
 int exitStatusOf(const CCodeGenerator::TemplateCheckResult& result) {
   return result.ok ? kExitSuccess : kExitTemplateErrors;
 }
@@ -38,7 +44,7 @@ struct CheckOptions {
   std::string format = "text";
 };
 
-int runCheck(const CheckOptions& options) {
+int runCheck(const CheckOptions& options, const ModuleHost& host) {
   if (options.format == "gcc") {
     const CCodeGenerator::TemplateCheckResult result =
         CCodeGenerator::checkTemplateFile(options.templatePath);
@@ -46,15 +52,64 @@ int runCheck(const CheckOptions& options) {
     flushStandardOutput();
     return exitStatusOf(result);
   }
-  Test_ParseFile(options.templatePath.c_str());
+  flushStandardOutput();
+  host.module().exports().Test_ParseFile(options.templatePath.c_str());
   flushStandardOutput();
   return exitStatusOf(CCodeGenerator::checkTemplateFile(options.templatePath));
 }
 
-int runDump(const std::string& templatePath) {
-  Test_ParseFileAndDisplayResults(templatePath.c_str());
+int runDump(const std::string& templatePath, const ModuleHost& host) {
+  flushStandardOutput();
+  host.module().exports().Test_ParseFileAndDisplayResults(templatePath.c_str());
   flushStandardOutput();
   return exitStatusOf(CCodeGenerator::checkTemplateFile(templatePath));
+}
+
+std::string versionText(const VersionTriple& triple) {
+  return std::to_string(triple.major) + "." + std::to_string(triple.minor) + "." +
+         std::to_string(triple.build);
+}
+
+std::string textOrNone(const std::optional<std::u16string>& text) {
+  return text ? "\"" + toUtf8(*text) + "\"" : "(none)";
+}
+
+// The package and the generators as the module registered them, in the
+// order of registration.
+int runGenerators(const ModuleHost& host) {
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  uint32_t build = 0;
+  host.module().exports().hbwGetFrameworkBuildVersion(&major, &minor, &build);
+  std::cout << "module: " << host.module().path() << "\n"
+            << "framework build version: " << major << "." << minor << "." << build << "\n";
+
+  const std::optional<PackageInfo>& package = host.helper().package();
+  if (package) {
+    std::cout << "package: \"" << toUtf8(package->name) << "\"\n"
+              << "  folder: \"" << toUtf8(package->folder) << "\"\n"
+              << "  vendor: \"" << toUtf8(package->vendor) << "\"\n"
+              << "  web address: \"" << toUtf8(package->webAddress) << "\"\n"
+              << "  identifier: " << guidText(package->packageId) << "\n"
+              << "  second identifier: " << guidText(package->secondId) << "\n"
+              << "  versions: " << versionText(package->versions[0]) << ", "
+              << versionText(package->versions[1]) << ", " << versionText(package->versions[2])
+              << "\n";
+  } else {
+    std::cout << "package: none announced\n";
+  }
+
+  const std::vector<RegisteredGenerator>& generators = host.helper().generators();
+  std::cout << "generators: " << generators.size() << "\n";
+  for (const RegisteredGenerator& registered : generators) {
+    const GeneratorDescription description = describeGenerator(*registered.generator);
+    std::cout << "  " << textOrNone(description.name) << "\n"
+              << "    description: " << textOrNone(description.description) << "\n"
+              << "    identifier: " << guidText(description.identifier) << "\n"
+              << "    registered as: " << guidText(registered.classId) << "\n";
+  }
+  std::cout << std::flush;
+  return kExitSuccess;
 }
 
 CLI::Validator formatValidator() {
@@ -79,7 +134,13 @@ void addTemplateArgument(CLI::App& command, std::string& path) {
   command.add_option("TEMPLATE", path, "Template file to parse")->required()->type_name("FILE");
 }
 
-void addCheckCommand(CLI::App& app, CommandAction& action) {
+// The action that loads the module and then does `work` with it.
+CommandAction withModule(const std::string& modulePath,
+                         std::function<int(const ModuleHost&)> work) {
+  return [&modulePath, work = std::move(work)] { return runWithModule(modulePath, work); };
+}
+
+void addCheckCommand(CLI::App& app, CommandAction& action, const std::string& modulePath) {
   CLI::App* command =
       addCommand(app, "check", "Parse a template file and report whether it is valid");
   auto options = std::make_shared<CheckOptions>();
@@ -92,20 +153,38 @@ void addCheckCommand(CLI::App& app, CommandAction& action) {
   command->footer(
       "The text format prints \"No parse errors\" or the parser's report; the gcc format\n"
       "prints nothing for a valid template.\n"
-      "Exit status: 0 valid, 1 template errors, 2 usage error.");
-  command->callback([&action, options] { action = [options] { return runCheck(*options); }; });
+      "Exit status: 0 valid, 1 template errors or the module cannot be loaded, 2 usage error.");
+  command->callback([&action, &modulePath, options] {
+    action = withModule(modulePath,
+                        [options](const ModuleHost& host) { return runCheck(*options, host); });
+  });
 }
 
-void addDumpCommand(CLI::App& app, CommandAction& action) {
+void addDumpCommand(CLI::App& app, CommandAction& action, const std::string& modulePath) {
   CLI::App* command =
       addCommand(app, "dump",
                  "Parse a template file and print everything the parser found, section by section");
   auto templatePath = std::make_shared<std::string>();
   addTemplateArgument(*command, *templatePath);
   command->footer(
-      "Exit status: 0 valid, 1 template errors (the report is printed), 2 usage error.");
-  command->callback(
-      [&action, templatePath] { action = [templatePath] { return runDump(*templatePath); }; });
+      "Exit status: 0 valid, 1 template errors (the report is printed) or the module cannot\n"
+      "be loaded, 2 usage error.");
+  command->callback([&action, &modulePath, templatePath] {
+    action = withModule(modulePath, [templatePath](const ModuleHost& host) {
+      return runDump(*templatePath, host);
+    });
+  });
+}
+
+void addGeneratorsCommand(CLI::App& app, CommandAction& action, const std::string& modulePath) {
+  CLI::App* command = addCommand(
+      app, "generators", "Load the module and list the package and code generators it registers");
+  command->footer(
+      "Shows the package as the module announced it and, for each code generator, the name,\n"
+      "description and identifier it returns and the class identifier it was registered "
+      "under.\n"
+      "Exit status: 0 listed, 1 the module cannot be loaded, 2 usage error.");
+  command->callback([&action, &modulePath] { action = withModule(modulePath, runGenerators); });
 }
 
 // The command named on the command line, or null if none was.
@@ -133,7 +212,9 @@ std::string usageProblem(const CLI::ParseError& error, const CLI::App& app) {
     }
     return "unexpected argument '" + first + "'";
   }
-  if (command == nullptr) {
+  // A missing value of --module is worth saying; anything else before a
+  // command is the missing command.
+  if (command == nullptr && dynamic_cast<const CLI::ArgumentMismatch*>(&error) == nullptr) {
     return "no command given";
   }
   std::string message = error.what();
@@ -157,19 +238,33 @@ std::string usageErrorLine(const CLI::ParseError& error, const CLI::App& app) {
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
-  CLI::App app("Checks code-generation templates and shows how they are understood.", kProgramName);
+  CLI::App app(
+      "Generates C code from task files with the code generators of the plug-in module\n"
+      "OrvekCodeGen.hbw, and checks code-generation templates and shows how they are\n"
+      "understood.",
+      kProgramName);
   app.set_help_flag("-h,--help", "Show this help and exit");
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
   app.require_subcommand(1);
+  // --module may also follow the command's own arguments.
+  app.fallthrough();
+  std::string modulePath;
+  app.add_option("--module", modulePath,
+                 "The plug-in module to load; default $ORVEK_MODULE, else OrvekCodeGen.hbw "
+                 "beside the program")
+      ->type_name("PATH");
   app.footer(
-      "Exit status: 0 success, 1 template errors, 2 usage error.\n"
+      "Every command loads the module first.\n"
+      "Exit status: 0 success, 1 template errors, a failed or cancelled generation, or a\n"
+      "module that cannot be loaded, 2 usage error.\n"
       "Run 'orvek-codegen COMMAND --help' for the arguments of a command.");
 
   // One add...Command function per command; each sets the action when chosen.
   CommandAction action;
-  addCheckCommand(app, action);
-  addDumpCommand(app, action);
-  addGenerateCommand(app, action);
+  addCheckCommand(app, action, modulePath);
+  addDumpCommand(app, action, modulePath);
+  addGenerateCommand(app, action, modulePath);
+  addGeneratorsCommand(app, action, modulePath);
 
   try {
     app.parse(argc, argv);

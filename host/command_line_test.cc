@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frontend/parse_dump.h"
+#include "testsupport/golden.h"
 
 extern char** environ;
 
@@ -54,7 +56,30 @@ class CaptureFile {
   int fd_ = -1;
 };
 
-ProgramRun runCodegen(const std::vector<std::string>& arguments) {
+// The test's environment without ORVEK_MODULE, so that the program looks for
+// the module beside itself, plus the `extra` entries ("NAME=value").
+std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string(*entry).rfind("ORVEK_MODULE=", 0) != 0) {
+      entries.push_back(*entry);
+    }
+  }
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words) {
+    pointers.push_back(word.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& extraEnvironment = {}) {
   CaptureFile out;
   CaptureFile err;
   ProgramRun run;
@@ -63,13 +88,11 @@ ProgramRun runCodegen(const std::vector<std::string>& arguments) {
     return run;
   }
 
-  std::vector<std::string> words = {ORVEK_CODEGEN_PATH};
+  std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
+  std::vector<char*> argv = pointersTo(words);
+  std::vector<std::string> environment = childEnvironment(extraEnvironment);
+  std::vector<char*> envp = pointersTo(environment);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -77,7 +100,7 @@ ProgramRun runCodegen(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_adddup2(&actions, out.fd(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.fd(), STDERR_FILENO);
   pid_t pid = 0;
-  const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawnError != 0) {
     ADD_FAILURE() << "cannot start " << argv[0];
@@ -90,6 +113,11 @@ ProgramRun runCodegen(const std::vector<std::string>& arguments) {
   run.out = out.contents();
   run.err = err.contents();
   return run;
+}
+
+ProgramRun runCodegen(const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& extraEnvironment = {}) {
+  return runProgram(ORVEK_CODEGEN_PATH, arguments, extraEnvironment);
 }
 
 std::string sourcePath(const std::string& relative) {
@@ -169,6 +197,8 @@ TEST(CommandLineTest, HelpGoesToStandardOutputAndSucceeds) {
       {{"check", "--help"}, "Usage: orvek-codegen check [OPTIONS] TEMPLATE"},
       {{"check", "x.c", "--help"}, "Usage: orvek-codegen check [OPTIONS] TEMPLATE"},
       {{"dump", "--help"}, "Usage: orvek-codegen dump [OPTIONS] TEMPLATE"},
+      {{"generators", "--help"}, "Usage: orvek-codegen generators [OPTIONS]"},
+      {{"--module", "/nonexistent", "--help"}, "Usage: orvek-codegen [OPTIONS] COMMAND"},
   };
   for (const Case& testCase : cases) {
     const ProgramRun run = runCodegen(testCase.arguments);
@@ -244,6 +274,162 @@ TEST(CommandLineTest, GccFormatListsEveryDiagnostic) {
       EXPECT_EQ(run.err, "");
     }
   }
+}
+
+[[maybe_unused]] std::string folderOf(const std::string& path) {
+  return path.substr(0, path.rfind('/'));
+}
+
+std::string builtModulePath() {
+#ifdef ORVEK_MODULE_PATH
+  return ORVEK_MODULE_PATH;
+#else
+  return folderOf(ORVEK_CODEGEN_PATH) + "/OrvekCodeGen.hbw";
+#endif
+}
+
+std::string builtTaskLibraryPath() {
+#ifdef ORVEK_HBWTASK_PATH
+  return ORVEK_HBWTASK_PATH;
+#else
+  return folderOf(builtModulePath()) + "/libhbwTask.so";
+#endif
+}
+
+// Every occurrence of `path` in `text` as "MODULE", since the build folder varies.
+std::string withPathAsModule(std::string text, const std::string& path) {
+  for (size_t at = text.find(path); at != std::string::npos; at = text.find(path, at)) {
+    text.replace(at, path.size(), "MODULE");
+  }
+  return text;
+}
+
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = testing::TempDir() + "orvek_command_line_XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) {
+      path_ = pattern;
+    }
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) {
+      std::filesystem::remove_all(path_, ignored);
+    }
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+TEST(CommandLineTest, GeneratorsListsWhatTheModuleRegistered) {
+  const std::string module = builtModulePath();
+  // --module is a global option: before the command or after its arguments.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"generators"},
+        std::vector<std::string>{"--module", module, "generators"},
+        std::vector<std::string>{"generators", "--module", module}}) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const ProgramRun run = runCodegen(arguments);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    orvek_testing::expectMatchesGolden(withPathAsModule(run.out, module),
+                                       "testdata/host/generators.txt");
+  }
+}
+
+TEST(CommandLineTest, AModuleThatCannotBeLoadedEndsEveryCommandWithOne) {
+  const std::string example = sourcePath("examples/acquire.c");
+  const std::string task = sourcePath("testdata/host/generate/chain.json");
+  const std::vector<std::vector<std::string>> commands = {
+      {"check", example}, {"check", "--format=gcc", example},
+      {"dump", example},  {"generate", task, "--stdout"},
+      {"generators"},
+  };
+  const std::string library = builtTaskLibraryPath();
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> environment;
+    std::string expectedError;
+  };
+  const Case cases[] = {
+      {{"--module", "/nonexistent"},
+       {},
+       "orvek-codegen: error: cannot load the module '/nonexistent' (named by --module): No such "
+       "file or directory\n"},
+      {{},
+       {"ORVEK_MODULE=/nonexistent"},
+       "orvek-codegen: error: cannot load the module '/nonexistent' (named by $ORVEK_MODULE): No "
+       "such file or directory\n"},
+      {{"--module", library},
+       {},
+       "orvek-codegen: error: the module '" + library +
+           "' (named by --module) does not export hbwRegister\n"},
+  };
+  for (const Case& testCase : cases) {
+    for (const std::vector<std::string>& command : commands) {
+      std::vector<std::string> arguments = testCase.options;
+      arguments.insert(arguments.end(), command.begin(), command.end());
+      SCOPED_TRACE(testing::PrintToString(arguments) +
+                   testing::PrintToString(testCase.environment));
+      const ProgramRun run = runCodegen(arguments, testCase.environment);
+      EXPECT_EQ(run.exitStatus, 1);
+      EXPECT_EQ(run.err, testCase.expectedError);
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
+TEST(CommandLineTest, TheOptionComesBeforeTheEnvironment) {
+  const std::string example = sourcePath("examples/acquire.c");
+  const std::string module = builtModulePath();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+  };
+  const Case cases[] = {
+      {{"--module", module, "check", example}, {"ORVEK_MODULE=/nonexistent"}},
+      {{"check", example}, {"ORVEK_MODULE=" + module}},
+      // An empty value counts as none.
+      {{"--module", "", "check", example}, {"ORVEK_MODULE="}},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testing::PrintToString(testCase.arguments) +
+                 testing::PrintToString(testCase.environment));
+    const ProgramRun run = runCodegen(testCase.arguments, testCase.environment);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, "No parse errors\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(CommandLineTest, WithoutOptionOrEnvironmentTheModuleIsBesideTheProgram) {
+  const ScratchFolder folder;
+  const std::string program = folder.file("orvek-codegen");
+  std::filesystem::copy_file(ORVEK_CODEGEN_PATH, program);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+  const ProgramRun alone = runProgram(program, {"generators"});
+  EXPECT_EQ(alone.exitStatus, 1);
+  EXPECT_EQ(alone.err, "orvek-codegen: error: cannot load the module '" +
+                           folder.file("OrvekCodeGen.hbw") +
+                           "' (beside the program): No such file or directory\n");
+  EXPECT_EQ(alone.out, "");
+
+  // The module finds the framework library beside itself.
+  std::filesystem::copy_file(builtModulePath(), folder.file("OrvekCodeGen.hbw"));
+  std::filesystem::copy_file(builtTaskLibraryPath(), folder.file("libhbwTask.so"));
+  const ProgramRun withModule = runProgram(program, {"generators"});
+  EXPECT_EQ(withModule.exitStatus, 0);
+  EXPECT_EQ(withModule.err, "");
+  orvek_testing::expectMatchesGolden(
+      withPathAsModule(withModule.out, folder.file("OrvekCodeGen.hbw")),
+      "testdata/host/generators.txt");
 }
 
 }  // namespace

@@ -3,32 +3,28 @@
 #include <CLI/CLI.hpp>
 #include <clocale>
 #include <cstdio>
-#include <exception>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 
-#include "engine/generation_driver.h"
 #include "host/command_line.h"
+#include "host/error_sink.h"
 #include "host/host_options.h"
+#include "host/module_host.h"
 #include "host/task_file.h"
 #include "platform/narrow_text.h"
 
 namespace OrvekHost {
 namespace {
 
-// The messages a host's error sink receives for a failed generation.
-constexpr const char* kWriteFailureMessage =
-    "An error occurred while trying to write to the specified file(s).";
-constexpr const char* kGenericFailureMessage =
-    "Unexpected code generation error.  Please check your installation.";
-constexpr const char* kOutOfMemoryMessage = "Out of memory.";
+constexpr const char16_t* kGeneratorName = u"Orvek Code";
+constexpr const char16_t* kExampleGeneratorName = u"Orvek Example Code";
 
-// Host names are converted in the user's character-classification locale
-// for the length of a generation, as the module's generate operation does;
-// the program's own locale is restored afterwards.
+// The program's own conversions of paths between the command line and the
+// module's wide strings use the user's character-classification locale, the
+// one the generator switches to while it runs; the program's locale is
+// restored afterwards.
 class UserCtypeLocale {
  public:
   UserCtypeLocale() {
@@ -67,55 +63,25 @@ void writtenFiles(const std::u16string& outputPath, std::string& source, std::st
   header = source.substr(0, source.size() - 2) + ".h";
 }
 
-struct RunResult {
-  HRESULT status = S_OK;
-  bool outOfMemory = false;
-  std::string exceptionText;  // what() of an exception that ended the run
-};
-
-RunResult generate(const TaskFile& task, IUnknown* options) {
-  RunResult result;
-  try {
-    result.status = CCodeGenerator::generateCode(task.request(), options);
-  } catch (const std::bad_alloc&) {
-    result.status = E_OUTOFMEMORY;
-    result.outOfMemory = true;
-  } catch (const std::exception& error) {
-    // Template errors end the run this way; their report arrives as the cause.
-    result.status = E_FAIL;
-    result.exceptionText = error.what();
-  }
-  return result;
-}
-
 std::string statusText(HRESULT status) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
   return text;
 }
 
-// The error sink's message, then the cause in plain words.
-void reportFailure(const RunResult& result, std::string cause) {
-  const char* message = kGenericFailureMessage;
-  if (result.outOfMemory) {
-    message = kOutOfMemoryMessage;
-  } else if (result.status == E_ACCESSDENIED) {
-    message = kWriteFailureMessage;
-  }
-  if (cause.empty())
-    cause = result.exceptionText;
-  if (cause.empty() && result.outOfMemory)
-    cause = "memory ran out during the generation";
-  if (cause.empty())
-    cause = "the generation failed with status " + statusText(result.status);
-  if (cause.back() != '\n')
-    cause += '\n';
-  std::cerr << "orvek-codegen: error: " << message << "\n" << cause << std::flush;
+// What goes under the error sink's message: the cause the engine told the
+// options object, or failing that what the status says.
+std::string causeLines(const std::string& reportedCause, HRESULT status) {
+  if (!reportedCause.empty())
+    return reportedCause;
+  if (status == E_OUTOFMEMORY)
+    return "memory ran out during the generation";
+  return "the generation failed with status " + statusText(status);
 }
 
 }  // namespace
 
-int runGenerate(const GenerateSettings& settings) {
+int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   const UserCtypeLocale locale;
   std::unique_ptr<TaskFile> task;
   try {
@@ -123,6 +89,15 @@ int runGenerate(const GenerateSettings& settings) {
   } catch (const TaskFileError& error) {
     std::cerr << "orvek-codegen: error: " << error.what() << std::endl;
     return kExitUsageError;
+  }
+
+  const std::u16string generatorName = settings.example ? kExampleGeneratorName : kGeneratorName;
+  IhbwCodeGenerator* const generator = host.findGenerator(generatorName);
+  if (generator == nullptr) {
+    std::cerr << "orvek-codegen: error: the module '" << host.module().path()
+              << "' registered no code generator named \"" << toUtf8(generatorName) << "\""
+              << std::endl;
+    return kExitGenerationFailed;
   }
 
   const TaskNames names{task->taskName(), task->functionName(), task->preamble()};
@@ -135,15 +110,28 @@ int runGenerate(const GenerateSettings& settings) {
   } else {
     fileOptions = HostOptions::create(names, outputPath, settings.bareLineFeeds, options);
   }
+  const auto reportedCause = [codeTarget, fileOptions]() -> const std::string& {
+    return codeTarget != nullptr ? codeTarget->failureCause() : fileOptions->failureCause();
+  };
 
-  const RunResult result = generate(*task, options.get());
+  ComPtr<IhbwErrorSink> sinkHolder;
+  const ErrorSink* const sink = ErrorSink::create(
+      std::cerr, [&reportedCause](HRESULT status) { return causeLines(reportedCause(), status); },
+      sinkHolder);
+
+  // The request is only read; the interface predates const.
+  const HRESULT status = generator->GenerateCode(const_cast<CodeGenRequest*>(task->request()),
+                                                 options.get(), sinkHolder.get());
   std::fflush(stdout);
-  if (FAILED(result.status)) {
-    reportFailure(result,
-                  codeTarget != nullptr ? codeTarget->failureCause() : fileOptions->failureCause());
+  if (FAILED(status)) {
+    if (sink->reports().empty()) {
+      std::cerr << "orvek-codegen: error: the code generator failed with status "
+                << statusText(status) << " and sent no message\n"
+                << causeLines(reportedCause(), status) << std::endl;
+    }
     return kExitGenerationFailed;
   }
-  if (result.status != S_OK) {
+  if (status != S_OK) {
     std::cerr << "cancelled" << std::endl;
     return kExitGenerationFailed;
   }
@@ -158,14 +146,21 @@ int runGenerate(const GenerateSettings& settings) {
     std::cout << "nothing generated: the task has no steps" << std::endl;
     return kExitSuccess;
   }
+  const std::optional<std::u16string>& storedPath = fileOptions->storedOutputPath();
   std::string source;
   std::string header;
-  writtenFiles(fileOptions->storedOutputPath().value_or(outputPath), source, header);
+  writtenFiles(storedPath.value_or(outputPath), source, header);
   std::cout << "wrote " << source << " and " << header << std::endl;
+  if (storedPath) {
+    std::string stored;
+    utf16ToNarrow(std::u16string_view(*storedPath), stored);
+    std::cout << "stored " << stored << " as the task's output path" << std::endl;
+  }
   return kExitSuccess;
 }
 
-void addGenerateCommand(CLI::App& app, std::function<int()>& action) {
+void addGenerateCommand(CLI::App& app, std::function<int()>& action,
+                        const std::string& modulePath) {
   CLI::App* command =
       app.add_subcommand("generate", "Generate a C source file and a header from a task file");
   command->group("Commands");
@@ -185,15 +180,21 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action) {
       ->excludes(output);
   command->add_flag("--lf", settings->bareLineFeeds,
                     "Write files with bare line feeds instead of CR LF");
+  command->add_flag("--example", settings->example,
+                    "Generate with the module's \"Orvek Example Code\" generator instead of "
+                    "\"Orvek Code\"");
   command->footer(
       "--output is relative to the working directory. Without it the files go to the task's\n"
       "\"output\", relative to the task file's folder; without either, the program asks on\n"
       "the terminal.\n"
-      "Exit status: 0 generated, 1 generation failed or cancelled, 2 usage error or a task\n"
-      "file that cannot be read or is not a valid task.");
-  command->callback([&action, settings, output] {
+      "Exit status: 0 generated, 1 generation failed or cancelled or the module cannot be\n"
+      "loaded, 2 usage error or a task file that cannot be read or is not a valid task.");
+  command->callback([&action, &modulePath, settings, output] {
     settings->outputGiven = output->count() > 0;
-    action = [settings] { return runGenerate(*settings); };
+    action = [&modulePath, settings] {
+      return runWithModule(
+          modulePath, [settings](const ModuleHost& host) { return runGenerate(*settings, host); });
+    };
   });
 }
 

@@ -2,13 +2,17 @@
 // checks the files it writes, what it prints and its exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,7 @@ struct ProgramRun {
   int exitStatus = -1;  // -1 when the program did not exit normally
   std::string out;
   std::string err;
+  std::string terminal;  // what the program showed on its terminal, if it had one
 };
 
 // A fresh folder for one test, removed with everything in it afterwards.
@@ -62,27 +67,122 @@ class ScratchFolder {
   std::string path_;
 };
 
+// The test's environment without ORVEK_MODULE, so that the program loads the
+// module beside itself.
+std::vector<std::string> childEnvironment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string(*entry).rfind("ORVEK_MODULE=", 0) != 0)
+      entries.push_back(*entry);
+  }
+  return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words) {
+    pointers.push_back(word.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// A pseudo-terminal that becomes the controlling terminal of the program
+// that opens its other end first in a new session.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
+      deviceName_ = ptsname(master_);
+  }
+  ~PseudoTerminal() {
+    if (master_ >= 0)
+      close(master_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  bool ready() const { return !deviceName_.empty(); }
+  const std::string& deviceName() const { return deviceName_; }
+
+  // Reads what the program shows, typing the next answer whenever a new
+  // prompt ("...]: ") appears, until the program `pid` ends; false when it
+  // takes more than ten seconds.
+  bool converse(pid_t pid, const std::vector<std::string>& answers, int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    size_t answered = 0;
+    bool open = true;  // until the program has closed its end
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd readable{master_, POLLIN, 0};
+      if (open && poll(&readable, 1, 10) > 0) {
+        char buffer[256];
+        const ssize_t count = read(master_, buffer, sizeof buffer);
+        if (count > 0)
+          screen_.append(buffer, static_cast<size_t>(count));
+        else
+          open = false;
+      } else if (!open) {
+        usleep(10000);
+      }
+      if (open && answered < answers.size() && promptsShown() > answered) {
+        const std::string& answer = answers[answered++];
+        if (write(master_, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size()))
+          return false;
+      }
+      if (waitpid(pid, &status, WNOHANG) == pid)
+        return true;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+  }
+
+  const std::string& screen() const { return screen_; }
+
+ private:
+  size_t promptsShown() const {
+    size_t count = 0;
+    for (size_t at = screen_.find("]: "); at != std::string::npos; at = screen_.find("]: ", at + 1))
+      ++count;
+    return count;
+  }
+
+  int master_ = -1;
+  std::string deviceName_;
+  std::string screen_;
+};
+
 // Runs the program in `workingDirectory` (the test's own when empty) and in
-// a session of its own: without a terminal to ask on, the save dialog that
-// an empty output path opens is cancelled.
+// a session of its own.  Without `answers` it has no terminal, so the save
+// dialog that an empty output path opens is cancelled; with them, a
+// pseudo-terminal is its controlling terminal and standard input, and each
+// answer is typed when the next prompt shows.
 ProgramRun runCodegen(const std::vector<std::string>& arguments,
-                      const std::string& workingDirectory = "") {
+                      const std::string& workingDirectory = "",
+                      const std::optional<std::vector<std::string>>& answers = std::nullopt) {
   ProgramRun run;
   const ScratchFolder capture;
   const std::string outPath = capture.file("out");
   const std::string errPath = capture.file("err");
+  PseudoTerminal terminal;
+  if (answers && !terminal.ready()) {
+    ADD_FAILURE() << "cannot open a pseudo-terminal";
+    return run;
+  }
 
   std::vector<std::string> words = {ORVEK_CODEGEN_PATH};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
+  std::vector<char*> argv = pointersTo(words);
+  std::vector<std::string> environment = childEnvironment();
+  std::vector<char*> envp = pointersTo(environment);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The new session's first terminal opened becomes its controlling terminal.
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO,
+                                   answers ? terminal.deviceName().c_str() : "/dev/null",
+                                   answers ? O_RDWR : O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
@@ -93,7 +193,8 @@ ProgramRun runCodegen(const std::vector<std::string>& arguments,
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  const int spawnError = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  const int spawnError =
+      posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawnError != 0) {
@@ -101,7 +202,14 @@ ProgramRun runCodegen(const std::vector<std::string>& arguments,
     return run;
   }
   int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+  if (answers) {
+    if (!terminal.converse(pid, *answers, status))
+      ADD_FAILURE() << "the conversation failed; the terminal showed:\n" << terminal.screen();
+    run.terminal = terminal.screen();
+  } else {
+    waitpid(pid, &status, 0);
+  }
+  if (WIFEXITED(status))
     run.exitStatus = WEXITSTATUS(status);
   run.out = readBytes(outPath);
   run.err = readBytes(errPath);
@@ -127,14 +235,21 @@ const std::string kGenericMessage =
 const std::string kWriteMessage =
     "orvek-codegen: error: An error occurred while trying to write to the specified file(s).\n";
 
+// The module's two generators behave alike; --example picks the second.
+const std::vector<std::vector<std::string>> kGeneratorChoices = {{}, {"--example"}};
+
 TEST(GenerateCommandTest, StdoutCarriesTheSourceThenTheHeader) {
   // defaults.json names nothing: MyTask, MyFunction and no preamble apply.
-  for (const std::string name : {"chain", "defaults"}) {
-    SCOPED_TRACE(name);
-    const ProgramRun run = runCodegen({"generate", taskPath(name + ".json"), "--stdout"});
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.err, "");
-    orvek_testing::expectMatchesGolden(run.out, "testdata/host/generate/" + name + ".stdout");
+  for (const std::vector<std::string>& generator : kGeneratorChoices) {
+    for (const std::string name : {"chain", "defaults"}) {
+      SCOPED_TRACE(name + testing::PrintToString(generator));
+      std::vector<std::string> arguments = {"generate", taskPath(name + ".json"), "--stdout"};
+      arguments.insert(arguments.end(), generator.begin(), generator.end());
+      const ProgramRun run = runCodegen(arguments);
+      EXPECT_EQ(run.exitStatus, 0);
+      EXPECT_EQ(run.err, "");
+      orvek_testing::expectMatchesGolden(run.out, "testdata/host/generate/" + name + ".stdout");
+    }
   }
 }
 
@@ -230,14 +345,18 @@ TEST(GenerateCommandTest, FailuresGiveTheSinkMessageAndTheCause) {
        kWriteMessage + "cannot write the source file '" + folder.file("missing/out.c") +
            "': No such file or directory\n"},
   };
-  for (const Case& testCase : cases) {
-    SCOPED_TRACE(testCase.task);
-    const ProgramRun run =
-        runCodegen({"generate", taskPath(testCase.task), "-o", testCase.outputPath});
-    EXPECT_EQ(run.exitStatus, testCase.expectedStatus);
-    EXPECT_EQ(run.err, testCase.expectedError);
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(folder.names().empty());
+  for (const std::vector<std::string>& generator : kGeneratorChoices) {
+    for (const Case& testCase : cases) {
+      SCOPED_TRACE(testCase.task + testing::PrintToString(generator));
+      std::vector<std::string> arguments = {"generate", taskPath(testCase.task), "-o",
+                                            testCase.outputPath};
+      arguments.insert(arguments.end(), generator.begin(), generator.end());
+      const ProgramRun run = runCodegen(arguments);
+      EXPECT_EQ(run.exitStatus, testCase.expectedStatus);
+      EXPECT_EQ(run.err, testCase.expectedError);
+      EXPECT_EQ(run.out, "");
+      EXPECT_TRUE(folder.names().empty());
+    }
   }
 }
 
@@ -254,6 +373,51 @@ TEST(GenerateCommandTest, NoOutputPathAndNoTerminalCancels) {
     EXPECT_EQ(run.err, "cancelled\n");
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(workingDirectory.names().empty());
+  }
+}
+
+TEST(GenerateCommandTest, TheSaveDialogChoosesTheFileAndTheHostStoresThePath) {
+  struct Case {
+    std::string description;
+    std::vector<std::string> existingFiles;
+    std::vector<std::string> answers;
+    std::string expectedSource;  // relative to the working directory; empty: cancelled
+    std::string expectedStoredPath;
+  };
+  const Case cases[] = {
+      {"the proposed name", {}, {"\n"}, "GeneratedCode.c", "GeneratedCode.c"},
+      {"a name without extension gets .c", {}, {"demo\n"}, "demo.c", "demo.c"},
+      // The dialog keeps an extension; the generator adds ".c" after storing.
+      {"an upper-case extension", {}, {"X.C\n"}, "X.C.c", "X.C"},
+      {"an existing file replaced", {"demo.c"}, {"demo\n", "y\n"}, "demo.c", "demo.c"},
+      {"an existing file kept", {"demo.c"}, {"demo\n", "n\n"}, "", ""},
+      {"end of input", {}, {"\x04"}, "", ""},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.description);
+    const ScratchFolder workingDirectory;
+    for (const std::string& name : testCase.existingFiles)
+      workingDirectory.write(name, "old");
+    const ProgramRun run = runCodegen({"generate", taskPath("chain.json"), "--lf"},
+                                      workingDirectory.path(), testCase.answers);
+    const std::string prompt = "Save File As\r\nFile name [GeneratedCode.c]: ";
+    EXPECT_EQ(run.terminal.substr(0, prompt.size()), prompt);
+    if (testCase.expectedSource.empty()) {
+      EXPECT_EQ(run.exitStatus, 1);
+      EXPECT_EQ(run.err, "cancelled\n");
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(workingDirectory.names(), testCase.existingFiles);
+      continue;
+    }
+    const std::string source = workingDirectory.file(testCase.expectedSource);
+    const std::string header = source.substr(0, source.size() - 2) + ".h";
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "wrote " + source + " and " + header + "\nstored " +
+                           workingDirectory.file(testCase.expectedStoredPath) +
+                           " as the task's output path\n");
+    EXPECT_TRUE(fileExists(header));
+    EXPECT_EQ(readBytes(source).substr(0, 24), "// Built for the bench.\n");
   }
 }
 

@@ -1,0 +1,124 @@
+#include "host/error_sink.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace OrvekHost {
+namespace {
+
+void appendUtf8(char32_t character, std::string& out) {
+  if (character < 0x80) {
+    out += static_cast<char>(character);
+  } else if (character < 0x800) {
+    out += static_cast<char>(0xC0 | (character >> 6));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    out += static_cast<char>(0xE0 | (character >> 12));
+    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (character >> 18));
+    out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  }
+}
+
+std::string utf8Of(const char16_t* text, size_t length) {
+  std::string out;
+  for (size_t i = 0; i < length; ++i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      appendUtf8(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00),
+                 out);
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      appendUtf8(0xFFFD, out);
+    } else {
+      appendUtf8(unit, out);
+    }
+  }
+  return out;
+}
+
+// A record too short to hold the message field has none we may read.
+constexpr size_t kSizeWithMessage = offsetof(ErrorReport, message) + sizeof(BSTR);
+
+}  // namespace
+
+std::string toUtf8(const char16_t* text) {
+  return text == nullptr ? std::string() : utf8Of(text, std::char_traits<char16_t>::length(text));
+}
+
+std::string toUtf8(const std::u16string& text) {
+  return utf8Of(text.data(), text.size());
+}
+
+ErrorSink::ErrorSink(std::ostream& out, CauseLines causeLines)
+    : out_(out), causeLines_(std::move(causeLines)) {}
+
+ErrorSink* ErrorSink::create(std::ostream& out, CauseLines causeLines,
+                             ComPtr<IhbwErrorSink>& holder) {
+  auto* sink = new ErrorSink(out, std::move(causeLines));
+  sink->QueryInterface(IID_IUnknown, holder.put());
+  return sink;
+}
+
+// The sink has no identifier of its own: a generator calls it through the
+// pointer it is given and never asks it for an interface.
+HRESULT ErrorSink::QueryInterface(const GUID& iid, void** out) {
+  if (out == nullptr)
+    return E_POINTER;
+  if (iid != IID_IUnknown) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  *out = static_cast<IhbwErrorSink*>(this);
+  AddRef();
+  return S_OK;
+}
+
+uint32_t ErrorSink::AddRef() {
+  return references_.fetch_add(1) + 1;
+}
+
+uint32_t ErrorSink::Release() {
+  const uint32_t remaining = references_.fetch_sub(1) - 1;
+  if (remaining == 0)
+    delete this;
+  return remaining;
+}
+
+HRESULT ErrorSink::ReportError(const GUID* source, HRESULT status, ErrorReport* report) {
+  Report received;
+  if (source != nullptr)
+    received.source = *source;
+  received.status = status;
+  if (report != nullptr) {
+    received.size = report->size;
+    received.kind = report->kind;
+    if (report->size >= kSizeWithMessage && report->message != nullptr) {
+      received.hasMessage = true;
+      // The generator writes a terminated text into a larger string: the
+      // message ends at the first NUL.
+      const uint32_t capacity = SysStringLen(report->message);
+      uint32_t length = 0;
+      while (length < capacity && report->message[length] != u'\0')
+        ++length;
+      received.message = utf8Of(report->message, length);
+    }
+  }
+
+  out_ << "orvek-codegen: error: "
+       << (received.hasMessage ? received.message : "the code generator reported no message")
+       << "\n";
+  std::string causes = causeLines_ ? causeLines_(status) : std::string();
+  if (!causes.empty() && causes.back() != '\n')
+    causes += '\n';
+  out_ << causes << std::flush;
+  reports_.push_back(std::move(received));
+  return S_OK;
+}
+
+}  // namespace OrvekHost
