@@ -2,21 +2,16 @@
 // orvek-codegen, the generated source is compiled with the system C compiler,
 // linked with a small program that calls the generated function on real data
 // and checks its results, and that program is run.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "testsupport/program_run.h"
 
 namespace {
 
@@ -32,52 +27,17 @@ const std::string kSourceDir = ORVEK_SOURCE_DIR;
 // program includes.
 const std::vector<std::string> kCompilerFlags = {"-std=c99", "-Wall", "-Wextra", "-Werror"};
 
-struct ProgramRun {
-  int exitStatus = -1;  // -1 when the program did not exit normally
-  std::string output;   // standard output and standard error together
-};
+using orvek_testing::ProgramRun;
+using orvek_testing::readBytes;
+using orvek_testing::ScratchFolder;
 
-std::string readWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// Runs `words` (the first one a path) with both output streams going to
-// `capturePath`.
-ProgramRun runProgram(std::vector<std::string> words, const std::string& capturePath) {
-  ProgramRun run;
-  const int capture = open(capturePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (capture < 0) {
-    run.output = "cannot create " + capturePath;
-    return run;
-  }
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, capture, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, capture, STDERR_FILENO);
-  pid_t pid = 0;
-  const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(capture);
-  if (spawnError != 0) {
-    run.output = "cannot start " + words[0];
-    return run;
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    run.exitStatus = WEXITSTATUS(status);
-  }
-  run.output = readWholeFile(capturePath);
-  return run;
+// Runs `words` (the first one a path) with the test's environment, both
+// output streams going to one capture, `out`.
+ProgramRun runCommand(const std::vector<std::string>& words) {
+  orvek_testing::RunOptions options;
+  options.mergeErrorIntoOut = true;
+  return orvek_testing::runProgram(
+      words[0], std::vector<std::string>(words.begin() + 1, words.end()), options);
 }
 
 // The C compiler `cc` on the search path, or empty when there is none.
@@ -103,30 +63,6 @@ std::string generatedFunction(const std::string& source, const std::string& firs
   const size_t end = source.find("\n}\n", start);
   return end == std::string::npos ? "" : source.substr(start + 1, end + 3 - (start + 1));
 }
-
-// A temporary folder for one test's files, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = testing::TempDir() + "orvek_example_XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) {
-      path_ = pattern;
-    }
-  }
-  ~ScratchFolder() {
-    if (!path_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(path_, ignored);
-    }
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct Example {
   std::string task;  // relative to the source folder
@@ -157,31 +93,30 @@ class ExamplePrograms : public testing::Test {
     const std::string header = folder + "/" + example.name + ".h";
     const std::string object = folder + "/" + example.name + ".o";
     const std::string program = folder + "/" + example.name;
-    const std::string capture = folder + "/output.txt";
 
     std::vector<std::string> generate = {ORVEK_CODEGEN_PATH, "generate",
                                          kSourceDir + "/" + example.task, "-o", source};
     if (bareLineFeeds) {
       generate.push_back("--lf");
     }
-    const ProgramRun generated = runProgram(generate, capture);
+    const ProgramRun generated = runCommand(generate);
     if (generated.exitStatus != 0) {
       ADD_FAILURE() << "orvek-codegen generate " << example.task << " exited with "
                     << generated.exitStatus << ":\n"
-                    << generated.output;
+                    << generated.out;
       return "";
     }
-    const std::string sourceText = readWholeFile(source);
+    const std::string sourceText = readBytes(source);
 
     std::vector<std::string> compile = {compiler_};
     compile.insert(compile.end(), kCompilerFlags.begin(), kCompilerFlags.end());
     compile.insert(compile.end(), {"-I", kSourceDir + "/examples/daq", "-I", folder});
     std::vector<std::string> compileSource = compile;
     compileSource.insert(compileSource.end(), {"-c", source, "-o", object});
-    const ProgramRun compiled = runProgram(compileSource, capture);
+    const ProgramRun compiled = runCommand(compileSource);
     if (compiled.exitStatus != 0) {
       ADD_FAILURE() << "the C compiler rejects the source generated from " << example.task << ":\n"
-                    << compiled.output << "\n--- " << source << "\n"
+                    << compiled.out << "\n--- " << source << "\n"
                     << sourceText;
       return sourceText;
     }
@@ -189,19 +124,19 @@ class ExamplePrograms : public testing::Test {
     std::vector<std::string> link = compile;
     link.insert(link.end(), {kSourceDir + "/testdata/examples/" + example.name + "_main.c", object,
                              "-o", program});
-    const ProgramRun linked = runProgram(link, capture);
+    const ProgramRun linked = runCommand(link);
     if (linked.exitStatus != 0) {
       ADD_FAILURE() << "the calling program does not build with the code generated from "
                     << example.task << ":\n"
-                    << linked.output << "\n--- " << header << "\n"
-                    << readWholeFile(header);
+                    << linked.out << "\n--- " << header << "\n"
+                    << readBytes(header);
       return sourceText;
     }
 
-    const ProgramRun ran = runProgram({program}, capture);
+    const ProgramRun ran = runCommand({program});
     EXPECT_EQ(ran.exitStatus, 0) << "the program built from " << example.task
                                  << " finds wrong results:\n"
-                                 << ran.output << "\n--- " << source << "\n"
+                                 << ran.out << "\n--- " << source << "\n"
                                  << sourceText;
     return sourceText;
   }

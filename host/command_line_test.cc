@@ -1,123 +1,38 @@
 // Runs the built orvek-codegen program and checks its output streams and
 // exit status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frontend/parse_dump.h"
 #include "testsupport/golden.h"
-
-extern char** environ;
+#include "testsupport/program_run.h"
 
 namespace {
 
-struct ProgramRun {
-  int exitStatus = -1;  // -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
+using orvek_testing::builtModulePath;
+using orvek_testing::builtTaskLibraryPath;
+using orvek_testing::ProgramRun;
+using orvek_testing::ScratchFolder;
 
-std::string readWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// A temporary file that the child writes one of its streams to.
-class CaptureFile {
- public:
-  CaptureFile() {
-    path_ = testing::TempDir() + "orvek_codegen_capture_XXXXXX";
-    fd_ = mkstemp(path_.data());
-  }
-  ~CaptureFile() {
-    if (fd_ >= 0) {
-      close(fd_);
-      unlink(path_.c_str());
-    }
-  }
-  CaptureFile(const CaptureFile&) = delete;
-  CaptureFile& operator=(const CaptureFile&) = delete;
-
-  int fd() const { return fd_; }
-  std::string contents() const { return readWholeFile(path_); }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
-// The test's environment without ORVEK_MODULE, so that the program looks for
-// the module beside itself, plus the `extra` entries ("NAME=value").
-std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string(*entry).rfind("ORVEK_MODULE=", 0) != 0) {
-      entries.push_back(*entry);
-    }
-  }
-  entries.insert(entries.end(), extra.begin(), extra.end());
-  return entries;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& words) {
-  std::vector<char*> pointers;
-  for (std::string& word : words) {
-    pointers.push_back(word.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& extraEnvironment = {}) {
-  CaptureFile out;
-  CaptureFile err;
-  ProgramRun run;
-  if (out.fd() < 0 || err.fd() < 0) {
-    ADD_FAILURE() << "cannot create capture files";
-    return run;
-  }
-
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv = pointersTo(words);
-  std::vector<std::string> environment = childEnvironment(extraEnvironment);
-  std::vector<char*> envp = pointersTo(environment);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out.fd(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err.fd(), STDERR_FILENO);
-  pid_t pid = 0;
-  const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawnError != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return run;
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    run.exitStatus = WEXITSTATUS(status);
-  }
-  run.out = out.contents();
-  run.err = err.contents();
-  return run;
+// Runs `program` with the test's environment less ORVEK_MODULE, so that it
+// looks for the module beside itself, plus the `extraEnvironment` entries
+// ("NAME=value").
+ProgramRun runWithoutModuleVariable(const std::string& program,
+                                    const std::vector<std::string>& arguments,
+                                    const std::vector<std::string>& extraEnvironment = {}) {
+  orvek_testing::RunOptions options;
+  options.extraEnvironment = extraEnvironment;
+  options.withoutModuleVariable = true;
+  return orvek_testing::runProgram(program, arguments, options);
 }
 
 ProgramRun runCodegen(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& extraEnvironment = {}) {
-  return runProgram(ORVEK_CODEGEN_PATH, arguments, extraEnvironment);
+  return runWithoutModuleVariable(ORVEK_CODEGEN_PATH, arguments, extraEnvironment);
 }
 
 std::string sourcePath(const std::string& relative) {
@@ -276,26 +191,6 @@ TEST(CommandLineTest, GccFormatListsEveryDiagnostic) {
   }
 }
 
-[[maybe_unused]] std::string folderOf(const std::string& path) {
-  return path.substr(0, path.rfind('/'));
-}
-
-std::string builtModulePath() {
-#ifdef ORVEK_MODULE_PATH
-  return ORVEK_MODULE_PATH;
-#else
-  return folderOf(ORVEK_CODEGEN_PATH) + "/OrvekCodeGen.hbw";
-#endif
-}
-
-std::string builtTaskLibraryPath() {
-#ifdef ORVEK_HBWTASK_PATH
-  return ORVEK_HBWTASK_PATH;
-#else
-  return folderOf(builtModulePath()) + "/libhbwTask.so";
-#endif
-}
-
 // Every occurrence of `path` in `text` as "MODULE", since the build folder varies.
 std::string withPathAsModule(std::string text, const std::string& path) {
   for (size_t at = text.find(path); at != std::string::npos; at = text.find(path, at)) {
@@ -303,29 +198,6 @@ std::string withPathAsModule(std::string text, const std::string& path) {
   }
   return text;
 }
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = testing::TempDir() + "orvek_command_line_XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) {
-      path_ = pattern;
-    }
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) {
-      std::filesystem::remove_all(path_, ignored);
-    }
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 TEST(CommandLineTest, GeneratorsListsWhatTheModuleRegistered) {
   const std::string module = builtModulePath();
@@ -414,7 +286,7 @@ TEST(CommandLineTest, WithoutOptionOrEnvironmentTheModuleIsBesideTheProgram) {
   std::filesystem::copy_file(ORVEK_CODEGEN_PATH, program);
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 
-  const ProgramRun alone = runProgram(program, {"generators"});
+  const ProgramRun alone = runWithoutModuleVariable(program, {"generators"});
   EXPECT_EQ(alone.exitStatus, 1);
   EXPECT_EQ(alone.err, "orvek-codegen: error: cannot load the module '" +
                            folder.file("OrvekCodeGen.hbw") +
@@ -424,7 +296,7 @@ TEST(CommandLineTest, WithoutOptionOrEnvironmentTheModuleIsBesideTheProgram) {
   // The module finds the framework library beside itself.
   std::filesystem::copy_file(builtModulePath(), folder.file("OrvekCodeGen.hbw"));
   std::filesystem::copy_file(builtTaskLibraryPath(), folder.file("libhbwTask.so"));
-  const ProgramRun withModule = runProgram(program, {"generators"});
+  const ProgramRun withModule = runWithoutModuleVariable(program, {"generators"});
   EXPECT_EQ(withModule.exitStatus, 0);
   EXPECT_EQ(withModule.err, "");
   orvek_testing::expectMatchesGolden(

@@ -4,88 +4,29 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "testsupport/golden.h"
-
-extern char** environ;
+#include "testsupport/program_run.h"
 
 namespace {
 
 using orvek_testing::fileExists;
 using orvek_testing::readBytes;
+using orvek_testing::ScratchFolder;
 
-struct ProgramRun {
-  int exitStatus = -1;  // -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-  std::string terminal;  // what the program showed on its terminal, if it had one
+// What the program printed, and what it showed on its terminal if it had one.
+struct CodegenRun : orvek_testing::ProgramRun {
+  std::string terminal;
 };
-
-// A fresh folder for one test, removed with everything in it afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = testing::TempDir() + "orvek_generate_XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr)
-      path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty())
-      std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(file(name), std::ios::binary) << text;
-  }
-  // The names in the folder, sorted.
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-  }
-
- private:
-  std::string path_;
-};
-
-// The test's environment without ORVEK_MODULE, so that the program loads the
-// module beside itself.
-std::vector<std::string> childEnvironment() {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string(*entry).rfind("ORVEK_MODULE=", 0) != 0)
-      entries.push_back(*entry);
-  }
-  return entries;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& words) {
-  std::vector<char*> pointers;
-  for (std::string& word : words) {
-    pointers.push_back(word.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 // A pseudo-terminal that becomes the controlling terminal of the program
 // that opens its other end first in a new session.
@@ -158,62 +99,30 @@ class PseudoTerminal {
 // dialog that an empty output path opens is cancelled; with them, a
 // pseudo-terminal is its controlling terminal and standard input, and each
 // answer is typed when the next prompt shows.
-ProgramRun runCodegen(const std::vector<std::string>& arguments,
+CodegenRun runCodegen(const std::vector<std::string>& arguments,
                       const std::string& workingDirectory = "",
                       const std::optional<std::vector<std::string>>& answers = std::nullopt) {
-  ProgramRun run;
-  const ScratchFolder capture;
-  const std::string outPath = capture.file("out");
-  const std::string errPath = capture.file("err");
+  orvek_testing::RunOptions options;
+  options.withoutModuleVariable = true;  // the program loads the module beside itself
+  options.newSession = true;
+  options.workingDirectory = workingDirectory;
   PseudoTerminal terminal;
-  if (answers && !terminal.ready()) {
-    ADD_FAILURE() << "cannot open a pseudo-terminal";
-    return run;
-  }
-
-  std::vector<std::string> words = {ORVEK_CODEGEN_PATH};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv = pointersTo(words);
-  std::vector<std::string> environment = childEnvironment();
-  std::vector<char*> envp = pointersTo(environment);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // The new session's first terminal opened becomes its controlling terminal.
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO,
-                                   answers ? terminal.deviceName().c_str() : "/dev/null",
-                                   answers ? O_RDWR : O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (!workingDirectory.empty())
-    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  const int spawnError =
-      posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawnError != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return run;
-  }
-  int status = 0;
   if (answers) {
-    if (!terminal.converse(pid, *answers, status))
-      ADD_FAILURE() << "the conversation failed; the terminal showed:\n" << terminal.screen();
-    run.terminal = terminal.screen();
-  } else {
-    waitpid(pid, &status, 0);
+    if (!terminal.ready()) {
+      ADD_FAILURE() << "cannot open a pseudo-terminal";
+      return {};
+    }
+    options.terminalDevice = terminal.deviceName();
+    options.waitForExit = [&terminal, &answers](pid_t pid) {
+      int status = 0;
+      if (!terminal.converse(pid, *answers, status))
+        ADD_FAILURE() << "the conversation failed; the terminal showed:\n" << terminal.screen();
+      return status;
+    };
   }
-  if (WIFEXITED(status))
-    run.exitStatus = WEXITSTATUS(status);
-  run.out = readBytes(outPath);
-  run.err = readBytes(errPath);
-  return run;
+  const orvek_testing::ProgramRun ran =
+      orvek_testing::runProgram(ORVEK_CODEGEN_PATH, arguments, options);
+  return CodegenRun{ran, answers ? terminal.screen() : ""};
 }
 
 std::string taskPath(const std::string& name) {
@@ -245,7 +154,7 @@ TEST(GenerateCommandTest, StdoutCarriesTheSourceThenTheHeader) {
       SCOPED_TRACE(name + testing::PrintToString(generator));
       std::vector<std::string> arguments = {"generate", taskPath(name + ".json"), "--stdout"};
       arguments.insert(arguments.end(), generator.begin(), generator.end());
-      const ProgramRun run = runCodegen(arguments);
+      const CodegenRun run = runCodegen(arguments);
       EXPECT_EQ(run.exitStatus, 0);
       EXPECT_EQ(run.err, "");
       orvek_testing::expectMatchesGolden(run.out, "testdata/host/generate/" + name + ".stdout");
@@ -254,7 +163,7 @@ TEST(GenerateCommandTest, StdoutCarriesTheSourceThenTheHeader) {
 }
 
 TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
-  const ProgramRun texts = runCodegen({"generate", taskPath("chain.json"), "--stdout"});
+  const CodegenRun texts = runCodegen({"generate", taskPath("chain.json"), "--stdout"});
   ASSERT_EQ(texts.exitStatus, 0);
   // Both texts start with the task's preamble; the second one is the header.
   const size_t headerStart = texts.out.find("// Built for the bench.", 1);
@@ -278,7 +187,7 @@ TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
                                           folder.file("chain.c")};
     arguments.insert(arguments.end(), testCase.extraArguments.begin(),
                      testCase.extraArguments.end());
-    const ProgramRun run = runCodegen(arguments);
+    const CodegenRun run = runCodegen(arguments);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "wrote " + folder.file("chain.c") + " and " + folder.file("chain.h") + "\n");
@@ -297,7 +206,7 @@ TEST(GenerateCommandTest, OutputGoesToTheOptionOrTheTasksOutput) {
 
   // The task's output is relative to the task file's folder.
   const ScratchFolder elsewhere;
-  const ProgramRun fromTask =
+  const CodegenRun fromTask =
       runCodegen({"generate", taskFolder.file("task.json")}, elsewhere.path());
   EXPECT_EQ(fromTask.exitStatus, 0);
   EXPECT_EQ(fromTask.err, "");
@@ -311,7 +220,7 @@ TEST(GenerateCommandTest, OutputGoesToTheOptionOrTheTasksOutput) {
   for (const std::string option : {"-o", "--output"}) {
     SCOPED_TRACE(option);
     const ScratchFolder workingDirectory;
-    const ProgramRun run = runCodegen({"generate", taskFolder.file("task.json"), option, "mine.c"},
+    const CodegenRun run = runCodegen({"generate", taskFolder.file("task.json"), option, "mine.c"},
                                       workingDirectory.path());
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
@@ -351,7 +260,7 @@ TEST(GenerateCommandTest, FailuresGiveTheSinkMessageAndTheCause) {
       std::vector<std::string> arguments = {"generate", taskPath(testCase.task), "-o",
                                             testCase.outputPath};
       arguments.insert(arguments.end(), generator.begin(), generator.end());
-      const ProgramRun run = runCodegen(arguments);
+      const CodegenRun run = runCodegen(arguments);
       EXPECT_EQ(run.exitStatus, testCase.expectedStatus);
       EXPECT_EQ(run.err, testCase.expectedError);
       EXPECT_EQ(run.out, "");
@@ -368,7 +277,7 @@ TEST(GenerateCommandTest, NoOutputPathAndNoTerminalCancels) {
     const ScratchFolder workingDirectory;
     std::vector<std::string> arguments = {"generate", taskPath("chain.json")};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    const ProgramRun run = runCodegen(arguments, workingDirectory.path());
+    const CodegenRun run = runCodegen(arguments, workingDirectory.path());
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err, "cancelled\n");
     EXPECT_EQ(run.out, "");
@@ -398,7 +307,7 @@ TEST(GenerateCommandTest, TheSaveDialogChoosesTheFileAndTheHostStoresThePath) {
     const ScratchFolder workingDirectory;
     for (const std::string& name : testCase.existingFiles)
       workingDirectory.write(name, "old");
-    const ProgramRun run = runCodegen({"generate", taskPath("chain.json"), "--lf"},
+    const CodegenRun run = runCodegen({"generate", taskPath("chain.json"), "--lf"},
                                       workingDirectory.path(), testCase.answers);
     const std::string prompt = "Save File As\r\nFile name [GeneratedCode.c]: ";
     EXPECT_EQ(run.terminal.substr(0, prompt.size()), prompt);
@@ -423,7 +332,7 @@ TEST(GenerateCommandTest, TheSaveDialogChoosesTheFileAndTheHostStoresThePath) {
 
 TEST(GenerateCommandTest, TaskWithoutStepsWritesNothing) {
   const ScratchFolder folder;
-  const ProgramRun run =
+  const CodegenRun run =
       runCodegen({"generate", taskPath("no_steps.json"), "-o", folder.file("empty.c")});
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.err, "");
@@ -470,7 +379,7 @@ TEST(GenerateCommandTest, UnusableTaskFilesAndUsageErrorsExitWithTwo) {
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testing::PrintToString(testCase.arguments));
-    const ProgramRun run = runCodegen(testCase.arguments);
+    const CodegenRun run = runCodegen(testCase.arguments);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.err, testCase.expectedError);
     EXPECT_EQ(run.out, "");
@@ -479,7 +388,7 @@ TEST(GenerateCommandTest, UnusableTaskFilesAndUsageErrorsExitWithTwo) {
 }
 
 TEST(GenerateCommandTest, HelpShowsHowToCallIt) {
-  const ProgramRun run = runCodegen({"generate", "--help"});
+  const CodegenRun run = runCodegen({"generate", "--help"});
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.err, "");
   const size_t usage = run.out.find("Usage: ");

@@ -15,29 +15,15 @@
 #include "host/error_sink.h"
 #include "host/host_options.h"
 #include "host/task_file.h"
+#include "testsupport/program_run.h"
 
 namespace OrvekHost {
 namespace {
 
-std::string folderOf(const std::string& path) {
-  return path.substr(0, path.rfind('/'));
-}
-
-std::string builtModulePath() {
-#ifdef ORVEK_MODULE_PATH
-  return ORVEK_MODULE_PATH;
-#else
-  return folderOf(ORVEK_CODEGEN_PATH) + "/" + kModuleFileName;
-#endif
-}
-
-std::string builtTaskLibraryPath() {
-#ifdef ORVEK_HBWTASK_PATH
-  return ORVEK_HBWTASK_PATH;
-#else
-  return folderOf(builtModulePath()) + "/libhbwTask.so";
-#endif
-}
+using orvek_testing::builtModulePath;
+using orvek_testing::builtTaskLibraryPath;
+using orvek_testing::folderOf;
+using orvek_testing::ScratchFolder;
 
 std::u16string asciiToUtf16(const std::string& text) {
   return std::u16string(text.begin(), text.end());
@@ -74,27 +60,6 @@ class ScopedEnvironment {
  private:
   const char* name_;
   std::optional<std::string> old_;
-};
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = testing::TempDir() + "orvek_module_host_XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr)
-      path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty())
-      std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
 
 TEST(ModuleHostTest, TheModuleIsNamedByTheOptionTheEnvironmentOrSitsBesideTheProgram) {
