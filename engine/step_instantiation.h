@@ -17,10 +17,10 @@ namespace CCodeGenerator {
 void buildParameterBindings(Parser& parser, StepList& steps);
 
 // Appends the step's pieces to the four texts.
-void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps,
-                     LookupTable* table, TemplateFunction* function, int indent,
-                     std::string errorMacro, std::string& localDeclarations,
-                     std::string& initCode, std::string& bodyCode, std::string& discardCode);
+void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, LookupTable* table,
+                     TemplateFunction* function, int indent, std::string errorMacro,
+                     std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
+                     std::string& discardCode);
 
 // Indents a declaration and breaks it after commas to keep lines near 70 columns.
 void wrapDeclaration(std::string& text, int indent);

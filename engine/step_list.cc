@@ -2,7 +2,8 @@
 
 StepList::~StepList() {
   for (StepEntry& step : steps) {
-    for (ParameterBinding* binding : step.bindings) delete binding;
+    for (ParameterBinding* binding : step.bindings)
+      delete binding;
     step.bindings.clear();
   }
 }

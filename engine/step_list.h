@@ -14,7 +14,7 @@ class Parameter;
 
 struct StepValue {
   std::string parameterName;
-  std::string unused;             // left empty by the conversion
+  std::string unused;              // left empty by the conversion
   const VARIANT* value = nullptr;  // the host's value, read in place
 };
 

@@ -39,7 +39,8 @@ class TestRequest {
 
   ~TestRequest() {
     for (Step& step : steps) {
-      for (auto& value : step.values) VariantClear(&value.second);
+      for (auto& value : step.values)
+        VariantClear(&value.second);
     }
   }
 
@@ -60,7 +61,8 @@ class TestRequest {
     requestOutputs_.clear();
     for (Step& step : steps) {
       std::vector<CodeGenRequestValue> values;
-      for (auto& [name, value] : step.values) values.push_back({0, wide(name), &value});
+      for (auto& [name, value] : step.values)
+        values.push_back({0, wide(name), &value});
       std::vector<CodeGenRequestLink> links;
       for (const auto& link : step.links) {
         links.push_back({0, wide(link.from), link.fromStep, wide(link.parameter)});

@@ -43,7 +43,8 @@ void makeUniqueName(const std::string& name, std::string& out) {
 }
 
 void reserveName(const std::string& name) {
-  if (findUsedName(name) == usedNameRegistry.size()) usedNameRegistry.push_back(UsedName{name, 1});
+  if (findUsedName(name) == usedNameRegistry.size())
+    usedNameRegistry.push_back(UsedName{name, 1});
 }
 
 void registerSubstitution(const std::string& from, unsigned stepIndex, const std::string& to) {

@@ -17,7 +17,9 @@ static_assert(sizeof(GUID) == 16);
 
 using IID = GUID;
 
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool operator==(const GUID& a, const GUID& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 inline constexpr GUID IID_IUnknown = {
     0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -28,8 +30,8 @@ inline constexpr GUID IID_IUnknown = {
 class IUnknown {
  public:
   virtual HRESULT QueryInterface(const GUID& iid, void** out) = 0;  // slot 0
-  virtual uint32_t AddRef() = 0;                                      // slot 1
-  virtual uint32_t Release() = 0;                                     // slot 2
+  virtual uint32_t AddRef() = 0;                                    // slot 1
+  virtual uint32_t Release() = 0;                                   // slot 2
 
  protected:
   ~IUnknown() = default;
@@ -53,7 +55,8 @@ class ComPtr {
     return reinterpret_cast<void**>(&pointer_);
   }
   void reset() {
-    if (pointer_ != nullptr) pointer_->Release();
+    if (pointer_ != nullptr)
+      pointer_->Release();
     pointer_ = nullptr;
   }
   Interface* detach() {

@@ -15,5 +15,9 @@ inline constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
-inline constexpr bool SUCCEEDED(HRESULT status) { return status >= 0; }
-inline constexpr bool FAILED(HRESULT status) { return status < 0; }
+inline constexpr bool SUCCEEDED(HRESULT status) {
+  return status >= 0;
+}
+inline constexpr bool FAILED(HRESULT status) {
+  return status < 0;
+}

@@ -72,18 +72,18 @@ static_assert(sizeof(ErrorReport) == 32 && offsetof(ErrorReport, message) == 8 &
 
 class IhbwCodeGenerator : public IUnknown {
  public:
-  virtual HRESULT GetIdentifier(GUID* identifier) = 0;                       // slot 3
-  virtual HRESULT GetName(BSTR* name) = 0;                                    // slot 4
-  virtual HRESULT GetDescription(BSTR* description) = 0;                      // slot 5
-  virtual HRESULT GetAuxiliary6(void** out) = 0;                              // slot 6
-  virtual HRESULT GetSmallIcon(void** icon) = 0;                              // slot 7
-  virtual HRESULT Notify8() = 0;                                              // slot 8
-  virtual HRESULT PassObject9(IUnknown* in, IUnknown** out) = 0;              // slot 9
+  virtual HRESULT GetIdentifier(GUID* identifier) = 0;            // slot 3
+  virtual HRESULT GetName(BSTR* name) = 0;                        // slot 4
+  virtual HRESULT GetDescription(BSTR* description) = 0;          // slot 5
+  virtual HRESULT GetAuxiliary6(void** out) = 0;                  // slot 6
+  virtual HRESULT GetSmallIcon(void** icon) = 0;                  // slot 7
+  virtual HRESULT Notify8() = 0;                                  // slot 8
+  virtual HRESULT PassObject9(IUnknown* in, IUnknown** out) = 0;  // slot 9
   virtual HRESULT GenerateCode(CodeGenRequest* request, IUnknown* options,
-                               class IhbwErrorSink* sink) = 0;                // slot 10
-  virtual HRESULT GetSecondIdentifier(GUID* identifier) = 0;                  // slot 11
-  virtual HRESULT Accept12(uint32_t value) = 0;                               // slot 12
-  virtual HRESULT GetAuxiliary13(void** out) = 0;                             // slot 13
+                               class IhbwErrorSink* sink) = 0;  // slot 10
+  virtual HRESULT GetSecondIdentifier(GUID* identifier) = 0;    // slot 11
+  virtual HRESULT Accept12(uint32_t value) = 0;                 // slot 12
+  virtual HRESULT GetAuxiliary13(void** out) = 0;               // slot 13
 
  protected:
   ~IhbwCodeGenerator() = default;
@@ -121,7 +121,8 @@ class IhbwGlobalHelper : public IUnknown {
   virtual HRESULT Unused7() = 0;
   virtual HRESULT Unused8() = 0;
   virtual HRESULT Unused9() = 0;
-  virtual HRESULT RegisterCodeGenerator(const GUID* classId, IhbwCodeGenerator* generator) = 0;  // 10
+  virtual HRESULT RegisterCodeGenerator(const GUID* classId,
+                                        IhbwCodeGenerator* generator) = 0;  // 10
   virtual HRESULT Unused11() = 0;
   virtual HRESULT Unused12() = 0;
   virtual HRESULT Unused13() = 0;
