@@ -205,15 +205,11 @@ class RecordingCodeTarget : public IOrvekCodeTarget {
   uint32_t Release() override { return 1; }
   HRESULT GetVersion(int32_t*) override { return E_NOTIMPL; }
   HRESULT GetFunctionName(const char**) override { return E_NOTIMPL; }
-  HRESULT Unused5() override { return E_NOTIMPL; }
   HRESULT GetTaskName(const char**) override { return E_NOTIMPL; }
-  HRESULT Unused7() override { return E_NOTIMPL; }
-  HRESULT Unused8() override { return E_NOTIMPL; }
   HRESULT ReceiveSource(const char* text) override {
     calls.push_back(std::string("source:") + text);
     return E_FAIL;  // not looked at
   }
-  HRESULT Unused10() override { return E_NOTIMPL; }
   HRESULT ReceiveHeader(const char* text) override {
     calls.push_back(std::string("header:") + text);
     return E_FAIL;

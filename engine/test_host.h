@@ -170,10 +170,6 @@ class TestCodeTarget : public IOrvekCodeTarget, public IOrvekHostExtensions {
     return S_OK;
   }
   HRESULT UseBareLineFeeds() override { return S_FALSE; }
-  HRESULT Unused5() override { return E_NOTIMPL; }
-  HRESULT Unused7() override { return E_NOTIMPL; }
-  HRESULT Unused8() override { return E_NOTIMPL; }
-  HRESULT Unused10() override { return E_NOTIMPL; }
 };
 
 }  // namespace orvek_testing

@@ -52,12 +52,6 @@ class HostOptions final : public IhbwGenericGenerateCodeOptions5, public IOrvekH
   HRESULT ReportFailureCause(const char* cause) override;
   HRESULT UseBareLineFeeds() override;
 
-  HRESULT Unused4() override { return E_NOTIMPL; }
-  HRESULT Unused8() override { return E_NOTIMPL; }
-  HRESULT Unused9() override { return E_NOTIMPL; }
-  HRESULT Unused10() override { return E_NOTIMPL; }
-  HRESULT Unused11() override { return E_NOTIMPL; }
-
  private:
   HostOptions(TaskNames names, std::u16string outputPath, bool bareLineFeeds);
   ~HostOptions() = default;
@@ -94,11 +88,6 @@ class StreamCodeTarget final : public IOrvekCodeTarget, public IOrvekHostExtensi
   HRESULT ReportFailureCause(const char* cause) override;
   // No files are written, so there are no line ends to choose.
   HRESULT UseBareLineFeeds() override { return S_FALSE; }
-
-  HRESULT Unused5() override { return E_NOTIMPL; }
-  HRESULT Unused7() override { return E_NOTIMPL; }
-  HRESULT Unused8() override { return E_NOTIMPL; }
-  HRESULT Unused10() override { return E_NOTIMPL; }
 
  private:
   StreamCodeTarget(const TaskNames& names, std::FILE* out);

@@ -125,34 +125,6 @@ class HostHelper final : public IhbwGlobalHelper {
                        const char16_t* name, const char16_t* webAddress, const char16_t* vendor,
                        VersionTriple first, VersionTriple second, VersionTriple third) override;
 
-  // The helper offers nothing else.
-  HRESULT Unused3() override { return E_NOTIMPL; }
-  HRESULT Unused4() override { return E_NOTIMPL; }
-  HRESULT Unused5() override { return E_NOTIMPL; }
-  HRESULT Unused6() override { return E_NOTIMPL; }
-  HRESULT Unused7() override { return E_NOTIMPL; }
-  HRESULT Unused8() override { return E_NOTIMPL; }
-  HRESULT Unused9() override { return E_NOTIMPL; }
-  HRESULT Unused11() override { return E_NOTIMPL; }
-  HRESULT Unused12() override { return E_NOTIMPL; }
-  HRESULT Unused13() override { return E_NOTIMPL; }
-  HRESULT Unused14() override { return E_NOTIMPL; }
-  HRESULT Unused15() override { return E_NOTIMPL; }
-  HRESULT Unused16() override { return E_NOTIMPL; }
-  HRESULT Unused17() override { return E_NOTIMPL; }
-  HRESULT Unused18() override { return E_NOTIMPL; }
-  HRESULT Unused19() override { return E_NOTIMPL; }
-  HRESULT Unused20() override { return E_NOTIMPL; }
-  HRESULT Unused21() override { return E_NOTIMPL; }
-  HRESULT Unused22() override { return E_NOTIMPL; }
-  HRESULT Unused23() override { return E_NOTIMPL; }
-  HRESULT Unused24() override { return E_NOTIMPL; }
-  HRESULT Unused25() override { return E_NOTIMPL; }
-  HRESULT Unused26() override { return E_NOTIMPL; }
-  HRESULT Unused27() override { return E_NOTIMPL; }
-  HRESULT Unused28() override { return E_NOTIMPL; }
-  HRESULT Unused29() override { return E_NOTIMPL; }
-
  private:
   HostHelper() = default;
   ~HostHelper() { releaseGenerators(); }

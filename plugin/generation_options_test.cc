@@ -70,10 +70,6 @@ class FakeCodeTarget : public IOrvekCodeTarget {
   }
   HRESULT ReceiveSource(const char*) override { return E_NOTIMPL; }
   HRESULT ReceiveHeader(const char*) override { return E_NOTIMPL; }
-  HRESULT Unused5() override { return E_NOTIMPL; }
-  HRESULT Unused7() override { return E_NOTIMPL; }
-  HRESULT Unused8() override { return E_NOTIMPL; }
-  HRESULT Unused10() override { return E_NOTIMPL; }
 };
 
 // A generic options object answering its identifiers with one table; null
@@ -120,11 +116,6 @@ class FakeOptions : public IhbwGenericGenerateCodeOptions5 {
     storedPaths.push_back(path);
     return setOutputPathStatus;
   }
-  HRESULT Unused4() override { return E_NOTIMPL; }
-  HRESULT Unused8() override { return E_NOTIMPL; }
-  HRESULT Unused9() override { return E_NOTIMPL; }
-  HRESULT Unused10() override { return E_NOTIMPL; }
-  HRESULT Unused11() override { return E_NOTIMPL; }
 
  private:
   static HRESULT handOut(const char16_t* text, HRESULT status, BSTR* out) {

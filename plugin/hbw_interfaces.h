@@ -1,7 +1,8 @@
 // The host framework's interfaces as the module meets them: the code
 // generator it implements, the error sink and the registration helper it
 // calls, and the debug-report functions of the framework's run-time library.
-// Each interface is one table of operations; unused slots keep their places.
+// Each interface is one table of operations; unused slots keep their places
+// and answer E_NOTIMPL, so that implementations need not repeat them.
 #pragma once
 
 #include <cstdint>
@@ -114,34 +115,34 @@ class IhbwErrorSink : public IUnknown {
 // The host's registration helper.  Only slots 10 and 30 are called.
 class IhbwGlobalHelper : public IUnknown {
  public:
-  virtual HRESULT Unused3() = 0;
-  virtual HRESULT Unused4() = 0;
-  virtual HRESULT Unused5() = 0;
-  virtual HRESULT Unused6() = 0;
-  virtual HRESULT Unused7() = 0;
-  virtual HRESULT Unused8() = 0;
-  virtual HRESULT Unused9() = 0;
+  virtual HRESULT Unused3() { return E_NOTIMPL; }
+  virtual HRESULT Unused4() { return E_NOTIMPL; }
+  virtual HRESULT Unused5() { return E_NOTIMPL; }
+  virtual HRESULT Unused6() { return E_NOTIMPL; }
+  virtual HRESULT Unused7() { return E_NOTIMPL; }
+  virtual HRESULT Unused8() { return E_NOTIMPL; }
+  virtual HRESULT Unused9() { return E_NOTIMPL; }
   virtual HRESULT RegisterCodeGenerator(const GUID* classId,
                                         IhbwCodeGenerator* generator) = 0;  // 10
-  virtual HRESULT Unused11() = 0;
-  virtual HRESULT Unused12() = 0;
-  virtual HRESULT Unused13() = 0;
-  virtual HRESULT Unused14() = 0;
-  virtual HRESULT Unused15() = 0;
-  virtual HRESULT Unused16() = 0;
-  virtual HRESULT Unused17() = 0;
-  virtual HRESULT Unused18() = 0;
-  virtual HRESULT Unused19() = 0;
-  virtual HRESULT Unused20() = 0;
-  virtual HRESULT Unused21() = 0;
-  virtual HRESULT Unused22() = 0;
-  virtual HRESULT Unused23() = 0;
-  virtual HRESULT Unused24() = 0;
-  virtual HRESULT Unused25() = 0;
-  virtual HRESULT Unused26() = 0;
-  virtual HRESULT Unused27() = 0;
-  virtual HRESULT Unused28() = 0;
-  virtual HRESULT Unused29() = 0;
+  virtual HRESULT Unused11() { return E_NOTIMPL; }
+  virtual HRESULT Unused12() { return E_NOTIMPL; }
+  virtual HRESULT Unused13() { return E_NOTIMPL; }
+  virtual HRESULT Unused14() { return E_NOTIMPL; }
+  virtual HRESULT Unused15() { return E_NOTIMPL; }
+  virtual HRESULT Unused16() { return E_NOTIMPL; }
+  virtual HRESULT Unused17() { return E_NOTIMPL; }
+  virtual HRESULT Unused18() { return E_NOTIMPL; }
+  virtual HRESULT Unused19() { return E_NOTIMPL; }
+  virtual HRESULT Unused20() { return E_NOTIMPL; }
+  virtual HRESULT Unused21() { return E_NOTIMPL; }
+  virtual HRESULT Unused22() { return E_NOTIMPL; }
+  virtual HRESULT Unused23() { return E_NOTIMPL; }
+  virtual HRESULT Unused24() { return E_NOTIMPL; }
+  virtual HRESULT Unused25() { return E_NOTIMPL; }
+  virtual HRESULT Unused26() { return E_NOTIMPL; }
+  virtual HRESULT Unused27() { return E_NOTIMPL; }
+  virtual HRESULT Unused28() { return E_NOTIMPL; }
+  virtual HRESULT Unused29() { return E_NOTIMPL; }
   virtual HRESULT BeginPackage(const GUID* packageId, const GUID* secondId, const char16_t* folder,
                                const char16_t* name, const char16_t* webAddress,
                                const char16_t* vendor, VersionTriple first, VersionTriple second,

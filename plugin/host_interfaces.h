@@ -1,6 +1,6 @@
 // Interfaces through which a host hands the module its options and receives
 // generated code.  Slots not used by the module are declared so that the
-// tables keep their shape.
+// tables keep their shape, and answer E_NOTIMPL unless a host overrides them.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +16,12 @@ class IOrvekCodeTarget : public IUnknown {
  public:
   virtual HRESULT GetVersion(int32_t* version) = 0;            // slot 3
   virtual HRESULT GetFunctionName(const char** name) = 0;      // slot 4
-  virtual HRESULT Unused5() = 0;                               // slot 5
+  virtual HRESULT Unused5() { return E_NOTIMPL; }              // slot 5
   virtual HRESULT GetTaskName(const char** name) = 0;          // slot 6
-  virtual HRESULT Unused7() = 0;                               // slot 7
-  virtual HRESULT Unused8() = 0;                               // slot 8
+  virtual HRESULT Unused7() { return E_NOTIMPL; }              // slot 7
+  virtual HRESULT Unused8() { return E_NOTIMPL; }              // slot 8
   virtual HRESULT ReceiveSource(const char* text) = 0;         // slot 9
-  virtual HRESULT Unused10() = 0;                              // slot 10
+  virtual HRESULT Unused10() { return E_NOTIMPL; }             // slot 10
   virtual HRESULT ReceiveHeader(const char* text) = 0;         // slot 11
   virtual HRESULT GetFilePreamble(const char** preamble) = 0;  // slot 12
 
@@ -43,14 +43,14 @@ inline constexpr GUID IID_IhbwGenerateCodeOptionsStorePath = {
 class IhbwGenericGenerateCodeOptions5 : public IUnknown {
  public:
   virtual HRESULT GetOutputPath(BSTR* path) = 0;            // slot 3
-  virtual HRESULT Unused4() = 0;                            // slot 4
+  virtual HRESULT Unused4() { return E_NOTIMPL; }           // slot 4
   virtual HRESULT GetFunctionName(BSTR* name) = 0;          // slot 5
   virtual HRESULT GetTaskName(BSTR* name) = 0;              // slot 6
   virtual HRESULT GetFilePreamble(BSTR* preamble) = 0;      // slot 7
-  virtual HRESULT Unused8() = 0;                            // slot 8
-  virtual HRESULT Unused9() = 0;                            // slot 9
-  virtual HRESULT Unused10() = 0;                           // slot 10
-  virtual HRESULT Unused11() = 0;                           // slot 11
+  virtual HRESULT Unused8() { return E_NOTIMPL; }           // slot 8
+  virtual HRESULT Unused9() { return E_NOTIMPL; }           // slot 9
+  virtual HRESULT Unused10() { return E_NOTIMPL; }          // slot 10
+  virtual HRESULT Unused11() { return E_NOTIMPL; }          // slot 11
   virtual HRESULT SetOutputPath(const char16_t* path) = 0;  // slot 12
 
  protected:
