@@ -27,8 +27,10 @@ void CCodeGenErrorManager::throwReport() {
 
 void CCodeGenErrorManager::reportError(int32_t line, int32_t column, const std::string& message) {
   record({true, line, column, message});
-  if (errorCount_ > errorLimit_)
+  if (errorCount_ > errorLimit_) {
+    stoppedAtErrorLimit_ = true;
     throwReport();
+  }
 }
 
 void CCodeGenErrorManager::reportFatal(int32_t line, int32_t column, const std::string& message) {

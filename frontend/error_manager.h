@@ -54,6 +54,8 @@ class CCodeGenErrorManager {
   void setFileName(const std::string& name) { fileName_ = name; }
   const std::string& fileName() const { return fileName_; }
   int32_t errorCount() const { return errorCount_; }
+  // True once an error beyond kErrorLimit ended the parse.
+  bool stoppedAtErrorLimit() const { return stoppedAtErrorLimit_; }
   const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
 
  private:
@@ -65,6 +67,7 @@ class CCodeGenErrorManager {
   std::string fileName_;
   int32_t errorLimit_ = kErrorLimit;
   int32_t errorCount_ = 0;
+  bool stoppedAtErrorLimit_ = false;
   std::vector<Diagnostic> diagnostics_;
 };
 

@@ -57,9 +57,21 @@ TEST(ErrorManager, TheEleventhRecoverableErrorThrowsWithAllElevenLines) {
     expected += "line " + std::to_string(line) + ", column 2: Invalid preprocessor directive\n";
   }
   EXPECT_EQ(errors.errorText(), expected);
+  EXPECT_FALSE(errors.stoppedAtErrorLimit());
   expected += "line 20, column 7: invalid typedef\n";
   EXPECT_EQ(thrownText([&] { errors.reportError(20, 7, "invalid typedef"); }), expected);
   EXPECT_EQ(errors.errorCount(), 11);
+  EXPECT_TRUE(errors.stoppedAtErrorLimit());
+}
+
+// Eleven lines whose last is fatal: the parse stopped at that error, not at the limit.
+TEST(ErrorManager, AFatalErrorAfterTenIsNotTheErrorLimit) {
+  CCodeGenErrorManager errors;
+  for (int line = 1; line <= 10; ++line)
+    errors.reportError(line, 1, "template function must be static");
+  EXPECT_NE(thrownText([&] { errors.reportFatal("unable to continue"); }), "(no exception)");
+  EXPECT_EQ(errors.errorCount(), 11);
+  EXPECT_FALSE(errors.stoppedAtErrorLimit());
 }
 
 TEST(ErrorManager, ExceptionTextIsCutAt1023BytesButTheReportIsNot) {

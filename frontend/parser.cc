@@ -258,14 +258,16 @@ void Parser::parseDirectiveList(std::vector<Directive*>& list) {
     if (currentToken.kind != TokenKind::Identifier) {
       errorThenStop(currentToken, "expected a key specifier");
     }
-    const std::string key = currentToken.text;
+    const Token key = currentToken;
     readSignificantToken();
     std::vector<Token> valueTokens;
     if (currentToken.kind == TokenKind::Assign) {
       readSignificantToken();
       parseDirectiveValue(valueTokens);
     }
-    list.push_back(new Directive(key, valueTokens.begin(), valueTokens.end()));
+    list.push_back(new Directive(key.text, valueTokens.begin(), valueTokens.end()));
+    list.back()->keyLine = key.line;
+    list.back()->keyColumn = key.column;
     if (currentToken.kind == TokenKind::Comma) {
       readSignificantToken();
       continue;

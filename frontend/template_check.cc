@@ -41,7 +41,10 @@ TemplateCheckResult checkTemplateFile(const std::string& path) {
     result.ok = true;
   } catch (const CCodeGenException&) {
     result.diagnostics = parser->errorManager().diagnostics();
+    result.stoppedAtErrorLimit = parser->errorManager().stoppedAtErrorLimit();
   }
+  if (result.ok)
+    result.warnings = lintTemplate(*parser);
   result.report = parser->errorManager().buildReport();
   return result;
 }

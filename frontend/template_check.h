@@ -1,11 +1,12 @@
-// Parses one template file and returns its diagnostics as records, for tools
-// that print them in formats of their own.
+// Parses one template file and returns its diagnostics and warnings as
+// records, for tools that print them in formats of their own.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "frontend/error_manager.h"
+#include "frontend/template_lint.h"
 
 namespace CCodeGenerator {
 
@@ -13,6 +14,11 @@ struct TemplateCheckResult {
   bool ok = false;  // the file parsed without any diagnostic
   std::vector<Diagnostic> diagnostics;
   std::string report;  // the full text report, not cut
+  // The parse ended at the first error beyond the error limit, so the rest
+  // of the file was not looked at.
+  bool stoppedAtErrorLimit = false;
+  // For a file that parsed: what looks wrong in it all the same.
+  std::vector<TemplateWarning> warnings;
 };
 
 TemplateCheckResult checkTemplateFile(const std::string& path);

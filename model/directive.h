@@ -1,6 +1,7 @@
 // One KEY or KEY = "value" entry of a directive list.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ class Directive {
 
   std::string key;
   std::vector<Token> valueTokens;
+  // Where the key stands in the template file; 0 for a directive made
+  // elsewhere than by the parser.
+  int32_t keyLine = 0;
+  int32_t keyColumn = 0;
 };
 
 // Directive keys with a meaning to the generator.
