@@ -48,7 +48,7 @@ int runCheck(const CheckOptions& options, const ModuleHost& host) {
   if (options.format == "gcc") {
     const CCodeGenerator::TemplateCheckResult result =
         CCodeGenerator::checkTemplateFile(options.templatePath);
-    std::cout << formatGccDiagnostics(options.templatePath, result.diagnostics);
+    std::cout << formatGccCheckReport(options.templatePath, result);
     flushStandardOutput();
     return exitStatusOf(result);
   }
@@ -147,12 +147,14 @@ void addCheckCommand(CLI::App& app, CommandAction& action, const std::string& mo
   addTemplateArgument(*command, options->templatePath);
   command
       ->add_option("--format", options->format,
-                   "text (default) or gcc: one FILE:LINE:COLUMN: error: MESSAGE line per problem")
+                   "text (default) or gcc: one FILE:LINE:COLUMN: error|warning: MESSAGE line "
+                   "per problem")
       ->type_name("FORMAT")
       ->check(formatValidator());
   command->footer(
       "The text format prints \"No parse errors\" or the parser's report; the gcc format\n"
-      "prints nothing for a valid template.\n"
+      "prints the errors, or the warnings of a valid template, and nothing without either.\n"
+      "Warnings never change the exit status.\n"
       "Exit status: 0 valid, 1 template errors or the module cannot be loaded, 2 usage error.");
   command->callback([&action, &modulePath, options] {
     action = withModule(modulePath,

@@ -135,6 +135,7 @@ TEST(CommandLineTest, CheckAndDumpPrintTheParserOutput) {
       {sourcePath("examples/broken.c"), 1},
       {sourcePath("testdata/host/bad_parameter.c"), 1},
       {sourcePath("testdata/host/no_such_template.c"), 1},
+      {sourcePath("testdata/host/warnings.c"), 0},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.path);
@@ -154,6 +155,8 @@ TEST(CommandLineTest, CheckAndDumpPrintTheParserOutput) {
   }
   // The bundled example must stay valid: the README promises it.
   EXPECT_EQ(expectedCheckText(sourcePath("examples/acquire.c")), "No parse errors\n");
+  // Warnings show only in the gcc format.
+  EXPECT_EQ(expectedCheckText(sourcePath("testdata/host/warnings.c")), "No parse errors\n");
 }
 
 TEST(CommandLineTest, GccFormatListsEveryDiagnostic) {
@@ -161,6 +164,16 @@ TEST(CommandLineTest, GccFormatListsEveryDiagnostic) {
   const std::string broken = sourcePath("examples/broken.c");
   const std::string badParameter = sourcePath("testdata/host/bad_parameter.c");
   const std::string missing = sourcePath("testdata/host/no_such_template.c");
+  const std::string warnings = sourcePath("testdata/host/warnings.c");
+  const std::string eleven = sourcePath("testdata/frontend/eleven_errors.c");
+  std::string elevenErrors;
+  for (int line = 2; line <= 7; ++line) {
+    elevenErrors +=
+        eleven + ":" + std::to_string(line) + ":1: error: template function must be static\n";
+    if (line < 7)
+      elevenErrors +=
+          eleven + ":" + std::to_string(line) + ":1: error: template must return error type: int\n";
+  }
   struct Case {
     std::string path;
     int expectedStatus;
@@ -177,6 +190,21 @@ TEST(CommandLineTest, GccFormatListsEveryDiagnostic) {
            ":7:1: error: template must return error type: int\n" + broken +
            ":9:21: error: missing prototype for Clip\n"},
       {missing, 1, missing + ": error: couldn't find input file: " + missing + "\n"},
+      // Warnings never change the exit status.
+      {warnings, 0,
+       warnings +
+           ":2:6: warning: unknown directive \"ERROR_LABLE\" is ignored; did you mean "
+           "\"ERROR_LABEL\"?\n" +
+           warnings +
+           ":6:62: warning: unknown directive \"OTU\" is ignored; did you mean \"OUT\"?\n" +
+           warnings +
+           ":9:9: warning: \"return\" in the inline template Clear: its code is copied into the "
+           "generated function, which returns the error type, so leaving early skips the "
+           "remaining steps and their clean-up\n"},
+      {eleven, 1,
+       elevenErrors + eleven +
+           ": note: stopped after 11 errors, more than the limit of 10; fix these and check "
+           "again\n"},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.path);

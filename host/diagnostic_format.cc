@@ -1,15 +1,24 @@
 #include "host/diagnostic_format.h"
 
 namespace OrvekHost {
+namespace {
+
+std::string gccLine(const std::string& fileName, bool hasPosition, int32_t line, int32_t column,
+                    const char* severity, const std::string& message) {
+  std::string text = fileName;
+  if (hasPosition) {
+    text += ":" + std::to_string(line) + ":" + std::to_string(column);
+  }
+  text += std::string(": ") + severity + ": " + message + "\n";
+  return text;
+}
+
+}  // namespace
 
 std::string formatGccDiagnostic(const std::string& fileName,
                                 const CCodeGenerator::Diagnostic& diagnostic) {
-  std::string line = fileName;
-  if (diagnostic.hasPosition) {
-    line += ":" + std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column);
-  }
-  line += ": error: " + diagnostic.message + "\n";
-  return line;
+  return gccLine(fileName, diagnostic.hasPosition, diagnostic.line, diagnostic.column, "error",
+                 diagnostic.message);
 }
 
 std::string formatGccDiagnostics(const std::string& fileName,
@@ -17,6 +26,28 @@ std::string formatGccDiagnostics(const std::string& fileName,
   std::string text;
   for (const CCodeGenerator::Diagnostic& diagnostic : diagnostics) {
     text += formatGccDiagnostic(fileName, diagnostic);
+  }
+  return text;
+}
+
+std::string formatGccWarning(const std::string& fileName,
+                             const CCodeGenerator::TemplateWarning& warning) {
+  return gccLine(fileName, warning.hasPosition, warning.line, warning.column, "warning",
+                 warning.message);
+}
+
+std::string formatGccCheckReport(const std::string& fileName,
+                                 const CCodeGenerator::TemplateCheckResult& result) {
+  std::string text = formatGccDiagnostics(fileName, result.diagnostics);
+  if (result.stoppedAtErrorLimit) {
+    text += gccLine(fileName, false, 0, 0, "note",
+                    "stopped after " + std::to_string(result.diagnostics.size()) +
+                        " errors, more than the limit of " +
+                        std::to_string(CCodeGenerator::CCodeGenErrorManager::kErrorLimit) +
+                        "; fix these and check again");
+  }
+  for (const CCodeGenerator::TemplateWarning& warning : result.warnings) {
+    text += formatGccWarning(fileName, warning);
   }
   return text;
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "frontend/error_manager.h"
+#include "frontend/template_check.h"
+#include "frontend/template_lint.h"
 
 namespace OrvekHost {
 
@@ -17,5 +19,16 @@ std::string formatGccDiagnostic(const std::string& fileName,
 // Every diagnostic in order, one line each; empty for no diagnostics.
 std::string formatGccDiagnostics(const std::string& fileName,
                                  const std::vector<CCodeGenerator::Diagnostic>& diagnostics);
+
+// "FILE:LINE:COLUMN: warning: MESSAGE\n", or "FILE: warning: MESSAGE\n" for a
+// warning without a position.
+std::string formatGccWarning(const std::string& fileName,
+                             const CCodeGenerator::TemplateWarning& warning);
+
+// What `check --format=gcc` prints: every error and, when the parse stopped
+// at the error limit, a last note that says so; or, for a template that
+// parsed, every warning.  Empty for a template without either.
+std::string formatGccCheckReport(const std::string& fileName,
+                                 const CCodeGenerator::TemplateCheckResult& result);
 
 }  // namespace OrvekHost

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "frontend/template_check.h"
+#include "frontend/test_template_file.h"
+
 namespace OrvekHost {
 namespace {
 
@@ -59,6 +64,69 @@ TEST(DiagnosticFormatTest, ListKeepsOrderAndRepeats) {
             "t.c:2:19: error: invalid parameter declaration\n"
             "t.c: error: unable to continue\n");
   EXPECT_EQ(formatGccDiagnostics("t.c", {}), "");
+}
+
+// `count` prototypes that are neither static nor of the error type: two
+// errors each.
+std::string twoErrorsEach(int count) {
+  std::string text = "/*[[ ERROR_TYPE = \"int\" ]]*/\n";
+  for (int i = 0; i < count; ++i)
+    text += "template long F" + std::to_string(i) + "();\n";
+  return text;
+}
+
+std::string twoErrorsEachReport(int count) {
+  std::string text;
+  for (int line = 2; line < count + 2; ++line) {
+    text += "t.c:" + std::to_string(line) + ":1: error: template function must be static\n";
+    text += "t.c:" + std::to_string(line) + ":1: error: template must return error type: int\n";
+  }
+  return text;
+}
+
+// The whole report of `check --format=gcc` for a template file.
+TEST(DiagnosticFormatTest, CheckReportOfATemplateFile) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a valid template without warnings",
+       "/*[[ ERROR_TYPE = \"int\" ]]*/\n"
+       "template static int F(int *a);\n"
+       "template static int F(int *a /*[[ OUT ]]*/) { return 0; }\n",
+       ""},
+      {"warnings of a valid template, with and without position",
+       "/*[[ ERROR_TYPE = \"int\", ERROR_LABLE = \"Error\" ]]*/\n"
+       "template static int F(int *a);\n",
+       "t.c: warning: the template defines no template function, so no step can use it\n"
+       "t.c:1:26: warning: unknown directive \"ERROR_LABLE\" is ignored; did you mean "
+       "\"ERROR_LABEL\"?\n"},
+      {"errors only: a template with errors gets no warnings",
+       "/*[[ ERROR_TYPE = \"int\", OTU ]]*/\n"
+       "template long F();\n",
+       "t.c:2:1: error: template function must be static\n"
+       "t.c:2:1: error: template must return error type: int\n"},
+      {"ten errors are all reported at the end of the file, without a note", twoErrorsEach(5),
+       twoErrorsEachReport(5)},
+      {"the eleventh error stops the parse; a last note says so", twoErrorsEach(6),
+       twoErrorsEachReport(5) +
+           "t.c:7:1: error: template function must be static\n"
+           "t.c: note: stopped after 11 errors, more than the limit of 10; fix these and check "
+           "again\n"},
+      {"eleven lines, the last a fatal error after ten: no note",
+       twoErrorsEach(4) + "template static long G(int 5);\n",
+       twoErrorsEachReport(4) + "t.c:6:1: error: template must return error type: int\n"
+                                "t.c:6:24: error: invalid parameter declaration\n"
+                                "t.c: error: unable to continue\n"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const CCodeGenerator::testing::TemporaryFile file(testCase.text);
+    EXPECT_EQ(formatGccCheckReport("t.c", CCodeGenerator::checkTemplateFile(file.path())),
+              testCase.expected);
+  }
 }
 
 }  // namespace
