@@ -225,4 +225,64 @@ TEST_F(ExamplePrograms, LinksToLiteralsAndToLinkedParametersPassTheSameText) {
             "}\n");
 }
 
+// Faults of plain template rules, mended: a string value with quotes,
+// backslashes, control characters and a trigraph arrives byte for byte; array
+// sizes and initial values that name parameters passed as literals use the
+// literals (the negative one in parentheses); outputs fed by links update the
+// feeding step's variable in place, and the copy to the function output reads
+// it; an output bound to a parameter of the generated function is written
+// through it; in exclude mode the error macro and the error variable's first
+// value reach the file with what they name, although no template names them.
+TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
+  const std::string source = generateCompileAndRun({"testdata/examples/mends.json", "mends"}, true);
+  EXPECT_EQ(generatedFunction(source, "int MendTask("),
+            "int MendTask(int *calls,\n"
+            "             char label[64],\n"
+            "             double values[5],\n"
+            "             int *filled1,\n"
+            "             int *remaining1,\n"
+            "             char **sentence)\n"
+            "{\n"
+            "\tint status = MND_OK;\n"
+            "    char copy[64];\n"
+            "    double data[5];\n"
+            "    int filled = 5 * 0;\n"
+            "    int remaining = 0-(-3);\n"
+            "    char *text = NULL;\n"
+            "\n"
+            "\tmndCheck(MndCopyText(\"say \\\"hi\\\" C:\\\\new ?\\?= \\001\\177\\ttab end\\\\\", "
+            "copy));\n"
+            "\n"
+            "\tmndCheck(MndFill(data, 5, 2.5, &filled, -3, &remaining));\n"
+            "\n"
+            "\tmndCheck(MndAdd(data, 5, 1));\n"
+            "\n"
+            "\tmndCheck(MndIncrement(&filled));\n"
+            "\n"
+            "\tmndCheck(MndIncrement(calls));\n"
+            "\n"
+            "\tmndCheck(MndIncrement(calls));\n"
+            "\n"
+            "\tmndCheck(MndAppend(&text, \"in\"));\n"
+            "\n"
+            "\tmndCheck(MndAppend(&text, \" place\"));\n"
+            "\n"
+            "    memcpy (label, copy, sizeof(char) * 64);\n"
+            "    memcpy (values, data, sizeof(double) * 5);\n"
+            "    *filled1 = filled;\n"
+            "    *remaining1 = remaining;\n"
+            "    *sentence = text;\n"
+            "    text = 0;\n"
+            "\n"
+            "Done:\n"
+            "    free (text);\n"
+            "\treturn status;\n"
+            "}\n");
+  for (const std::string define :
+       {"#define MND_FAILED(result)", "#define MND_OK 0", "#define mndCheck(call)"}) {
+    EXPECT_NE(source.find("\n" + define), std::string::npos) << define;
+  }
+  EXPECT_EQ(source.find("MND_UNUSED"), std::string::npos);
+}
+
 }  // namespace

@@ -53,6 +53,15 @@ EntryParameter findEntryParameter(Parser& parser, const StepList& steps,
   return found;
 }
 
+// The step's registered names, and for the parameters without a variable the
+// text the step passed, for the array sizes in declarations and copies.
+SubstitutionList stepSubstitutions(const StepList& steps, uint32_t stepIndex) {
+  SubstitutionList substitutions;
+  getStepSubstitutions(stepIndex, substitutions);
+  appendArgumentSubstitutions(steps.steps[stepIndex], substitutions);
+  return substitutions;
+}
+
 // Inserts after every entry whose parameter names a size parameter an entry
 // for that size; inserted entries are visited in turn.
 void addSizeEntries(Parser& parser, StepList& steps, std::vector<FunctionBinding>& entries,
@@ -121,11 +130,16 @@ void assembleFunction(Parser& parser, const StepList& steps, int indent, std::st
           declared.end()) {
         continue;
       }
-      SubstitutionList substitutions;
-      getStepSubstitutions(entry.step, substitutions);
+      const SubstitutionList substitutions = stepSubstitutions(steps, entry.step);
       std::string declaration;
-      found.parameter->writeInputParameterDeclaration(entry.functionParameterName, substitutions,
+      if (found.parameter->isOutput()) {
+        // The step writes through this parameter, passed to it unchanged.
+        found.parameter->writeDeclarationAsInTemplate(entry.functionParameterName, substitutions,
                                                       declaration);
+      } else {
+        found.parameter->writeInputParameterDeclaration(entry.functionParameterName, substitutions,
+                                                        declaration);
+      }
       appendParameter(declaration);
       declared.push_back(entry.functionParameterName);
     }
@@ -135,8 +149,7 @@ void assembleFunction(Parser& parser, const StepList& steps, int indent, std::st
       const EntryParameter found = findEntryParameter(parser, steps, entry, "output");
       std::string name;
       makeUniqueName(entry.functionParameterName, name);
-      SubstitutionList substitutions;
-      getStepSubstitutions(entry.step, substitutions);
+      const SubstitutionList substitutions = stepSubstitutions(steps, entry.step);
       std::string declaration;
       found.parameter->writeOutputParameterDeclaration(name, substitutions, declaration);
       appendParameter(declaration);

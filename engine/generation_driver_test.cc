@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/test_host.h"
 #include "frontend/error_manager.h"
 #include "model/unique_names.h"
@@ -113,6 +115,44 @@ TEST(GenerationDriver, TemplateErrorsPassOnAsTheParserException) {
                               ":\ncouldn't find input file: " + fixture("does_not_exist.c") + "\n");
   EXPECT_EQ(target.references, 0);
   EXPECT_TRUE(usedNames().empty());
+}
+
+// A value without C text for an argument fails the run naming the step, the
+// parameter and the value's type; nothing is printed and nothing handed over.
+TEST(GenerationDriver, ValuesWithoutCTextFailNamingStepParameterAndType) {
+  const auto typed = [](VARTYPE type) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = type;
+    return v;
+  };
+  VARIANT nan = typed(VT_R8);
+  nan.dblVal = std::numeric_limits<double>::quiet_NaN();
+  VARIANT date = typed(VT_DATE);
+  date.date = 42822.5;
+  const std::string where = "the value of step 0, parameter \"rate\" of \"Acquire\"";
+  const struct {
+    VARIANT value;
+    std::string cause;
+  } cases[] = {
+      {nan, where + " cannot be written: the R8 value NaN has no C literal"},
+      {typed(VT_NULL), where + " cannot be written: a value of type NULL has no C literal"},
+      {typed(VT_ERROR), where + " cannot be written: a value of type ERROR has no C literal"},
+      {typed(VT_EMPTY), where + " is EMPTY, which gives no C text to pass"},
+      {date, where + " is a DATE, which only a time-stamp parameter (one with a TM directive) can "
+                     "take"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    TestRequest request;
+    request.steps.push_back({fixture("acquire.c"), "Acquire", {{"rate", c.value}}, {}});
+    TestCodeTarget target;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(generateCode(request.build(), target.unknown()), E_FAIL);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(target.cause, c.cause);
+    EXPECT_EQ(target.received, 0);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "engine/output_files.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "engine/file_replacement.h"
 #include "model/sanitize_identifier.h"
 #include "model/status_exception.h"
 
@@ -50,25 +49,13 @@ std::string fileBytes(const std::string& text, LineEnding lineEnding) {
                                             "': " + std::strerror(error));
 }
 
-// Replaces the file with `text`; E_ACCESSDENIED when it cannot be opened,
-// written or closed.
+// Replaces the file with `text`, never leaving it half written;
+// E_ACCESSDENIED when it cannot be written.
 void writeFile(const char* what, const std::string& path, const std::string& text,
                LineEnding lineEnding) {
-  const std::string bytes = fileBytes(text, lineEnding);
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr)
-    failToWrite(what, path, errno != 0 ? errno : EACCES);
-  errno = 0;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeError = errno;
-  errno = 0;
-  const bool closed = std::fclose(file) == 0;
-  const int closeError = errno;
-  if (!written)
-    failToWrite(what, path, writeError != 0 ? writeError : EIO);
-  if (!closed)
-    failToWrite(what, path, closeError != 0 ? closeError : EIO);
+  const int error = replaceFileContents(path, fileBytes(text, lineEnding));
+  if (error != 0)
+    failToWrite(what, path, error);
 }
 
 }  // namespace

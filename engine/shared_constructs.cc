@@ -53,24 +53,47 @@ void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*
   functions.clear();
   others.clear();
   std::vector<CodeConstruct*> candidates = candidateConstructs(parser);
-  std::vector<CodeConstruct*> work(roots.begin(), roots.end());
 
-  // Breadth first: what the roots name, then what that names, and so on.  A
-  // construct leaves the candidates once reached, so it is reached only once.
-  while (!work.empty()) {
+  // A reached construct leaves the candidates, so it is reached only once,
+  // by the first construct that names it.
+  const auto takeFromCandidates = [&candidates](const std::vector<CodeConstruct*>& reached) {
+    for (CodeConstruct* construct : reached) {
+      const std::string name = nameOf(*construct);
+      const auto match = std::find_if(candidates.begin(), candidates.end(),
+                                      [&](CodeConstruct* c) { return nameOf(*c) == name; });
+      if (match != candidates.end())
+        candidates.erase(match);
+    }
+  };
+  const auto referencesOf = [&](const std::vector<CodeConstruct*>& work) {
     std::vector<CodeConstruct*> found;
     for (CodeConstruct* construct : work) {
       std::vector<CodeConstruct*> referenced;
       construct->collectReferences(candidates, referenced);
-      for (CodeConstruct* reached : referenced) {
-        const std::string name = nameOf(*reached);
-        const auto match = std::find_if(candidates.begin(), candidates.end(),
-                                        [&](CodeConstruct* c) { return nameOf(*c) == name; });
-        if (match != candidates.end())
-          candidates.erase(match);
-      }
+      takeFromCandidates(referenced);
       found.insert(found.end(), referenced.begin(), referenced.end());
     }
+    return found;
+  };
+
+  // Breadth first: what the roots name, then what that names, and so on.
+  // The generated function itself writes the error type, the error macro and
+  // the error variable's first value, so what those name counts as named by
+  // a root.
+  std::vector<CodeConstruct*> found =
+      referencesOf(std::vector<CodeConstruct*>(roots.begin(), roots.end()));
+  for (const char* key :
+       {DirectiveKey::kErrorType, DirectiveKey::kErrorMacro, DirectiveKey::kErrorInit}) {
+    Directive* directive = nullptr;
+    if (!parser.findDirective(key, directive))
+      continue;
+    std::vector<CodeConstruct*> referenced;
+    std::vector<CodeConstruct*> remaining = candidates;
+    collectTokenReferences(directive->valueTokens, remaining, referenced);
+    takeFromCandidates(referenced);
+    found.insert(found.end(), referenced.begin(), referenced.end());
+  }
+  while (!found.empty()) {
     for (CodeConstruct* construct : found) {
       if (dynamic_cast<Function*>(construct) != nullptr) {
         functions.push_back(construct);
@@ -78,7 +101,7 @@ void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*
         others.push_back(construct);
       }
     }
-    work = std::move(found);
+    found = referencesOf(found);
   }
 }
 

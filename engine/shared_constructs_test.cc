@@ -240,5 +240,33 @@ template static int Run(int x)
   EXPECT_EQ(definitions, "static int Run(int x)\n{\n    return x;\n}\n");
 }
 
+// The generated function writes the error type, the error macro and the
+// error variable's first value itself: in exclude mode what they name is
+// reached, and what that names in turn, although no template names it.
+TEST_F(SharedConstructsTest, ErrorDirectivesReachWhatTheyName) {
+  ParsedTemplate parsed(R"(/*[[ EXCLUDE_UNREFERENCED_CONSTRUCTS, ERROR_TYPE = "Status",
+     ERROR_VARNAME = "err", ERROR_INIT = "STATUS_OK", ERROR_MACRO = "check",
+     ERROR_LABEL = "Error" ]]*/
+#define FAILED(s) ((s) != STATUS_OK)
+#define STATUS_OK 0
+#define UNUSED 1
+#define check(call) do { err = (call); if (FAILED (err)) goto Error; } while (0)
+typedef int Status;
+typedef int Other;
+template inline static void Step(int n);
+template inline static void Step(int n)
+{
+    n = n + 1;
+}
+)");
+  ASSERT_TRUE(parsed.ok()) << parsed.report();
+  std::vector<CodeConstruct*> functions;
+  std::vector<CodeConstruct*> others;
+  collectSharedConstructs(parsed.parser(), templateFunctions(parsed.parser(), {"Step"}), functions,
+                          others);
+  EXPECT_TRUE(functions.empty());
+  EXPECT_EQ(namesOf(others), (std::vector<std::string>{"Status", "check", "STATUS_OK", "FAILED"}));
+}
+
 }  // namespace
 }  // namespace CCodeGenerator

@@ -1,6 +1,7 @@
 #include "engine/step_instantiation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "model/comparators.h"
@@ -62,15 +63,26 @@ const StepValue* findConfiguredValue(const StepEntry& step, unsigned stepIndex,
 
 // The literal passed for a scalar input: the lookup table's name for the
 // value if its ENUM section has one, else the value as C text.
+// A value whose literal is empty (EMPTY) would leave the call without an
+// argument, and a date's text is no C; only a time-stamp parameter takes a
+// date.
 std::string scalarArgument(const LookupTable* table, const Parameter& parameter,
                            const VARIANT& value, const std::string& where) {
   std::string literal;
   try {
-    if (!lookupEnumLiteral(table, parameter, value, literal)) {
-      writeValueLiteral(value, literal);
+    if (lookupEnumLiteral(table, parameter, value, literal)) {
+      return literal;
     }
+    writeValueLiteral(value, literal);
   } catch (const StatusException& failure) {
     failWriting(failure, where);
+  }
+  if (value.vt == VT_DATE) {
+    fail("the value of " + where +
+         " is a DATE, which only a time-stamp parameter (one with a TM directive) can take");
+  }
+  if (literal.empty()) {
+    fail("the value of " + where + " is EMPTY, which gives no C text to pass");
   }
   return literal;
 }
@@ -125,6 +137,17 @@ std::string uniqueName(const std::string& name) {
 // or the variable that fed it in turn).
 std::string fedArgument(const ParameterBinding& feeding) {
   return feeding.varName.empty() ? feeding.argument : feeding.varName;
+}
+
+// A literal or an ENUM text that stands in for a parameter name inside an
+// expression keeps its meaning there only as one operand: anything but a
+// plain name, number or string is put in parentheses.
+std::string asOperand(const std::string& argument) {
+  const bool isString = argument.size() >= 2 && argument.front() == '"' && argument.back() == '"';
+  const bool isPlain = std::all_of(argument.begin(), argument.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.';
+  });
+  return isString || isPlain ? argument : "(" + argument + ")";
 }
 
 }  // namespace
@@ -238,14 +261,29 @@ void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, 
         found = true;
         varName = input.functionParameterName;
         argument = input.functionParameterName;
+        binding->boundToFunctionInput = true;
       }
     }
 
     if (!found) {
       const ParameterBinding* array = binding->arrayBinding;
-      if (binding->source != nullptr) {
-        argument = fedArgument(*binding->source);
+      const ParameterBinding* source = binding->source;
+      if (source != nullptr && parameter.isOutput() && !source->varName.empty()) {
+        // The step updates the feeding step's variable in place.  An output
+        // passes what it was given as it is: its address, or the generated
+        // function's parameter that it writes through.
+        varName = source->varName;
+        if (source->param->isOutput()) {
+          argument = source->argument;
+        } else {
+          parameter.writeArgument(varName, argument);
+        }
+        binding->sharesSourceVariable = true;
+      } else if (source != nullptr && !parameter.isOutput()) {
+        argument = fedArgument(*source);
       } else if (parameter.isOutput()) {
+        // Also an output fed by a parameter without a variable (one passed a
+        // literal): there is nothing to update in place.
         varName = uniqueName(binding->name);
         parameter.writeArgument(varName, argument);
       } else if (array != nullptr && array->source != nullptr &&
@@ -273,14 +311,23 @@ void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, 
   }
 
   // Phase 2: declarations, initialisation and clean-up.
+  SubstitutionList valueSubstitutions = substitutions;
+  appendArgumentSubstitutions(step, valueSubstitutions);
   const std::string indentation(std::max(indent, 0), ' ');
   for (ParameterBinding* binding : step.bindings) {
     const Parameter& parameter = *binding->param;
     const std::string where = describeParameter(stepIndex, binding->name, functionName);
     std::string text;
+    if (binding->sharesSourceVariable) {
+      // The variable, its initialisation and its clean-up belong to the
+      // step that declared it.
+      continue;
+    }
     if (parameter.isOutput()) {
-      parameter.writeOutputLocalDeclaration(binding->varName, substitutions, text);
-      localDeclarations += indentation + text + "\n";
+      if (!binding->boundToFunctionInput) {
+        parameter.writeOutputLocalDeclaration(binding->varName, valueSubstitutions, text);
+        localDeclarations += indentation + text + "\n";
+      }
     } else if (const StepValue* configured =
                    findConfiguredValue(step, stepIndex, binding->name, functionName)) {
       if (parameter.isArray()) {
@@ -324,6 +371,14 @@ void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, 
   }
   if (!code.empty()) {
     bodyCode += code + "\n";
+  }
+}
+
+void appendArgumentSubstitutions(const StepEntry& step, SubstitutionList& out) {
+  for (const ParameterBinding* binding : step.bindings) {
+    if (binding->varName.empty() && !binding->argument.empty()) {
+      out.push_back(IdentifierSubstitution{binding->name, asOperand(binding->argument)});
+    }
   }
 }
 

@@ -22,6 +22,12 @@ void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, 
                      std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
                      std::string& discardCode);
 
+// Appends, for every parameter of the step that has no variable of its own
+// (one passed a literal or fed by a link), its name with the text the step
+// passes for it, so that array sizes and initial values naming it read that
+// text instead of a name declared nowhere.  Call after instantiateStep.
+void appendArgumentSubstitutions(const StepEntry& step, SubstitutionList& out);
+
 // Indents a declaration and breaks it after commas to keep lines near 70 columns.
 void wrapDeclaration(std::string& text, int indent);
 // Indents every line of `text` by `n` spaces.

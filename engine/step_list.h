@@ -41,6 +41,12 @@ struct ParameterBinding {
   // The text the step passes for this parameter, so that a parameter fed from
   // a binding without a variable can pass the same literal or variable.
   std::string argument;
+  // An output fed by a link writes into the feeding step's variable, which
+  // its own step declares, initialises and releases.
+  bool sharesSourceVariable = false;
+  // A parameter bound to a parameter of the generated function; an output so
+  // bound writes through that parameter and has no local of its own.
+  bool boundToFunctionInput = false;
 };
 
 struct StepEntry {

@@ -156,6 +156,21 @@ void Parameter::writeOutputLocalDeclaration(const std::string& name,
   out += ";";
 }
 
+void Parameter::writeDeclarationAsInTemplate(const std::string& name,
+                                             const SubstitutionList& substitutions,
+                                             std::string& out) const {
+  out = typeText + " " + stars(pointerLevel) + name;
+  if (!isArray_) {
+    return;
+  }
+  Directive* arraySize = nullptr;
+  std::string size;
+  if (findDirective(DirectiveKey::kArraySize, arraySize)) {
+    arraySize->getSubstitutedValueText(substitutions, size);
+  }
+  out += "[" + size + "]";
+}
+
 void Parameter::writeCopyToOutput(const std::string& destination, const std::string& source,
                                   const SubstitutionList& substitutions, std::string& out) const {
   Directive* arraySize = nullptr;

@@ -38,6 +38,11 @@ class Parameter {
                                        std::string& out) const;
   void writeOutputLocalDeclaration(const std::string& name, const SubstitutionList& substitutions,
                                    std::string& out) const;
+  // The parameter-list entry exactly as the template declares the parameter
+  // (`int *count`, `double data[n]`, `double data[]`), for an output that a
+  // step writes through a parameter of the generated function.
+  void writeDeclarationAsInTemplate(const std::string& name, const SubstitutionList& substitutions,
+                                    std::string& out) const;
   void writeCopyToOutput(const std::string& destination, const std::string& source,
                          const SubstitutionList& substitutions, std::string& out) const;
   void writeArgument(const std::string& name, std::string& out) const;

@@ -1,7 +1,9 @@
 #include "model/value_literal.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "model/status_exception.h"
 #include "platform/narrow_text.h"
@@ -19,7 +21,7 @@ struct ArrayShape {
   int64_t count[2] = {0, 0};
 };
 
-[[noreturn]] void fail(const char* cause) {
+[[noreturn]] void fail(const std::string& cause) {
   throw StatusException(E_FAIL, cause);
 }
 
@@ -68,11 +70,81 @@ uint32_t writableElementSize(VARTYPE elementType) {
   }
 }
 
+// The name of a value's type as task files and messages write it.
+std::string typeName(VARTYPE type) {
+  static const struct {
+    VARTYPE type;
+    const char* name;
+  } kNames[] = {
+      {VT_EMPTY, "EMPTY"},     {VT_NULL, "NULL"},   {VT_I2, "I2"},     {VT_I4, "I4"},
+      {VT_R4, "R4"},           {VT_R8, "R8"},       {VT_CY, "CY"},     {VT_DATE, "DATE"},
+      {VT_BSTR, "BSTR"},       {VT_ERROR, "ERROR"}, {VT_BOOL, "BOOL"}, {VT_VARIANT, "VARIANT"},
+      {VT_DECIMAL, "DECIMAL"}, {VT_I1, "I1"},       {VT_UI1, "UI1"},   {VT_UI2, "UI2"},
+      {VT_UI4, "UI4"},         {VT_I8, "I8"},       {VT_UI8, "UI8"},   {VT_INT, "INT"},
+      {VT_UINT, "UINT"},
+  };
+  for (const auto& known : kNames) {
+    if (known.type == type)
+      return known.name;
+  }
+  return "type " + std::to_string(type);
+}
+
+// Why a scalar has no C literal: the platform's conversion refused it.
+[[noreturn]] void failUnwritable(const VARIANT& value) {
+  const VARTYPE type = value.vt & VT_TYPEMASK;
+  double real = 0;
+  if (type == VT_R8 && (value.vt & VT_BYREF) == 0) {
+    real = value.dblVal;
+  } else if (type == VT_R4 && (value.vt & VT_BYREF) == 0) {
+    real = value.fltVal;
+  }
+  if (std::isnan(real)) {
+    fail("the " + typeName(type) + " value NaN has no C literal");
+  }
+  if (std::isinf(real)) {
+    fail("the " + typeName(type) + " value " + (real < 0 ? "-infinity" : "infinity") +
+         " has no C literal");
+  }
+  fail("a value of type " + typeName(type) + ((value.vt & VT_BYREF) != 0 ? " by reference" : "") +
+       " has no C literal");
+}
+
+// Appends the bytes of `text` as the inside of a C string literal that
+// denotes exactly those bytes: quotes and backslashes escaped, line breaks
+// and tabs as their letter escapes, other control bytes as three-digit
+// octal escapes (a following digit cannot extend them), and the second of
+// two question marks escaped so that no trigraph forms.
+void appendStringLiteralContent(const std::string& text, std::string& out) {
+  char previous = '\0';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += c;
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 32 || byte == 127) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\%03o", byte);
+      out += escape;
+    } else if (c == '?' && previous == '?') {
+      out += "\\?";
+    } else {
+      out += c;
+    }
+    previous = c;
+  }
+}
+
 void appendScalarLiteral(const VARIANT& value, std::string& out) {
   std::u16string wide;
   if (!variantToText(value, wide)) {
-    std::fputs("conversion failed", stdout);
-    return;
+    failUnwritable(value);
   }
   std::string text;
   utf16ToNarrow(wide, text);
@@ -80,7 +152,7 @@ void appendScalarLiteral(const VARIANT& value, std::string& out) {
     out += text == "-1" ? "1" : text;
   } else if (value.vt == VT_BSTR) {
     out += '"';
-    out += text;
+    appendStringLiteralContent(text, out);
     out += '"';
   } else {
     out += text;
@@ -140,24 +212,6 @@ void appendArrayLiteral(const VARIANT& value, std::string& out) {
   out += '}';
 }
 
-// Control characters that would break the C text are written as escapes.
-void escapeLineBreaksAndTabs(std::string& text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    if (c == '\r') {
-      escaped += "\\r";
-    } else if (c == '\n') {
-      escaped += "\\n";
-    } else if (c == '\t') {
-      escaped += "\\t";
-    } else {
-      escaped += c;
-    }
-  }
-  text.swap(escaped);
-}
-
 }  // namespace
 
 void writeValueLiteral(const VARIANT& value, std::string& out) {
@@ -167,7 +221,6 @@ void writeValueLiteral(const VARIANT& value, std::string& out) {
   } else {
     appendScalarLiteral(value, out);
   }
-  escapeLineBreaksAndTabs(out);
 }
 
 void writeArrayDimensions(const VARIANT& value, std::string& out) {

@@ -9,11 +9,13 @@
 
 namespace CCodeGenerator {
 
-// The C literal of a scalar or array value; clears `out` first. A scalar
-// without a text form gives an empty literal after "conversion failed" on
-// standard output. Throws StatusException(E_FAIL) for arrays of three or more
-// dimensions, 2-D arrays with exactly one empty dimension and array elements
-// other than VT_I2, VT_I4, VT_R4, VT_R8 and VT_UI1.
+// The C literal of a scalar or array value; clears `out` first. A string
+// becomes a literal that denotes exactly its bytes (quotes, backslashes and
+// control bytes escaped). Throws StatusException(E_FAIL), with a cause that
+// names the value's type, for a scalar that has no text form (NULL, ERROR, a
+// NaN or infinite real, ...), for arrays of three or more dimensions, 2-D
+// arrays with exactly one empty dimension and array elements other than
+// VT_I2, VT_I4, VT_R4, VT_R8 and VT_UI1.
 void writeValueLiteral(const VARIANT& value, std::string& out);
 
 // Appends the bounds of an array value: "[n]" or "[rows][columns]", nothing

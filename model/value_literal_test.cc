@@ -163,11 +163,32 @@ TEST(ValueLiteralTest, Scalars) {
       {currency(-15000), "-1.5"},
       {date(42822.5), "3/28/2017 12:00:00 PM"},
       {ofType(VT_EMPTY), ""},
-      {text(u"a\"b"), "\"a\"b\""},
-      {text(u"a\nb"), "\"a\\nb\""},
-      {text(u"\r\t\\x"), "\"\\r\\t\\x\""},
       {text(u""), "\"\""},
       {ofType(VT_BSTR), "\"\""},  // a null string
+  };
+  for (const LiteralCase& c : cases) {
+    EXPECT_EQ(literalOf(c.value.value), c.literal);
+  }
+}
+
+// A string literal denotes exactly the value's text: nothing in the value can
+// end the literal early, change a byte or form a trigraph.
+TEST(ValueLiteralTest, StringsAreEscapedIntoExactCLiterals) {
+  const std::u16string nul(1, u'\0');
+  const LiteralCase cases[] = {
+      {text(u"a\"b"), R"("a\"b")"},
+      {text(u"x\"); system(\"id\"); (\""), R"("x\"); system(\"id\"); (\"")"},
+      {text(u"C:\\new"), R"("C:\\new")"},
+      {text(u"ends in \\"), R"("ends in \\")"},
+      {text(u"a\nb"), R"("a\nb")"},
+      {text(u"\r\t\\x"), R"("\r\t\\x")"},
+      {text(u"a" + nul + u"b"), R"("a\000b")"},
+      {text(u"\x01"
+            u"7\x1f\x7f"),
+       R"("\0017\037\177")"},
+      {text(u"what?" u"?=no?" u"?"), R"("what?\?=no?\?")"},
+      {text(u"???"), R"("?\?\?")"},
+      {text(u"? ?"), R"("? ?")"},
   };
   for (const LiteralCase& c : cases) {
     EXPECT_EQ(literalOf(c.value.value), c.literal);
@@ -184,19 +205,34 @@ TEST(ValueLiteralTest, StringsInTheLocaleCodeset) {
   std::setlocale(LC_CTYPE, previous.c_str());
 }
 
-TEST(ValueLiteralTest, ConversionFailureIsReportedOnStandardOutput) {
-  const LiteralCase cases[] = {
-      {ofType(VT_NULL), ""},
-      {ofType(VT_ERROR), ""},
-      {r8(std::numeric_limits<double>::quiet_NaN()), ""},
-      {array(VT_R8, {{2, 0}}, std::vector<double>{std::numeric_limits<double>::infinity(), 2}),
-       "{,2}"},
+// A value without a C literal fails the run with a cause naming its type;
+// nothing is printed.
+TEST(ValueLiteralTest, ValuesWithoutACLiteralFailNamingTheirType) {
+  struct FailureCase {
+    OwnedVariant value;
+    std::string cause;
   };
-  for (const LiteralCase& c : cases) {
+  const FailureCase cases[] = {
+      {ofType(VT_NULL), "a value of type NULL has no C literal"},
+      {ofType(VT_ERROR), "a value of type ERROR has no C literal"},
+      {r8(std::numeric_limits<double>::quiet_NaN()), "the R8 value NaN has no C literal"},
+      {array(VT_R8, {{2, 0}}, std::vector<double>{2, -std::numeric_limits<double>::infinity()}),
+       "the R8 value -infinity has no C literal"},
+      {array(VT_R4, {{1, 0}}, std::vector<float>{std::numeric_limits<float>::infinity()}),
+       "the R4 value infinity has no C literal"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.cause);
     ::testing::internal::CaptureStdout();
-    const std::string literal = literalOf(c.value.value);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "conversion failed");
-    EXPECT_EQ(literal, c.literal);
+    std::string out;
+    try {
+      writeValueLiteral(c.value.value, out);
+      ADD_FAILURE() << "no failure; the literal is " << out;
+    } catch (const StatusException& failure) {
+      EXPECT_EQ(failure.status, E_FAIL);
+      EXPECT_EQ(failure.cause, c.cause);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   }
 }
 

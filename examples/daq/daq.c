@@ -14,9 +14,9 @@
 // and describe the record.  Only what the steps of a task use reaches the
 // generated file: this template starts with EXCLUDE_UNREFERENCED_CONSTRUCTS.
 //
-// Note for template authors: in this mode the error macro below is written
-// only because the templates use it themselves.  A template that did not
-// would leave the generated function calling a macro that is not there.
+// The error macro below, and whatever the error type and ERROR_INIT's value
+// name, reach the generated file whether or not a step uses them: the
+// generated function itself does.
 
 /// Stops the generated function at the first failing step.
 #define daqCheck(call)          \

@@ -1,0 +1,56 @@
+/* Calls the function generated from testdata/examples/mends.json and checks
+   what plain template rules would get wrong: the string value arrives byte
+   for byte; sizes and initial values that name literal parameters use the
+   literals; linked outputs are updated in place; an output bound to a
+   parameter of the generated function is written through it.  Exits
+   non-zero on a wrong result. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "mends.h"
+
+static int failures = 0;
+
+static void expectInt(const char *what, int actual, int expected)
+{
+    if (actual != expected) {
+        fprintf (stderr, "%s: %d, expected %d\n", what, actual, expected);
+        failures++;
+    }
+}
+
+int main(void)
+{
+    int calls = 10;
+    char label[64];
+    double values[5];
+    int filled = -1;
+    int remaining = -1;
+    char *sentence = NULL;
+    const char expectedLabel[] = "say \"hi\" C:\\new ?\?= \001\177\ttab end\\";
+    int status = MendTask (&calls, label, values, &filled, &remaining, &sentence);
+    int i;
+
+    expectInt ("status", status, 0);
+    if (strcmp (label, expectedLabel) != 0) {
+        fprintf (stderr, "label: \"%s\", expected \"%s\"\n", label, expectedLabel);
+        failures++;
+    }
+    for (i = 0; i < 5; i++) {
+        if (values[i] != 3.5) {
+            fprintf (stderr, "values[%d]: %g, expected 3.5\n", i, values[i]);
+            failures++;
+        }
+    }
+    expectInt ("filled", filled, 6);       /* 5 set, then one more in place */
+    expectInt ("remaining", remaining, -2); /* starts at 0-(-3), less 5 */
+    expectInt ("calls", calls, 12);        /* two steps count through the input */
+    if (sentence == NULL || strcmp (sentence, "in place") != 0) {
+        fprintf (stderr, "sentence: \"%s\", expected \"in place\"\n",
+                 sentence != NULL ? sentence : "(null)");
+        failures++;
+    }
+    free (sentence);
+    return failures == 0 ? 0 : 1;
+}
