@@ -231,17 +231,21 @@ TEST_F(ExamplePrograms, LinksToLiteralsAndToLinkedParametersPassTheSameText) {
 // literals (the negative one in parentheses); outputs fed by links update the
 // feeding step's variable in place, and the copy to the function output reads
 // it; an output bound to a parameter of the generated function is written
-// through it; in exclude mode the error macro and the error variable's first
+// through it; an input array without a size is the caller's array itself; in
+// exclude mode the error macro and the error variable's first
 // value reach the file with what they name, although no template names them.
 TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
   const std::string source = generateCompileAndRun({"testdata/examples/mends.json", "mends"}, true);
   EXPECT_EQ(generatedFunction(source, "int MendTask("),
             "int MendTask(int *calls,\n"
+            "             double *samples,\n"
+            "             int sampleCount,\n"
             "             char label[64],\n"
             "             double values[5],\n"
             "             int *filled1,\n"
             "             int *remaining1,\n"
-            "             char **sentence)\n"
+            "             char **sentence,\n"
+            "             double *total)\n"
             "{\n"
             "\tint status = MND_OK;\n"
             "    char copy[64];\n"
@@ -249,6 +253,7 @@ TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
             "    int filled = 5 * 0;\n"
             "    int remaining = 0-(-3);\n"
             "    char *text = NULL;\n"
+            "    double sum;\n"
             "\n"
             "\tmndCheck(MndCopyText(\"say \\\"hi\\\" C:\\\\new ?\\?= \\001\\177\\ttab end\\\\\", "
             "copy));\n"
@@ -267,12 +272,15 @@ TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
             "\n"
             "\tmndCheck(MndAppend(&text, \" place\"));\n"
             "\n"
+            "\tmndCheck(MndSum(samples, sampleCount, &sum));\n"
+            "\n"
             "    memcpy (label, copy, sizeof(char) * 64);\n"
             "    memcpy (values, data, sizeof(double) * 5);\n"
             "    *filled1 = filled;\n"
             "    *remaining1 = remaining;\n"
             "    *sentence = text;\n"
             "    text = 0;\n"
+            "    *total = sum;\n"
             "\n"
             "Done:\n"
             "    free (text);\n"

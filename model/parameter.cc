@@ -11,10 +11,13 @@ std::string stars(int count) {
   return count > 0 ? std::string(count, '*') : std::string();
 }
 
-// Writes the declarator of a parameter-list entry: `*name`, `name[size]` or
-// `**name` for an array of unknown size.
+// Writes the declarator of a parameter-list entry: `*name`, `name[size]`, or
+// for an array of unknown size `unsizedArray` before the name: the caller's
+// array itself for an input (`*name`), a place for the step's pointer for an
+// output (`**name`).
 void appendParameterDeclarator(const Parameter& parameter, const std::string& name,
-                               const SubstitutionList& substitutions, std::string& out) {
+                               const SubstitutionList& substitutions, const char* unsizedArray,
+                               std::string& out) {
   out += stars(parameter.pointerLevel);
   if (parameter.isArray()) {
     Directive* arraySize = nullptr;
@@ -24,7 +27,7 @@ void appendParameterDeclarator(const Parameter& parameter, const std::string& na
       out += name + "[" + size + "]";
       return;
     }
-    out += "**";
+    out += unsizedArray;
   }
   out += name;
 }
@@ -119,7 +122,7 @@ void Parameter::writeInputParameterDeclaration(const std::string& name,
                                                std::string& out) const {
   out = typeText + " ";
   if (!isOutput()) {
-    appendParameterDeclarator(*this, name, substitutions, out);
+    appendParameterDeclarator(*this, name, substitutions, "*", out);
   }
 }
 
@@ -128,7 +131,7 @@ void Parameter::writeOutputParameterDeclaration(const std::string& name,
                                                 std::string& out) const {
   out = typeText + " ";
   if (isOutput()) {
-    appendParameterDeclarator(*this, name, substitutions, out);
+    appendParameterDeclarator(*this, name, substitutions, "**", out);
   }
 }
 

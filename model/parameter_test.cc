@@ -171,7 +171,8 @@ TEST(ParameterTest, WritersProduceTheDeclaredForms) {
        "",
        "",
        "double data[count]"},
-      {"double", 0, true, {}, Writer::Input, "data", "", "", "double **data"},
+      // The caller's array itself: the step is passed the name unchanged.
+      {"double", 0, true, {}, Writer::Input, "data", "", "", "double *data"},
       // Locals holding output values.
       {"int", 1, false, out, Writer::OutputLocal, "count1", "", "", "int count1;"},
       {"char",

@@ -7,7 +7,8 @@
 // Steps that exercise what plain template rules get wrong: string values with
 // quotes, backslashes and control characters; array sizes and initial values
 // that name a parameter passed as a literal; outputs updated in place through
-// links; an output written through a parameter of the generated function.
+// links; an output written through a parameter of the generated function; an
+// input array of a size that only the caller knows.
 // No template names the error macro or MND_OK: the generated function does.
 
 /// Nonzero for a failed step.
@@ -38,6 +39,8 @@ template static int MndAdd(double data[], int count, double amount);
 template static int MndIncrement(int *counter);
 /// Appends a word to a text that grows on the heap.
 template static int MndAppend(char **text, const char *word);
+/// The sum of count values of an array whose size only the caller knows.
+template static int MndSum(const double data[], int count, double *sum);
 
 template static int MndCopyText(const char *text, char copy[] /*[[ OUT, ARRAY_SIZE = "64" ]]*/)
 {
@@ -91,5 +94,15 @@ template static int MndAppend(
         return -1;
     strcpy (grown + length, word);
     *text = grown;
+    return 0;
+}
+
+template static int MndSum(const double data[], int count, double *sum /*[[ OUT ]]*/)
+{
+    int i;
+
+    *sum = 0;
+    for (i = 0; i < count; i++)
+        *sum += data[i];
     return 0;
 }

@@ -2,7 +2,8 @@
    what plain template rules would get wrong: the string value arrives byte
    for byte; sizes and initial values that name literal parameters use the
    literals; linked outputs are updated in place; an output bound to a
-   parameter of the generated function is written through it.  Exits
+   parameter of the generated function is written through it; an input array
+   of a size only the caller knows is passed as it is.  Exits
    non-zero on a wrong result. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,8 +29,11 @@ int main(void)
     int filled = -1;
     int remaining = -1;
     char *sentence = NULL;
+    double samples[3] = {1.0, 2.0, 4.5};
+    double total = 0;
     const char expectedLabel[] = "say \"hi\" C:\\new ?\?= \001\177\ttab end\\";
-    int status = MendTask (&calls, label, values, &filled, &remaining, &sentence);
+    int status = MendTask (&calls, samples, 3, label, values, &filled, &remaining,
+                           &sentence, &total);
     int i;
 
     expectInt ("status", status, 0);
@@ -52,5 +56,9 @@ int main(void)
         failures++;
     }
     free (sentence);
+    if (total != 7.5) {
+        fprintf (stderr, "total: %g, expected 7.5\n", total);
+        failures++;
+    }
     return failures == 0 ? 0 : 1;
 }
