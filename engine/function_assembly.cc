@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/run_failures.h"
 #include "engine/step_instantiation.h"
 #include "model/comparators.h"
 #include "model/status_exception.h"
@@ -9,14 +10,6 @@
 
 namespace CCodeGenerator {
 namespace {
-
-[[noreturn]] void fail(const std::string& cause) {
-  throw StatusException(E_FAIL, cause);
-}
-
-std::string quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
 
 // A parameter of the generated function and the step parameter it stands for.
 struct EntryParameter {
@@ -30,25 +23,22 @@ EntryParameter findEntryParameter(Parser& parser, const StepList& steps,
   const std::string what = "the function " + kind + " " + quoted(entry.functionParameterName);
   const size_t stepCount = std::min<size_t>(steps.stepCount, steps.steps.size());
   if (entry.step >= stepCount) {
-    const std::string range =
-        stepCount == 0 ? std::string("the task has no steps")
-                       : "the task's steps are numbered 0 to " + std::to_string(stepCount - 1);
-    fail(what + " names step " + std::to_string(entry.step) + ", but " + range);
+    failRun(what + " names step " + std::to_string(entry.step) + ", but " +
+            stepRangeText(stepCount));
   }
   const StepEntry& step = steps.steps[entry.step];
   EntryParameter found;
   if (!parser.findTemplateFunction(step.templateFunction, found.function)) {
-    fail("step " + std::to_string(entry.step) + " names the template function " +
-         quoted(step.templateFunction) + ", which the template does not define");
+    failUndefinedTemplateFunction(parser, entry.step, step.templateFunction);
   }
   if (!found.function->findParameter(entry.parameterName, found.parameter)) {
     if (entry.parameterName.empty()) {
-      fail(what + " of step " + std::to_string(entry.step) +
-           " stands for no parameter of the template function " + quoted(step.templateFunction));
+      failRun(what + " of step " + std::to_string(entry.step) +
+              " stands for no parameter of the template function " + quoted(step.templateFunction));
     }
-    fail(what + " stands for the parameter " + quoted(entry.parameterName) + " of step " +
-         std::to_string(entry.step) + ", which the template function " +
-         quoted(step.templateFunction) + " does not have");
+    failRun(what + " stands for the parameter " + quoted(entry.parameterName) + " of step " +
+            std::to_string(entry.step) + ", which the template function " +
+            quoted(step.templateFunction) + " does not have");
   }
   return found;
 }
@@ -78,8 +68,8 @@ void addSizeEntries(Parser& parser, StepList& steps, std::vector<FunctionBinding
       continue;
     }
     if (++chainLength > found.function->parameters.size()) {
-      fail("the SIZE_PARAM directives of the template function " +
-           quoted(found.function->getName()) + " name each other in a loop");
+      failRun("the SIZE_PARAM directives of the template function " +
+              quoted(found.function->getName()) + " name each other in a loop");
     }
     std::string sizeName;
     for (const ParameterBinding* binding : steps.steps[entry.step].bindings) {

@@ -7,6 +7,7 @@
 
 #include "engine/function_assembly.h"
 #include "engine/output_files.h"
+#include "engine/run_failures.h"
 #include "engine/shared_constructs.h"
 #include "engine/step_instantiation.h"
 #include "frontend/parser.h"
@@ -130,9 +131,7 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
     const StepEntry& step = steps.steps[index];
     TemplateFunction* function = nullptr;
     if (!parser.findTemplateFunction(step.templateFunction, function)) {
-      throw StatusException(E_FAIL, "step " + std::to_string(index) +
-                                        " names the template function '" + step.templateFunction +
-                                        "', which '" + templatePath + "' does not define");
+      failUndefinedTemplateFunction(parser, index, step.templateFunction);
     }
     bool alreadyUsed = false;
     for (TemplateFunction* used : usedTemplateFunctions) {

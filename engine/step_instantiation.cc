@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include "engine/run_failures.h"
 #include "model/comparators.h"
 #include "model/directive.h"
 #include "model/status_exception.h"
@@ -15,14 +16,6 @@ namespace {
 
 // Declarations longer than this are broken after commas.
 constexpr size_t kDeclarationWidth = 70;
-
-[[noreturn]] void fail(const std::string& cause) {
-  throw StatusException(E_FAIL, cause);
-}
-
-std::string quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
 
 // Where a value belongs, for the causes of failures.
 std::string describeParameter(unsigned stepIndex, const std::string& parameterName,
@@ -53,8 +46,8 @@ const StepValue* findConfiguredValue(const StepEntry& step, unsigned stepIndex,
       continue;
     }
     if (configured.value == nullptr) {
-      fail(describeParameter(stepIndex, parameterName, functionName) +
-           " is configured without a value");
+      failRun(describeParameter(stepIndex, parameterName, functionName) +
+              " is configured without a value");
     }
     return &configured;
   }
@@ -78,11 +71,11 @@ std::string scalarArgument(const LookupTable* table, const Parameter& parameter,
     failWriting(failure, where);
   }
   if (value.vt == VT_DATE) {
-    fail("the value of " + where +
-         " is a DATE, which only a time-stamp parameter (one with a TM directive) can take");
+    failRun("the value of " + where +
+            " is a DATE, which only a time-stamp parameter (one with a TM directive) can take");
   }
   if (literal.empty()) {
-    fail("the value of " + where + " is EMPTY, which gives no C text to pass");
+    failRun("the value of " + where + " is EMPTY, which gives no C text to pass");
   }
   return literal;
 }
@@ -105,7 +98,7 @@ std::string arrayDeclaration(const Parameter& parameter, const std::string& varN
 std::string timeStampDeclaration(const Parameter& parameter, const std::string& varName,
                                  const VARIANT& value, const std::string& where) {
   if (value.vt != VT_DATE) {
-    fail(where + " is a time stamp, but its configured value is not a date");
+    failRun(where + " is a time stamp, but its configured value is not a date");
   }
   std::string literal;
   try {
@@ -116,14 +109,6 @@ std::string timeStampDeclaration(const Parameter& parameter, const std::string& 
   std::string declaration;
   parameter.writeLocalDeclaration(varName, literal, "", declaration);
   return declaration;
-}
-
-// What a step index out of range is measured against, for causes.
-std::string stepRange(size_t stepCount) {
-  if (stepCount == 0) {
-    return "the task has no steps";
-  }
-  return "the task's steps are numbered 0 to " + std::to_string(stepCount - 1);
 }
 
 std::string uniqueName(const std::string& name) {
@@ -159,14 +144,13 @@ void buildParameterBindings(Parser& parser, StepList& steps) {
     const std::string where = "step " + std::to_string(s);
     TemplateFunction* function = nullptr;
     if (!parser.findTemplateFunction(step.templateFunction, function)) {
-      fail(where + " names the template function " + quoted(step.templateFunction) +
-           ", which the template does not define");
+      failUndefinedTemplateFunction(parser, s, step.templateFunction);
     }
     for (const StepLink& link : step.links) {
       if (link.sourceStep >= stepCount) {
-        fail(where + " links its parameter " + quoted(link.parameterName) + " of " +
-             quoted(step.templateFunction) + " to step " + std::to_string(link.sourceStep) +
-             ", but " + stepRange(stepCount));
+        failRun(where + " links its parameter " + quoted(link.parameterName) + " of " +
+                quoted(step.templateFunction) + " to step " + std::to_string(link.sourceStep) +
+                ", but " + stepRangeText(stepCount));
       }
     }
 
@@ -217,8 +201,7 @@ void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, 
                      std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
                      std::string& discardCode) {
   if (function == nullptr) {
-    fail("step " + std::to_string(stepIndex) + " names the template function " +
-         quoted(step.templateFunction) + ", which the template does not define");
+    failRun("step " + std::to_string(stepIndex) + " has no template function to instantiate");
   }
   std::string functionName;
   function->getName(functionName);

@@ -242,9 +242,10 @@ TEST_F(StepInstantiationTest, FailuresNameTheStepAndParameter) {
   const std::vector<Case> cases = {
       {[](StepList& list, VariantPool&) {
          addStep(list, "Gain");
-         addStep(list, "Nope");
+         addStep(list, "Gian");
        },
-       "step 1 names the template function \"Nope\", which the template does not define"},
+       "step 1 names the template function \"Gian\", which " +
+           (library.directory / "step.c").string() + " does not define; did you mean \"Gain\"?"},
       {[](StepList& list, VariantPool&) {
          addStep(list, "Gain", {}, {{"in", 5, "out"}});
        },

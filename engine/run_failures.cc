@@ -1,0 +1,40 @@
+#include "engine/run_failures.h"
+
+#include <vector>
+
+#include "model/spelling_suggestion.h"
+#include "model/status_exception.h"
+
+namespace CCodeGenerator {
+
+void failRun(const std::string& cause) {
+  throw StatusException(E_FAIL, cause);
+}
+
+std::string quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+std::string stepRangeText(size_t stepCount) {
+  if (stepCount == 0)
+    return "the task has no steps";
+  return "the task's steps are numbered 0 to " + std::to_string(stepCount - 1);
+}
+
+void failUndefinedTemplateFunction(Parser& parser, size_t stepIndex,
+                                   const std::string& functionName) {
+  std::vector<std::string> defined;
+  TemplateFunction* function = nullptr;
+  for (bool more = parser.getFirstTemplateFunction(function); more;
+       more = parser.getNextTemplateFunction(function)) {
+    defined.push_back(function->getName());
+  }
+  std::string cause = "step " + std::to_string(stepIndex) + " names the template function " +
+                      quoted(functionName) + ", which " + parser.errorManager().fileName() +
+                      " does not define";
+  if (const auto suggestion = closestName(functionName, defined))
+    cause += "; did you mean " + quoted(*suggestion) + "?";
+  failRun(cause);
+}
+
+}  // namespace CCodeGenerator
