@@ -1,6 +1,7 @@
 #include "host/error_sink.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <utility>
 
 namespace OrvekHost {
@@ -53,6 +54,23 @@ std::string toUtf8(const char16_t* text) {
 
 std::string toUtf8(const std::u16string& text) {
   return utf8Of(text.data(), text.size());
+}
+
+std::string describeFailureStatus(HRESULT status) {
+  if (status == E_OUTOFMEMORY)
+    return "memory ran out during the generation";
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+  return std::string("the generation failed with status ") + text;
+}
+
+std::string failureLines(const std::string& cause, const std::string& note) {
+  std::string text = cause;
+  while (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  if (text.empty())
+    return "orvek-codegen: error: " + note + "\n";
+  return "orvek-codegen: error: " + text + "\norvek-codegen: note: " + note + "\n";
 }
 
 ErrorSink::ErrorSink(std::ostream& out, CauseLines causeLines)
@@ -110,13 +128,15 @@ HRESULT ErrorSink::ReportError(const GUID* source, HRESULT status, ErrorReport* 
     }
   }
 
-  out_ << "orvek-codegen: error: "
-       << (received.hasMessage ? received.message : "the code generator reported no message")
-       << "\n";
-  std::string causes = causeLines_ ? causeLines_(status) : std::string();
-  if (!causes.empty() && causes.back() != '\n')
-    causes += '\n';
-  out_ << causes << std::flush;
+  const std::string cause = causeLines_ ? causeLines_(status) : std::string();
+  if (!received.hasMessage) {
+    out_ << failureLines(cause, "the code generator reported no message");
+  } else if (cause.empty()) {
+    out_ << failureLines(received.message, describeFailureStatus(status));
+  } else {
+    out_ << failureLines(cause, "the code generator reported: " + received.message);
+  }
+  out_ << std::flush;
   reports_.push_back(std::move(received));
   return S_OK;
 }

@@ -1,6 +1,7 @@
 // The error sink that the program hands a code generator: each report
-// becomes "orvek-codegen: error: MESSAGE" followed by the cause of the
-// failure in plain words.
+// becomes "orvek-codegen: error: CAUSE", the cause of the failure in plain
+// words, followed by "orvek-codegen: note: the code generator reported:
+// MESSAGE"; without a cause the generator's message is the error line.
 #pragma once
 
 #include <atomic>
@@ -19,11 +20,21 @@ namespace OrvekHost {
 std::string toUtf8(const char16_t* text);
 std::string toUtf8(const std::u16string& text);
 
+// What a failure status says in plain words, for failures without a cause.
+std::string describeFailureStatus(HRESULT status);
+
+// The lines of a failure: "orvek-codegen: error: " with the first line of
+// `cause`, its further lines as they are, then "orvek-codegen: note: " with
+// `note`.  Without a cause `note` is the error line.  Each line ends in a
+// line feed.
+std::string failureLines(const std::string& cause, const std::string& note);
+
 class ErrorSink final : public IhbwErrorSink {
  public:
-  // The lines printed under a report's message, for the status the report
-  // carries; empty for none.  The host's options object knows them, since
-  // the engine tells it the cause before the generator reports.
+  // The cause of the failure that a report tells of, for the status the
+  // report carries; empty when none is known.  The host's options object
+  // knows it, since the engine tells it the cause before the generator
+  // reports.
   using CauseLines = std::function<std::string(HRESULT status)>;
 
   // What one ReportError call received, copied, since the record and its

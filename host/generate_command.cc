@@ -1,6 +1,9 @@
 #include "host/generate_command.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
+
 #include <clocale>
 #include <cstdio>
 #include <iostream>
@@ -12,6 +15,7 @@
 #include "host/error_sink.h"
 #include "host/host_options.h"
 #include "host/module_host.h"
+#include "host/task_check.h"
 #include "host/task_file.h"
 #include "platform/narrow_text.h"
 
@@ -69,14 +73,14 @@ std::string statusText(HRESULT status) {
   return text;
 }
 
-// What goes under the error sink's message: the cause the engine told the
-// options object, or failing that what the status says.
-std::string causeLines(const std::string& reportedCause, HRESULT status) {
-  if (!reportedCause.empty())
-    return reportedCause;
-  if (status == E_OUTOFMEMORY)
-    return "memory ran out during the generation";
-  return "the generation failed with status " + statusText(status);
+// Whether the save dialog that an empty output path opens could ask anyone:
+// it asks on the controlling terminal.
+bool hasControllingTerminal() {
+  const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0)
+    return false;
+  close(terminal);
+  return true;
 }
 
 }  // namespace
@@ -90,6 +94,8 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     std::cerr << "orvek-codegen: error: " << error.what() << std::endl;
     return kExitUsageError;
   }
+  if (!checkTask(*task, settings.taskPath, std::cerr))
+    return kExitUsageError;
 
   const std::u16string generatorName = settings.example ? kExampleGeneratorName : kGeneratorName;
   IhbwCodeGenerator* const generator = host.findGenerator(generatorName);
@@ -116,8 +122,7 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
 
   ComPtr<IhbwErrorSink> sinkHolder;
   const ErrorSink* const sink = ErrorSink::create(
-      std::cerr, [&reportedCause](HRESULT status) { return causeLines(reportedCause(), status); },
-      sinkHolder);
+      std::cerr, [&reportedCause](HRESULT) { return reportedCause(); }, sinkHolder);
 
   // The request is only read; the interface predates const.
   const HRESULT status = generator->GenerateCode(const_cast<CodeGenRequest*>(task->request()),
@@ -125,14 +130,24 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   std::fflush(stdout);
   if (FAILED(status)) {
     if (sink->reports().empty()) {
-      std::cerr << "orvek-codegen: error: the code generator failed with status "
-                << statusText(status) << " and sent no message\n"
-                << causeLines(reportedCause(), status) << std::endl;
+      const std::string silent =
+          "the code generator failed with status " + statusText(status) + " and sent no message";
+      std::cerr << (reportedCause().empty() ? "orvek-codegen: error: " + silent + "\n"
+                                            : failureLines(reportedCause(), silent))
+                << std::flush;
     }
     return kExitGenerationFailed;
   }
   if (status != S_OK) {
-    std::cerr << "cancelled" << std::endl;
+    // Without a path and without a terminal nobody was asked; say how to
+    // give a path.  A user who declined at the prompt knows why.
+    if (codeTarget == nullptr && outputPath.empty() && !hasControllingTerminal()) {
+      std::cerr << "orvek-codegen: error: cancelled: no output path and no terminal to ask for "
+                   "one; give -o PATH or the task's \"output\""
+                << std::endl;
+    } else {
+      std::cerr << "cancelled" << std::endl;
+    }
     return kExitGenerationFailed;
   }
   if (codeTarget != nullptr) {
@@ -187,8 +202,11 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       "--output is relative to the working directory. Without it the files go to the task's\n"
       "\"output\", relative to the task file's folder; without either, the program asks on\n"
       "the terminal.\n"
+      "Before generating, the task is checked against its template: mistakes are errors,\n"
+      "likely mistakes are warnings, both named by their place in the task file.\n"
       "Exit status: 0 generated, 1 generation failed or cancelled or the module cannot be\n"
-      "loaded, 2 usage error or a task file that cannot be read or is not a valid task.");
+      "loaded, 2 usage error or a task file that cannot be read, is not a valid task or does\n"
+      "not fit its template.");
   command->callback([&action, &modulePath, settings, output] {
     settings->outputGiven = output->count() > 0;
     action = [&modulePath, settings] {

@@ -28,9 +28,9 @@ struct GenerateSettings {
 
 class ModuleHost;
 
-// Runs one generation through the module's generator and reports it: on
-// success where the files went, on failure what the error sink received
-// and the cause on standard error.
+// Checks the task against its template, then runs one generation through
+// the module's generator and reports it: on success where the files went,
+// on failure the cause and what the error sink received on standard error.
 int runGenerate(const GenerateSettings& settings, const ModuleHost& host);
 
 // Adds the command to the program; `action` is set to run it when the

@@ -139,10 +139,13 @@ std::string withCrLf(const std::string& text) {
   return converted;
 }
 
-const std::string kGenericMessage =
-    "orvek-codegen: error: Unexpected code generation error.  Please check your installation.\n";
-const std::string kWriteMessage =
-    "orvek-codegen: error: An error occurred while trying to write to the specified file(s).\n";
+// The module's fixed messages, which follow the cause as a note.
+const std::string kGenericNote =
+    "orvek-codegen: note: the code generator reported: Unexpected code generation error.  Please "
+    "check your installation.\n";
+const std::string kWriteNote =
+    "orvek-codegen: note: the code generator reported: An error occurred while trying to write to "
+    "the specified file(s).\n";
 
 // The module's two generators behave alike; --example picks the second.
 const std::vector<std::vector<std::string>> kGeneratorChoices = {{}, {"--example"}};
@@ -229,7 +232,7 @@ TEST(GenerateCommandTest, OutputGoesToTheOptionOrTheTasksOutput) {
   }
 }
 
-TEST(GenerateCommandTest, FailuresGiveTheSinkMessageAndTheCause) {
+TEST(GenerateCommandTest, FailuresGiveTheCauseThenTheSinkMessage) {
   const ScratchFolder folder;
   struct Case {
     std::string task;
@@ -238,21 +241,26 @@ TEST(GenerateCommandTest, FailuresGiveTheSinkMessageAndTheCause) {
     std::string expectedError;
   };
   const Case cases[] = {
-      {"missing_function.json", folder.file("out.c"), 1,
-       kGenericMessage +
-           "step 1 names the template function \"Shift\", which the template does not define\n"},
-      {"no_label.json", folder.file("out.c"), 1,
-       kGenericMessage + "the template has no ERROR_LABEL directive, which generation needs\n"},
-      {"broken.json", folder.file("out.c"), 1,
-       kGenericMessage + taskPath("broken.c") +
-           ":\nline 2, column 1: template function must be static\n"},
-      {"bad_link.json", folder.file("out.c"), 1,
-       kGenericMessage +
-           "step 1 links its parameter \"input\" of \"Offset\" to step 2, but the task's steps "
+      // The program's own checks find these before the generator runs.
+      {"missing_function.json", folder.file("out.c"), 2,
+       "orvek-codegen: error: " + taskPath("missing_function.json") +
+           ": steps[1].function: step 1 names the template function \"Shift\", which " +
+           taskPath("scale.c") + " does not define\n"},
+      {"bad_link.json", folder.file("out.c"), 2,
+       "orvek-codegen: error: " + taskPath("bad_link.json") +
+           ": steps[1].links[0].fromStep: step 1 links \"input\" to step 2, but the task's steps "
            "are numbered 0 to 1\n"},
+      // The generator's failures: the cause first, its message as a note.
+      {"no_label.json", folder.file("out.c"), 1,
+       "orvek-codegen: error: the template has no ERROR_LABEL directive, which generation "
+       "needs\n" +
+           kGenericNote},
+      {"broken.json", folder.file("out.c"), 1,
+       "orvek-codegen: error: " + taskPath("broken.c") +
+           ":\nline 2, column 1: template function must be static\n" + kGenericNote},
       {"chain.json", folder.file("missing/out.c"), 1,
-       kWriteMessage + "cannot write the source file '" + folder.file("missing/out.c") +
-           "': No such file or directory\n"},
+       "orvek-codegen: error: cannot write the source file '" + folder.file("missing/out.c") +
+           "': No such file or directory\n" + kWriteNote},
   };
   for (const std::vector<std::string>& generator : kGeneratorChoices) {
     for (const Case& testCase : cases) {
@@ -279,7 +287,9 @@ TEST(GenerateCommandTest, NoOutputPathAndNoTerminalCancels) {
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     const CodegenRun run = runCodegen(arguments, workingDirectory.path());
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "cancelled\n");
+    EXPECT_EQ(run.err,
+              "orvek-codegen: error: cancelled: no output path and no terminal to ask for one; "
+              "give -o PATH or the task's \"output\"\n");
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(workingDirectory.names().empty());
   }

@@ -200,9 +200,9 @@ TEST(ModuleHostTest, ARefusedRegistrationDoesNotStopTheOther) {
 
 TEST(ModuleHostTest, GenerateCodeWritesTheFilesOrTellsTheSink) {
   const std::unique_ptr<ModuleHost> host = ModuleHost::load(builtModule());
-  const std::string kGeneric =
-      "orvek-codegen: error: Unexpected code generation error.  Please check your "
-      "installation.\n";
+  const std::string kGenericNote =
+      "orvek-codegen: note: the code generator reported: Unexpected code generation error.  "
+      "Please check your installation.\n";
   struct Case {
     std::string task;
     HRESULT expectedStatus;
@@ -211,10 +211,12 @@ TEST(ModuleHostTest, GenerateCodeWritesTheFilesOrTellsTheSink) {
   const Case cases[] = {
       {"chain.json", S_OK, ""},
       {"missing_function.json", E_FAIL,
-       kGeneric +
-           "step 1 names the template function \"Shift\", which the template does not define\n"},
+       "orvek-codegen: error: step 1 names the template function \"Shift\", which " +
+           taskPath("scale.c") + " does not define\n" + kGenericNote},
       {"no_label.json", E_FAIL,
-       kGeneric + "the template has no ERROR_LABEL directive, which generation needs\n"},
+       "orvek-codegen: error: the template has no ERROR_LABEL directive, which generation "
+       "needs\n" +
+           kGenericNote},
   };
   for (const std::u16string generatorName : {u"Orvek Code", u"Orvek Example Code"}) {
     IhbwCodeGenerator* const generator = host->findGenerator(generatorName);
@@ -273,10 +275,34 @@ TEST(ModuleHostTest, TheSinkCopesWithReportsWithoutAMessage) {
   sinkHolder->ReportError(nullptr, E_FAIL, &full);
   SysFreeString(wide);
   EXPECT_EQ(printed.str(),
-            "orvek-codegen: error: the code generator reported no message\nwhy\n"
-            "orvek-codegen: error: the code generator reported no message\nwhy\n"
-            "orvek-codegen: error: caf\xC3\xA9 \xF0\x9F\x98\x80\nwhy\n");
+            "orvek-codegen: error: why\norvek-codegen: note: the code generator reported no "
+            "message\n"
+            "orvek-codegen: error: why\norvek-codegen: note: the code generator reported no "
+            "message\n"
+            "orvek-codegen: error: why\norvek-codegen: note: the code generator reported: "
+            "caf\xC3\xA9 \xF0\x9F\x98\x80\n");
   EXPECT_EQ(sink->reports().size(), 3u);
+}
+
+TEST(ModuleHostTest, WithoutACauseTheSinkMessageIsTheErrorLine) {
+  std::ostringstream printed;
+  ComPtr<IhbwErrorSink> sinkHolder;
+  const ErrorSink* const sink = ErrorSink::create(
+      printed, [](HRESULT) { return ""; }, sinkHolder);
+  BSTR message = SysAllocString(u"Something failed.");
+  ErrorReport full{};
+  full.size = sizeof full;
+  full.message = message;
+  sinkHolder->ReportError(nullptr, E_FAIL, &full);
+  sinkHolder->ReportError(nullptr, E_OUTOFMEMORY, &full);
+  SysFreeString(message);
+  EXPECT_EQ(printed.str(),
+            "orvek-codegen: error: Something failed.\n"
+            "orvek-codegen: note: the generation failed with status 0x80004005\n"
+            "orvek-codegen: error: Something failed.\n"
+            "orvek-codegen: note: memory ran out during the generation\n");
+  ASSERT_EQ(sink->reports().size(), 2u);
+  EXPECT_EQ(sink->reports()[0].message, "Something failed.");
 }
 
 }  // namespace

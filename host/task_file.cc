@@ -186,8 +186,8 @@ class TaskFileReader : private JsonPlaceChecks {
     for (size_t i = 0; i < steps.size(); ++i) {
       readStep(steps[i], elementPath("steps", i));
     }
-    readBindings(root, "inputs", task_.inputs_);
-    readBindings(root, "outputs", task_.outputs_);
+    readBindings(root, "inputs", task_.inputs_, task_.places_.inputs);
+    readBindings(root, "outputs", task_.outputs_, task_.places_.outputs);
     linkRequest();
   }
 
@@ -200,11 +200,6 @@ class TaskFileReader : private JsonPlaceChecks {
     if (found == object.end())
       return std::nullopt;
     return stringValue(*found, memberPath(path, key));
-  }
-
-  std::u16string requiredString(const Json& object, const std::string& path,
-                                const char* key) const {
-    return stringValue(requiredMember(object, path, key), memberPath(path, key));
   }
 
   uint32_t stepIndex(const Json& object, const std::string& path, const char* key) const {
@@ -237,13 +232,17 @@ class TaskFileReader : private JsonPlaceChecks {
   void readStep(const Json& step, const std::string& path) {
     expectObject(step, path);
     checkMembers(step, path, {"template", "function", "values", "links"});
-    const std::u16string templatePath = inTaskFolder(requiredString(step, path, "template"));
-    const std::u16string function = requiredString(step, path, "function");
+    TaskPlaces::Step places{
+        path, memberPath(path, "template"), memberPath(path, "function"), {}, {}};
+    const std::u16string templatePath =
+        inTaskFolder(stringValue(requiredMember(step, path, "template"), places.templatePath));
+    const std::u16string function =
+        stringValue(requiredMember(step, path, "function"), places.function);
 
     std::vector<CodeGenRequestValue> values;
     const auto foundValues = step.find("values");
     if (foundValues != step.end())
-      readValues(*foundValues, memberPath(path, "values"), values);
+      readValues(*foundValues, memberPath(path, "values"), values, places.values);
 
     std::vector<CodeGenRequestLink> links;
     const auto foundLinks = step.find("links");
@@ -252,13 +251,18 @@ class TaskFileReader : private JsonPlaceChecks {
       expectArray(*foundLinks, linksPath);
       for (size_t i = 0; i < foundLinks->size(); ++i) {
         const Json& link = (*foundLinks)[i];
-        const std::string linkPath = elementPath(linksPath, i);
+        std::string linkPath = elementPath(linksPath, i);
         expectObject(link, linkPath);
         checkMembers(link, linkPath, {"parameter", "fromStep", "from"});
-        const std::u16string parameter = requiredString(link, linkPath, "parameter");
+        TaskPlaces::Link place{"", memberPath(linkPath, "parameter"),
+                               memberPath(linkPath, "fromStep"), memberPath(linkPath, "from")};
+        const std::u16string parameter =
+            stringValue(requiredMember(link, linkPath, "parameter"), place.parameter);
         const uint32_t fromStep = stepIndex(link, linkPath, "fromStep");
-        const std::u16string from = requiredString(link, linkPath, "from");
+        const std::u16string from = stringValue(requiredMember(link, linkPath, "from"), place.from);
         links.push_back({0, task_.keep(from), fromStep, task_.keep(parameter)});
+        place.link = std::move(linkPath);
+        places.links.push_back(std::move(place));
       }
     }
 
@@ -266,15 +270,18 @@ class TaskFileReader : private JsonPlaceChecks {
         {0, task_.keep(templatePath), task_.keep(function), nullptr, nullptr, 0, 0});
     task_.stepValues_.push_back(std::move(values));
     task_.stepLinks_.push_back(std::move(links));
+    task_.places_.steps.push_back(std::move(places));
   }
 
   // Either {"name": value, ...} or [{"parameter": name, "value": value}, ...];
   // the order of the file is kept.
   void readValues(const Json& values, const std::string& path,
-                  std::vector<CodeGenRequestValue>& out) {
+                  std::vector<CodeGenRequestValue>& out, std::vector<TaskPlaces::Value>& places) {
     if (values.is_object()) {
       for (const auto& member : values.items()) {
-        addValue(member.key(), member.value(), memberPath(path, member.key()), out);
+        std::string place = memberPath(path, member.key());
+        addValue(member.key(), member.value(), place, out);
+        places.push_back({place, std::move(place)});
       }
       return;
     }
@@ -289,10 +296,12 @@ class TaskFileReader : private JsonPlaceChecks {
       const std::string entryPath = elementPath(path, i);
       expectObject(entry, entryPath);
       checkMembers(entry, entryPath, {"parameter", "value"});
+      TaskPlaces::Value place{memberPath(entryPath, "parameter"), memberPath(entryPath, "value")};
       const Json& parameter = requiredMember(entry, entryPath, "parameter");
-      stringValue(parameter, memberPath(entryPath, "parameter"));
+      stringValue(parameter, place.parameter);
       const Json& value = requiredMember(entry, entryPath, "value");
-      addValue(parameter.get_ref<const std::string&>(), value, memberPath(entryPath, "value"), out);
+      addValue(parameter.get_ref<const std::string&>(), value, place.value, out);
+      places.push_back(std::move(place));
     }
   }
 
@@ -308,20 +317,26 @@ class TaskFileReader : private JsonPlaceChecks {
     out.push_back({0, task_.keep(fromUtf8(parameter)), &variant});
   }
 
-  void readBindings(const Json& root, const char* key, std::vector<CodeGenRequestBinding>& out) {
+  void readBindings(const Json& root, const char* key, std::vector<CodeGenRequestBinding>& out,
+                    std::vector<TaskPlaces::Binding>& places) {
     const auto found = root.find(key);
     if (found == root.end())
       return;
     expectArray(*found, key);
     for (size_t i = 0; i < found->size(); ++i) {
       const Json& entry = (*found)[i];
-      const std::string path = elementPath(key, i);
+      std::string path = elementPath(key, i);
       expectObject(entry, path);
       checkMembers(entry, path, {"name", "step", "parameter"});
-      const std::u16string name = requiredString(entry, path, "name");
+      TaskPlaces::Binding place{"", memberPath(path, "name"), memberPath(path, "step"),
+                                memberPath(path, "parameter")};
+      const std::u16string name = stringValue(requiredMember(entry, path, "name"), place.name);
       const uint32_t step = stepIndex(entry, path, "step");
-      const std::u16string parameter = requiredString(entry, path, "parameter");
+      const std::u16string parameter =
+          stringValue(requiredMember(entry, path, "parameter"), place.parameter);
       out.push_back({0, task_.keep(name), task_.keep(parameter), step});
+      place.entry = std::move(path);
+      places.push_back(std::move(place));
     }
   }
 

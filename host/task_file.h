@@ -24,6 +24,46 @@ class TaskFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Where the records of a task's request stand in its file, as JSON paths
+// ("steps[0].values.gain"), in the order of the request's records, so that
+// messages about a record can name its place.  A plain record that the
+// reader fills as it goes.
+struct TaskPlaces {
+  struct Value {
+    // The parameter's name and its value: both "steps[0].values.gain" in the
+    // object form, "steps[0].values[1].parameter" and
+    // "steps[0].values[1].value" in the array form.
+    std::string parameter;
+    std::string value;
+    bool operator==(const Value&) const = default;
+  };
+  struct Link {
+    std::string link;  // "steps[1].links[0]"
+    std::string parameter;
+    std::string fromStep;
+    std::string from;
+    bool operator==(const Link&) const = default;
+  };
+  struct Step {
+    std::string step;  // "steps[0]"
+    std::string templatePath;
+    std::string function;
+    std::vector<Value> values;
+    std::vector<Link> links;
+  };
+  struct Binding {
+    std::string entry;  // "inputs[0]"
+    std::string name;
+    std::string step;
+    std::string parameter;
+    bool operator==(const Binding&) const = default;
+  };
+
+  std::vector<Step> steps;
+  std::vector<Binding> inputs;
+  std::vector<Binding> outputs;
+};
+
 class TaskFile {
  public:
   // Reads and checks the task file at `path`; TaskFileError when it cannot.
@@ -47,6 +87,8 @@ class TaskFile {
   // The task's `output` joined to the task file's folder; absent when the
   // file names no output or an empty one.
   const std::optional<std::u16string>& outputPath() const { return outputPath_; }
+  // The places of the request's records in the file.
+  const TaskPlaces& places() const { return places_; }
 
  private:
   friend class TaskFileReader;
@@ -59,6 +101,7 @@ class TaskFile {
   std::optional<std::u16string> functionName_;
   std::optional<std::u16string> preamble_;
   std::optional<std::u16string> outputPath_;
+  TaskPlaces places_;
 
   std::deque<std::u16string> strings_;
   std::deque<VARIANT> values_;  // each cleared by the destructor

@@ -85,6 +85,45 @@ TEST(TaskFileTest, TheRequestFollowsTheFile) {
   EXPECT_EQ(showText(task->outputPath()->c_str()), "out/demo.c");
 }
 
+TEST(TaskFileTest, EveryRecordHasItsPlace) {
+  const std::unique_ptr<TaskFile> task = TaskFile::fromText(R"({
+    "steps": [
+      {"template": "a.c", "function": "Open", "values": {"zeta": 1, "sample rate": 2}},
+      {"template": "a.c", "function": "Read",
+       "values": [{"parameter": "zeta", "value": 3}],
+       "links": [{"parameter": "device", "fromStep": 0, "from": "handle"}]}
+    ],
+    "inputs": [{"name": "rate", "step": 1, "parameter": "rate"}],
+    "outputs": [{"name": "n", "step": 1, "parameter": "count"}]
+  })",
+                                                            "task.json");
+  using Value = OrvekHost::TaskPlaces::Value;
+  using Link = OrvekHost::TaskPlaces::Link;
+  using Binding = OrvekHost::TaskPlaces::Binding;
+  const OrvekHost::TaskPlaces& places = task->places();
+  ASSERT_EQ(places.steps.size(), 2u);
+  const OrvekHost::TaskPlaces::Step& open = places.steps[0];
+  EXPECT_EQ(open.step, "steps[0]");
+  EXPECT_EQ(open.templatePath, "steps[0].template");
+  EXPECT_EQ(open.function, "steps[0].function");
+  ASSERT_EQ(open.values.size(), 2u);
+  EXPECT_EQ(open.values[0], (Value{"steps[0].values.zeta", "steps[0].values.zeta"}));
+  EXPECT_EQ(open.values[1],
+            (Value{"steps[0].values[\"sample rate\"]", "steps[0].values[\"sample rate\"]"}));
+  EXPECT_TRUE(open.links.empty());
+
+  const OrvekHost::TaskPlaces::Step& read = places.steps[1];
+  ASSERT_EQ(read.values.size(), 1u);
+  EXPECT_EQ(read.values[0], (Value{"steps[1].values[0].parameter", "steps[1].values[0].value"}));
+  ASSERT_EQ(read.links.size(), 1u);
+  EXPECT_EQ(read.links[0], (Link{"steps[1].links[0]", "steps[1].links[0].parameter",
+                                 "steps[1].links[0].fromStep", "steps[1].links[0].from"}));
+  EXPECT_EQ(places.inputs, (std::vector<Binding>{{"inputs[0]", "inputs[0].name", "inputs[0].step",
+                                                  "inputs[0].parameter"}}));
+  EXPECT_EQ(places.outputs, (std::vector<Binding>{{"outputs[0]", "outputs[0].name",
+                                                   "outputs[0].step", "outputs[0].parameter"}}));
+}
+
 TEST(TaskFileTest, AbsentFieldsStayAbsent) {
   struct Case {
     std::string text;

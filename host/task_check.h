@@ -1,0 +1,46 @@
+// The program's own checks of a task against the template of its first step,
+// made before the code generator sees the task: mistakes that the generator
+// would pass over silently, or report without a place in the task file.  An
+// error stops the run; a warning is printed and generation goes on.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace CCodeGenerator {
+class Parser;
+}
+
+namespace OrvekHost {
+
+class TaskFile;
+
+struct TaskFinding {
+  bool isError = false;
+  std::string path;  // the place in the task file: "steps[1].links[0].from"
+  std::string message;
+};
+
+// The first step's template file, which the generator parses: it must be
+// readable.
+std::vector<TaskFinding> checkTemplateFiles(const TaskFile& task);
+
+// The task against `parser`, the first step's template, parsed without
+// errors; other steps must name the same file, since the generator takes
+// every step from it.  Only the errors when there are any: the warnings are
+// about a task that can be generated.
+std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task,
+                                                  CCodeGenerator::Parser& parser);
+
+// "orvek-codegen: error: task.json: PATH: MESSAGE" for an error,
+// "task.json:PATH: warning: MESSAGE" for a warning; no line feed.
+std::string findingLine(const std::string& taskFileName, const TaskFinding& finding);
+
+// Every check in turn, printing on `diagnostics` the template's warnings and
+// then the task's findings; false when the task has errors.  A first
+// template that has errors of its own is left to the generator to report,
+// and the task is not checked against it.
+bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostream& diagnostics);
+
+}  // namespace OrvekHost
