@@ -106,6 +106,8 @@ class ExamplePrograms : public testing::Test {
                     << generated.out;
       return "";
     }
+    // The bundled tasks are meant to be right: no warning either.
+    EXPECT_EQ(generated.out, "wrote " + source + " and " + header + "\n");
     const std::string sourceText = readBytes(source);
 
     std::vector<std::string> compile = {compiler_};
@@ -242,8 +244,8 @@ TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
             "             int sampleCount,\n"
             "             char label[64],\n"
             "             double values[5],\n"
-            "             int *filled1,\n"
-            "             int *remaining1,\n"
+            "             int *filledCount,\n"
+            "             int *remainingCount,\n"
             "             char **sentence,\n"
             "             double *total)\n"
             "{\n"
@@ -276,8 +278,8 @@ TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
             "\n"
             "    memcpy (label, copy, sizeof(char) * 64);\n"
             "    memcpy (values, data, sizeof(double) * 5);\n"
-            "    *filled1 = filled;\n"
-            "    *remaining1 = remaining;\n"
+            "    *filledCount = filled;\n"
+            "    *remainingCount = remaining;\n"
             "    *sentence = text;\n"
             "    text = 0;\n"
             "    *total = sum;\n"
