@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/emitted_functions.h"
 #include "engine/function_assembly.h"
 #include "engine/output_files.h"
 #include "engine/run_failures.h"

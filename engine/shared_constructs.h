@@ -1,5 +1,5 @@
-// The constructs the used template functions reach, and the run-wide lists
-// that keep every prototype and definition to one copy.
+// The constructs the used template functions reach, in the order they are
+// written.
 #pragma once
 
 #include <string>
@@ -15,19 +15,5 @@ void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*
 
 // Orders constructs by the line and column of their first token.
 void sortBySourcePosition(std::vector<CodeConstruct*>& constructs);
-
-void writeSharedConstruct(CodeConstruct& construct, std::string& text);
-void writeSharedFunctionPrototype(Function& function, std::string& text);
-// Each writes at most once per run per function name.
-void writeTemplatePrototype(TemplateFunction& function, std::string& text);
-void writeFunctionDefinition(Function& function, std::string& text);
-
-// Names of the template functions whose prototype, and of the functions whose
-// definition, has been written in this run; compared byte for byte.
-extern std::vector<std::string> emittedPrototypes;
-extern std::vector<std::string> emittedDefinitions;
-
-// Empties the emitted-prototype and emitted-definition lists.
-void clearEmittedNames();
 
 }  // namespace CCodeGenerator
