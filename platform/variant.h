@@ -104,6 +104,11 @@ struct VariantRecordValue {
   void* pRecInfo;
 };
 
+#if defined(__clang__)
+// clang warns about the anonymous struct even under __extension__.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wnested-anon-types"
+#endif
 struct VARIANT {
   union {
     // Anonymous structs are a common compiler extension; the layout needs one.
@@ -139,6 +144,9 @@ struct VARIANT {
     DECIMAL decVal;
   };
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 static_assert(offsetof(VARIANT, vt) == 0);
 static_assert(offsetof(VARIANT, wReserved1) == 2);

@@ -1,0 +1,40 @@
+// A whole generation in memory, through a code target, of a fuzzed template
+// whose template functions each become one step without values.  A run may
+// fail with a status or the template's exception; it may not crash, leak or
+// hang.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "engine/generation_driver.h"
+#include "engine/test_host.h"
+#include "frontend/parser.h"
+#include "fuzz/fuzz_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const orvek_fuzz::ScratchFile file(".c");
+  file.write(data, size);
+  std::vector<std::string> functions;
+  try {
+    CCodeGenerator::Parser parser(file.path());
+    parser.parse();
+    CCodeGenerator::TemplateFunction* function = nullptr;
+    for (bool more = parser.getFirstTemplateFunction(function); more;
+         more = parser.getNextTemplateFunction(function)) {
+      functions.push_back(function->getName());
+    }
+  } catch (const std::exception&) {
+    return 0;  // the template has errors: nothing to generate
+  }
+  orvek_testing::TestRequest request;
+  for (const std::string& name : functions)
+    request.steps.push_back({file.path(), name, {}, {}});
+  orvek_testing::TestCodeTarget target;
+  try {
+    CCodeGenerator::generateCode(request.build(), target.unknown());
+  } catch (const std::exception&) {
+  }
+  return 0;
+}
