@@ -6,12 +6,6 @@ namespace CCodeGenerator {
 
 namespace {
 
-std::string nameOf(CodeConstruct& construct) {
-  std::string name;
-  construct.getName(name);
-  return name;
-}
-
 // Utility functions first, then #define lines, globals and typedefs, each in
 // the parser's order.  Template functions are never candidates.
 std::vector<CodeConstruct*> candidateConstructs(Parser& parser) {
@@ -45,26 +39,16 @@ void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*
                              std::vector<CodeConstruct*>& others) {
   functions.clear();
   others.clear();
-  std::vector<CodeConstruct*> candidates = candidateConstructs(parser);
-
   // A reached construct leaves the candidates, so it is reached only once,
-  // by the first construct that names it.
-  const auto takeFromCandidates = [&candidates](const std::vector<CodeConstruct*>& reached) {
-    for (CodeConstruct* construct : reached) {
-      const std::string name = nameOf(*construct);
-      const auto match = std::find_if(candidates.begin(), candidates.end(),
-                                      [&](CodeConstruct* c) { return nameOf(*c) == name; });
-      if (match != candidates.end())
-        candidates.erase(match);
-    }
-  };
+  // by the first construct that names it.  The candidates are indexed by
+  // name, so each identifier costs one look-up whatever their number.
+  ReferenceCandidates candidates(candidateConstructs(parser));
   const auto referencesOf = [&](const std::vector<CodeConstruct*>& work) {
     std::vector<CodeConstruct*> found;
     for (CodeConstruct* construct : work) {
-      std::vector<CodeConstruct*> referenced;
-      construct->collectReferences(candidates, referenced);
-      takeFromCandidates(referenced);
-      found.insert(found.end(), referenced.begin(), referenced.end());
+      if (candidates.empty())
+        break;
+      construct->collectReferences(candidates, found);
     }
     return found;
   };
@@ -80,11 +64,7 @@ void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*
     Directive* directive = nullptr;
     if (!parser.findDirective(key, directive))
       continue;
-    std::vector<CodeConstruct*> referenced;
-    std::vector<CodeConstruct*> remaining = candidates;
-    collectTokenReferences(directive->valueTokens, remaining, referenced);
-    takeFromCandidates(referenced);
-    found.insert(found.end(), referenced.begin(), referenced.end());
+    collectTokenReferences(directive->valueTokens, candidates, found);
   }
   while (!found.empty()) {
     for (CodeConstruct* construct : found) {

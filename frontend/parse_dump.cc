@@ -166,30 +166,36 @@ void writeDump(std::ostream& out, Parser& parser) {
 
 // Parses the file and lets `onSuccess` write its text; any failure prints the
 // exception's text instead, with nothing added and nothing of a partial text.
+// True if the file parsed.
 template <typename OnSuccess>
-void parseAndReport(const std::string& path, std::ostream& out, OnSuccess onSuccess) {
+bool parseAndReport(const std::string& path, std::ostream& out, OnSuccess onSuccess) {
   std::ostringstream text;
+  bool parsed = false;
   try {
     const auto parser = std::make_unique<Parser>(path);
     parser->parse();
+    parsed = true;
     onSuccess(*parser, text);
   } catch (const std::exception& error) {
     out << error.what();
     out.flush();
-    return;
+    return parsed;
   }
-  out << text.str();
+  out << text.view();
   out.flush();
+  return parsed;
 }
 
 }  // namespace
 
-void parseFileAndReport(const std::string& path, std::ostream& out) {
-  parseAndReport(path, out, [](Parser&, std::ostream& text) { text << "No parse errors\n"; });
+bool parseFileAndReport(const std::string& path, std::ostream& out) {
+  return parseAndReport(path, out,
+                        [](Parser&, std::ostream& text) { text << "No parse errors\n"; });
 }
 
-void parseFileAndDisplayResults(const std::string& path, std::ostream& out) {
-  parseAndReport(path, out, [](Parser& parser, std::ostream& text) { writeDump(text, parser); });
+bool parseFileAndDisplayResults(const std::string& path, std::ostream& out) {
+  return parseAndReport(path, out,
+                        [](Parser& parser, std::ostream& text) { writeDump(text, parser); });
 }
 
 }  // namespace CCodeGenerator

@@ -12,8 +12,10 @@ void Test_ParseFileAndDisplayResults(const char* path);
 
 namespace CCodeGenerator {
 
-// The same two operations writing to any stream; the entry points pass std::cout.
-void parseFileAndReport(const std::string& path, std::ostream& out);
-void parseFileAndDisplayResults(const std::string& path, std::ostream& out);
+// The same two operations writing to any stream; the entry points pass
+// std::cout.  Each parses the file once and returns whether it parsed without
+// a diagnostic, which is what the text says too.
+bool parseFileAndReport(const std::string& path, std::ostream& out);
+bool parseFileAndDisplayResults(const std::string& path, std::ostream& out);
 
 }  // namespace CCodeGenerator

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "model/comparators.h"
-
 namespace CCodeGenerator {
 namespace {
 
@@ -70,7 +68,7 @@ std::string unescapeDirectiveValue(const std::string& text) {
 
 }  // namespace
 
-Parser::Parser(const std::string& fileName) : scanner(errors) {
+Parser::Parser(const std::string& fileName) : scanner(errors), valueScanner(valueErrors) {
   scanner.openFile(fileName);
 }
 
@@ -79,9 +77,37 @@ Parser::~Parser() = default;
 // ---------------------------------------------------------------------------
 // Token reading
 
+// Scans the whole file before the parse: first counting the tokens, so that
+// the token vector is allocated once at its final size and never moves.  A
+// lexical error ends the tokens; the parse reports it when it gets there, so
+// that the diagnostics keep their order.
+void Parser::scanFile() {
+  Token token;
+  size_t count = 0;
+  bool complete = false;
+  while (!complete && scanner.scanToken(token)) {
+    ++count;
+    complete = token.kind == TokenKind::EndOfInput;
+  }
+  if (!complete) {
+    scanFailed_ = true;
+    scanError_ = scanner.lastError();
+  }
+  scanner.restart();
+  tokens.resize(count);
+  for (Token& each : tokens)
+    scanner.scanToken(each);
+}
+
 void Parser::readToken() {
-  scanner.nextToken(currentToken);
-  tokens.push_back(currentToken);
+  if (nextToken_ < tokens.size()) {
+    currentToken = tokens[nextToken_++];
+    return;
+  }
+  if (scanFailed_)
+    errors.reportFatal(scanError_.line, scanError_.column, scanError_.message);
+  // Past the end the scanner gives EndOfInput for ever; it is the token
+  // already read.
 }
 
 void Parser::readSignificantToken() {
@@ -147,6 +173,7 @@ void Parser::errorThenEndOfFile(const Token& token, const std::string& message) 
 
 // file ::= { construct | directiveList | preprocessorLine | prologueToken }
 void Parser::parse() {
+  scanFile();
   readSignificantToken();
   uint32_t prevEnd = 0;
   while (currentToken.kind != TokenKind::EndOfInput) {
@@ -263,9 +290,9 @@ void Parser::parseDirectiveList(std::vector<Directive*>& list) {
     std::vector<Token> valueTokens;
     if (currentToken.kind == TokenKind::Assign) {
       readSignificantToken();
-      parseDirectiveValue(valueTokens);
+      valueTokens = parseDirectiveValue();
     }
-    list.push_back(new Directive(key.text, valueTokens.begin(), valueTokens.end()));
+    list.push_back(new Directive(key.text, std::move(valueTokens)));
     list.back()->keyLine = key.line;
     list.back()->keyColumn = key.column;
     if (currentToken.kind == TokenKind::Comma) {
@@ -283,7 +310,7 @@ void Parser::parseDirectiveList(std::vector<Directive*>& list) {
 }
 
 // value ::= stringLiteral { stringLiteral }, joined, unescaped and scanned anew.
-void Parser::parseDirectiveValue(std::vector<Token>& valueTokens) {
+std::vector<Token> Parser::parseDirectiveValue() {
   if (currentToken.kind != TokenKind::StringLiteral) {
     errorThenStop(currentToken,
                   std::string("expected ") + tokenDisplayName(TokenKind::StringLiteral));
@@ -294,22 +321,21 @@ void Parser::parseDirectiveValue(std::vector<Token>& valueTokens) {
     readSignificantToken();
   }
   std::string value = unescapeDirectiveValue(joined);
-  value = value.substr(0, value.find('\0'));
+  value.resize(std::min(value.size(), value.find('\0')));
 
-  // The value gets its own scanner and error manager; its diagnostics never
-  // reach the file's report.
-  CCodeGenErrorManager valueErrors;
-  Scanner valueScanner(valueErrors);
-  valueScanner.setText(value);
-  try {
-    Token token;
-    for (valueScanner.nextToken(token); token.kind != TokenKind::EndOfInput;
-         valueScanner.nextToken(token)) {
-      valueTokens.push_back(token);
-    }
-  } catch (const CCodeGenException&) {
-    errorThenStop(currentToken, "Invalid directive value");
+  // The parser keeps the text, which the value's tokens view.
+  const std::string& text = directiveValueTexts.emplace_back(std::move(value));
+  valueScanner.setTextView(text);
+  std::vector<Token> valueTokens;
+  Token token;
+  while (true) {
+    if (!valueScanner.scanToken(token))
+      errorThenStop(currentToken, "Invalid directive value");
+    if (token.kind == TokenKind::EndOfInput)
+      break;
+    valueTokens.push_back(token);
   }
+  return valueTokens;
 }
 
 // ---------------------------------------------------------------------------
@@ -368,29 +394,28 @@ void Parser::skipPreprocessorLine(const Token& hash) {
 // Look-ups and iteration
 
 bool Parser::findDirective(const std::string& name, Directive*& out) const {
-  const auto found = std::find_if(directives.items.begin(), directives.items.end(),
-                                  DirectiveEqualityComparator(name));
-  if (found == directives.items.end())
-    return false;
-  out = *found;
-  return true;
+  for (Directive* directive : directives.items) {
+    if (directive->key == name) {
+      out = directive;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool Parser::findTemplateFunction(const std::string& name, TemplateFunction*& out) const {
-  const auto found = std::find_if(templateFunctions.items.begin(), templateFunctions.items.end(),
-                                  TemplateFunctionEqualityComparator(name));
-  if (found == templateFunctions.items.end())
+  const auto found = templateFunctionIndex.find(name);
+  if (found == templateFunctionIndex.end())
     return false;
-  out = *found;
+  out = found->second;
   return true;
 }
 
 bool Parser::findFunction(const std::string& name, Function*& out) const {
-  const auto found = std::find_if(utilityFunctions.items.begin(), utilityFunctions.items.end(),
-                                  FunctionEqualityComparator(name));
-  if (found == utilityFunctions.items.end())
+  const auto found = utilityFunctionIndex.find(name);
+  if (found == utilityFunctionIndex.end())
     return false;
-  out = *found;
+  out = found->second;
   return true;
 }
 

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,7 +50,9 @@ class Parser {
   bool getFirstTypedef(Typedef*& out);
   bool getNextTypedef(Typedef*& out);
 
-  // Read access for tools and tests.
+  // Read access for tools and tests.  The tokens are the whole file's, scanned
+  // before the parse starts and never moved after it: the constructs view
+  // them.  EndOfInput is the last, unless the file has a lexical error.
   const std::vector<Token>& allTokens() const { return tokens; }
   const std::vector<std::pair<uint32_t, uint32_t>>& pieces() const { return prologuePieces; }
   const std::vector<FuncDecl>& templateDeclarations() const { return templatePrototypes; }
@@ -79,11 +84,12 @@ class Parser {
   };
 
   // Token reading shared by all parse functions.
+  void scanFile();
   void readToken();
   void readSignificantToken();
   void skipLayoutTokens();
   bool skipBalanced(TokenKind open, TokenKind close);
-  uint32_t lastTokenIndex() const { return static_cast<uint32_t>(tokens.size() - 1); }
+  uint32_t lastTokenIndex() const { return nextToken_ - 1; }
   void markOmitted(uint32_t index) { tokens[index].omitFromOutput = true; }
   uint32_t constructStart(uint32_t prevEnd) const;
   void addProloguePiece(uint32_t& prevEnd, uint32_t start);
@@ -102,7 +108,7 @@ class Parser {
   uint32_t nextSignificant(uint32_t index, uint32_t close) const;
   void parseTopLevelDirectiveList(uint32_t& prevEnd);
   void parseDirectiveList(std::vector<Directive*>& list);
-  void parseDirectiveValue(std::vector<Token>& valueTokens);
+  std::vector<Token> parseDirectiveValue();
   void parsePreprocessorLine(uint32_t& prevEnd);
   bool parsePreprocessorDirective(uint32_t start);
   void skipPreprocessorLine(const Token& hash);
@@ -121,7 +127,9 @@ class Parser {
   Token parseFunctionName(const Token& marker);
   const FuncDecl* parsePrototypeOrBody(const Token& marker, const Token& name, uint32_t start,
                                        const std::vector<uint32_t>& markers,
-                                       std::vector<FuncDecl>& prototypes, TokenIndexRange& body);
+                                       std::vector<FuncDecl>& prototypes,
+                                       std::unordered_map<std::string_view, uint32_t>& index,
+                                       TokenIndexRange& body);
   void parseParameterList(std::vector<Parameter*>& parameters);
   Parameter* parseParameter();
   void analyseInlineBody(uint32_t openIndex, uint32_t closeIndex,
@@ -131,7 +139,24 @@ class Parser {
 
   CCodeGenErrorManager errors;
   Scanner scanner;
+  // Directive values are scanned by a scanner of their own, whose errors
+  // never reach the file's report.
+  CCodeGenErrorManager valueErrors;
+  Scanner valueScanner;
+  // The unescaped text of every directive value, which its tokens view; a
+  // deque never moves what it holds.
+  std::deque<std::string> directiveValueTexts;
   Token currentToken;
+  uint32_t nextToken_ = 0;  // index in `tokens` of the token readToken reads next
+  // The lexical error that ends the file's tokens, raised when the parse
+  // reaches it.
+  bool scanFailed_ = false;
+  ScanError scanError_;
+  // The first prototype, template function and utility function of each name.
+  std::unordered_map<std::string_view, uint32_t> utilityPrototypeIndex;
+  std::unordered_map<std::string_view, uint32_t> templatePrototypeIndex;
+  std::unordered_map<std::string_view, TemplateFunction*> templateFunctionIndex;
+  std::unordered_map<std::string_view, Function*> utilityFunctionIndex;
   std::string prologueCache;
   std::vector<std::pair<uint32_t, uint32_t>> prologuePieces;
   std::vector<Token> tokens;

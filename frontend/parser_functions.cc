@@ -1,10 +1,7 @@
 // Template and utility functions, their prototypes and parameters.  Bodies
 // are brace-balanced token ranges; only inline template bodies are analysed
 // further (parser_inline_body.cc).
-#include <algorithm>
-
 #include "frontend/parser.h"
-#include "model/comparators.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -12,10 +9,12 @@ namespace {
 constexpr const char* kInvalidFunction = "invalid function definition or declaration";
 constexpr const char* kInvalidParameter = "invalid parameter declaration";
 
-const FuncDecl* findPrototype(const std::vector<FuncDecl>& prototypes, const std::string& name) {
-  const auto found =
-      std::find_if(prototypes.begin(), prototypes.end(), FuncDeclEqualityComparator(name));
-  return found == prototypes.end() ? nullptr : &*found;
+// The first prototype of that name, exact bytes.
+const FuncDecl* findPrototype(const std::vector<FuncDecl>& prototypes,
+                              const std::unordered_map<std::string_view, uint32_t>& index,
+                              std::string_view name) {
+  const auto found = index.find(name);
+  return found == index.end() ? nullptr : &prototypes[found->second];
 }
 
 }  // namespace
@@ -70,8 +69,8 @@ void Parser::parseTemplateFunction(uint32_t start) {
   if (isInline)
     markers.push_back(inlineIndex);
   TokenIndexRange body{0, 0};
-  const FuncDecl* prototype =
-      parsePrototypeOrBody(marker, name, start, markers, templatePrototypes, body);
+  const FuncDecl* prototype = parsePrototypeOrBody(marker, name, start, markers, templatePrototypes,
+                                                   templatePrototypeIndex, body);
   if (prototype == nullptr)
     return;
   OwnedPointers<LocalVarDecl> localVarDecls;
@@ -84,6 +83,7 @@ void Parser::parseTemplateFunction(uint32_t start) {
       new TemplateFunction(&tokens, name.text, isInline, tokenAt(start), tokenAt(lastTokenIndex()),
                            tokenAt(prototype->first), tokenAt(prototype->end), parameters.release(),
                            localVarDecls.release(), localVarDeclRanges, inlineCodeRange));
+  templateFunctionIndex.try_emplace(name.text, templateFunctions.items.back());
 }
 
 // utilityFunction ::= 'utility' 'static' { token } name '(' ... ')' ( ';' | body )
@@ -112,13 +112,14 @@ void Parser::parseUtilityFunction(uint32_t start) {
   readSignificantToken();
 
   TokenIndexRange body{0, 0};
-  const FuncDecl* prototype =
-      parsePrototypeOrBody(marker, name, start, {markerIndex}, utilityPrototypes, body);
+  const FuncDecl* prototype = parsePrototypeOrBody(marker, name, start, {markerIndex},
+                                                   utilityPrototypes, utilityPrototypeIndex, body);
   if (prototype == nullptr)
     return;
   utilityFunctions.items.push_back(
       new Function(name.text, tokenAt(start), tokenAt(lastTokenIndex()), tokenAt(prototype->first),
                    tokenAt(prototype->end)));
+  utilityFunctionIndex.try_emplace(name.text, utilityFunctions.items.back());
 }
 
 // ( ';' | body ) after a function's parameter list.  A prototype is recorded
@@ -129,11 +130,13 @@ void Parser::parseUtilityFunction(uint32_t start) {
 const FuncDecl* Parser::parsePrototypeOrBody(const Token& marker, const Token& name, uint32_t start,
                                              const std::vector<uint32_t>& markers,
                                              std::vector<FuncDecl>& prototypes,
+                                             std::unordered_map<std::string_view, uint32_t>& index,
                                              TokenIndexRange& body) {
   const FuncDecl* prototype = nullptr;
   if (currentToken.kind == TokenKind::Semicolon) {
     for (const uint32_t index : markers)
       markOmitted(index);
+    index.try_emplace(name.text, static_cast<uint32_t>(prototypes.size()));
     prototypes.push_back({name.text, start, lastTokenIndex() + 1});
   } else if (currentToken.kind == TokenKind::LeftBrace) {
     body.first = lastTokenIndex();
@@ -141,7 +144,7 @@ const FuncDecl* Parser::parsePrototypeOrBody(const Token& marker, const Token& n
       errorThenEndOfFile(marker, kInvalidFunction);
     }
     body.second = lastTokenIndex();
-    prototype = findPrototype(prototypes, name.text);
+    prototype = findPrototype(prototypes, index, name.text);
     if (prototype == nullptr)
       errorAt(name, "missing prototype for " + name.text);
   } else {

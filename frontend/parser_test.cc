@@ -180,7 +180,6 @@ TEST(ParserDirectives, ValueIsScannedAnewIntoTokensOfItsOwn) {
   ASSERT_TRUE(parsed.parser().findDirective("INIT", directive));
   std::string tokens;
   for (const Token& token : directive->valueTokens) {
-    EXPECT_TRUE(token.fileName.empty());
     tokens += std::string(tokenDisplayName(token.kind)) + " " + std::to_string(token.line) + ":" +
               std::to_string(token.column) + "; ";
   }

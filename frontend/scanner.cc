@@ -1,9 +1,12 @@
 #include "frontend/scanner.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace CCodeGenerator {
 namespace {
@@ -18,37 +21,65 @@ bool isIdentifierPart(char c) {
   return isIdentifierStart(c) || isDigit(c);
 }
 
-// Reads the file as bytes and turns every CR LF pair into one LF, which is
-// what a text-mode read gives on the platforms that have one.
+// Reads the file as bytes in one go and turns every CR LF pair into one LF,
+// which is what a text-mode read gives on the platforms that have one.
 bool readTextFile(const std::string& fileName, std::string& out) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in)
+  const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0)
     return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad())
-    return false;
-  out.clear();
-  out.reserve(bytes.size() + 1);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-      continue;
-    out.push_back(bytes[i]);
+  struct stat attributes {};
+  const bool regular = ::fstat(descriptor, &attributes) == 0 && S_ISREG(attributes.st_mode);
+  // A regular file is read at its size; anything else (or a file that grows
+  // meanwhile) in steps until the end.
+  size_t capacity = regular ? static_cast<size_t>(attributes.st_size) + 1 : 65536;
+  out.resize(capacity);
+  size_t size = 0;
+  bool ok = true;
+  while (true) {
+    if (size == capacity) {
+      capacity *= 2;
+      out.resize(capacity);
+    }
+    const ssize_t count = ::read(descriptor, out.data() + size, capacity - size);
+    if (count < 0) {
+      if (errno == EINTR)
+        continue;
+      ok = false;
+      break;
+    }
+    if (count == 0)
+      break;
+    size += static_cast<size_t>(count);
   }
+  ::close(descriptor);
+  if (!ok)
+    return false;
+  // CR LF to LF in place; most files have no carriage return at all.
+  char* const begin = out.data();
+  char* write = static_cast<char*>(std::memchr(begin, '\r', size));
+  if (write != nullptr) {
+    const char* read = write;
+    const char* const end = begin + size;
+    while (read < end) {
+      if (*read == '\r' && read + 1 < end && read[1] == '\n') {
+        ++read;
+        continue;
+      }
+      *write++ = *read++;
+    }
+    size = static_cast<size_t>(write - begin);
+  }
+  out.resize(size);
   return true;
 }
 
 }  // namespace
 
 Scanner::Scanner(CCodeGenErrorManager& errors) : errors_(errors) {
-  for (int value = 0; value < kTokenKindCount; ++value) {
-    const auto kind = static_cast<TokenKind>(value);
-    if (const char* keyword = tokenKeywordText(kind))
-      keywordTable_.emplace(keyword, kind);
-  }
+  setTextView({});
 }
 
 void Scanner::openFile(const std::string& fileName) {
-  fileName_ = fileName;
   errors_.setFileName(fileName);
   struct stat attributes {};
   if (::stat(fileName.c_str(), &attributes) != 0) {
@@ -59,42 +90,44 @@ void Scanner::openFile(const std::string& fileName) {
   if (S_ISDIR(attributes.st_mode) || !readTextFile(fileName, text)) {
     errors_.reportFatal("unable to open file");
   }
-  setText(text);
+  ownedText_ = std::move(text);
+  setTextView(ownedText_);
 }
 
 void Scanner::setText(const std::string& text) {
-  text_ = text;
-  start_ = 0;
-  current_ = 0;
+  ownedText_ = text;
+  setTextView(ownedText_);
+}
+
+void Scanner::setTextView(std::string_view text) {
+  // An empty view may have no characters at all; tokens always point somewhere.
+  text_ = text.data() != nullptr ? text : std::string_view("", 0);
+  current_ = text_.data();
+  end_ = current_ + text_.size();
   line_ = 1;
   column_ = 1;
 }
 
-char Scanner::peek(size_t ahead) const {
-  const size_t index = current_ + ahead;
-  return index < text_.size() ? text_[index] : '\0';
-}
-
-bool Scanner::accept(char second) {
-  if (atEnd() || text_[current_] != second)
-    return false;
-  ++current_;
-  return true;
-}
-
-void Scanner::fatalHere(const char* message) {
-  errors_.reportFatal(line_, column_, message);
+bool Scanner::fail(int32_t line, int32_t column, const char* message) {
+  error_ = {line, column, message};
+  return false;
 }
 
 void Scanner::nextToken(Token& out) {
-  while (!atEnd() && text_[current_] == '\r')
+  if (!scanToken(out))
+    errors_.reportFatal(error_.line, error_.column, error_.message);
+}
+
+bool Scanner::scanToken(Token& out) {
+  while (current_ != end_ && *current_ == '\r')
     ++current_;
-  start_ = current_;
+  const char* const start = current_;
   pendingLines_ = 0;
 
   TokenKind kind = TokenKind::EndOfInput;
-  if (!atEnd()) {
-    const char c = text_[current_++];
+  bool ok = true;
+  if (current_ != end_) {
+    const char c = *current_++;
     switch (c) {
       case '\t':
         kind = TokenKind::Tab;
@@ -103,7 +136,7 @@ void Scanner::nextToken(Token& out) {
         kind = TokenKind::LineBreak;
         break;
       case ' ':
-        while (!atEnd() && text_[current_] == ' ')
+        while (current_ != end_ && *current_ == ' ')
           ++current_;
         kind = TokenKind::Whitespace;
         break;
@@ -182,7 +215,7 @@ void Scanner::nextToken(Token& out) {
         kind = TokenKind::LineContinuation;
         break;
       case ']':
-        if (remaining() >= 3 && text_.compare(current_, 3, "]*/") == 0) {
+        if (remaining() >= 3 && std::memcmp(current_, "]*/", 3) == 0) {
           current_ += 3;
           kind = TokenKind::EndDirective;
         } else {
@@ -190,33 +223,37 @@ void Scanner::nextToken(Token& out) {
         }
         break;
       case '/':
-        kind = scanSlash();
+        ok = scanSlash(kind);
         break;
       case '"':
-        kind = scanQuoted('"', TokenKind::StringLiteral, "invalid string literal");
+        kind = TokenKind::StringLiteral;
+        ok = scanQuoted('"', "invalid string literal");
         break;
       case '\'':
-        kind = scanQuoted('\'', TokenKind::CharacterLiteral, "invalid character literal");
+        kind = TokenKind::CharacterLiteral;
+        ok = scanQuoted('\'', "invalid character literal");
         break;
       default:
         if (isDigit(c)) {
-          kind = scanNumber();
+          ok = scanNumber(kind);
         } else if (isIdentifierStart(c)) {
-          kind = scanIdentifier();
+          while (current_ != end_ && isIdentifierPart(*current_))
+            ++current_;
+          kind = identifierKind(std::string_view(start, static_cast<size_t>(current_ - start)));
         } else {
-          fatalHere("invalid character");
+          ok = failHere("invalid character");
         }
         break;
     }
   }
+  if (!ok)
+    return false;
 
+  const auto length = static_cast<size_t>(current_ - start);
   out.kind = kind;
-  out.fileName = fileName_;
-  out.text = text_.substr(start_, current_ - start_);
+  out.text = std::string_view(start, length);
   out.line = line_;
   out.column = column_;
-  out.startOffset = static_cast<uint32_t>(start_);
-  out.endOffset = static_cast<uint32_t>(current_);
   out.omitFromOutput = false;
 
   if (kind == TokenKind::LineBreak) {
@@ -226,75 +263,80 @@ void Scanner::nextToken(Token& out) {
     line_ += pendingLines_;
     column_ = 1 + static_cast<int32_t>(current_ - lastLineStart_);
   } else {
-    column_ += static_cast<int32_t>(current_ - start_);
+    column_ += static_cast<int32_t>(length);
   }
+  return true;
 }
 
 // '/' has been consumed.
-TokenKind Scanner::scanSlash() {
-  if (accept('='))
-    return TokenKind::DivideAssign;
-  if (remaining() >= 3 && text_.compare(current_, 3, "*[[") == 0) {
+bool Scanner::scanSlash(TokenKind& kind) {
+  if (accept('=')) {
+    kind = TokenKind::DivideAssign;
+    return true;
+  }
+  if (remaining() >= 3 && std::memcmp(current_, "*[[", 3) == 0) {
     current_ += 3;
-    return TokenKind::StartDirective;
+    kind = TokenKind::StartDirective;
+    return true;
   }
   if (peek() == '*')
-    return scanCStyleComment();
-  if (remaining() >= 2 && peek() == '/' && peek(1) != '/')
-    return scanLineComment(TokenKind::DeveloperComment);
-  if (remaining() >= 2 && peek() == '/' && peek(1) == '/')
-    return scanLineComment(TokenKind::Comment);
-  return TokenKind::Slash;
+    return scanCStyleComment(kind);
+  if (remaining() >= 2 && peek() == '/') {
+    kind = peek(1) == '/' ? TokenKind::Comment : TokenKind::DeveloperComment;
+    scanLineComment();
+    return true;
+  }
+  kind = TokenKind::Slash;
+  return true;
 }
 
 // '/' has been consumed and '*' is current; the comment ends at the first "*/"
 // after the opening star.
-TokenKind Scanner::scanCStyleComment() {
+bool Scanner::scanCStyleComment(TokenKind& kind) {
   ++current_;
   while (true) {
-    if (atEnd()) {
-      errors_.reportFatal(line_ + pendingLines_, pendingLines_ > 0 ? 1 : column_,
-                          "unexpected end of file");
+    if (current_ == end_) {
+      return fail(line_ + pendingLines_, pendingLines_ > 0 ? 1 : column_, "unexpected end of file");
     }
-    const char c = text_[current_++];
+    const char c = *current_++;
     if (c == '\n') {
       ++pendingLines_;
       lastLineStart_ = current_;
     } else if (c == '*' && peek() == '/') {
       ++current_;
-      return TokenKind::CStyleComment;
+      kind = TokenKind::CStyleComment;
+      return true;
     }
   }
 }
 
 // Runs up to, not including, the next line feed.
-TokenKind Scanner::scanLineComment(TokenKind kind) {
-  while (!atEnd() && text_[current_] != '\n')
-    ++current_;
-  return kind;
+void Scanner::scanLineComment() {
+  const void* lineFeed = std::memchr(current_, '\n', remaining());
+  current_ = lineFeed != nullptr ? static_cast<const char*>(lineFeed) : end_;
 }
 
 // The opening quote has been consumed.  A backslash takes the next character
 // into the literal whatever it is; a raw line feed is an error.
-TokenKind Scanner::scanQuoted(char quote, TokenKind kind, const char* invalidMessage) {
+bool Scanner::scanQuoted(char quote, const char* invalidMessage) {
   while (true) {
-    if (atEnd())
-      fatalHere("unexpected end of file");
-    const char c = text_[current_++];
+    if (current_ == end_)
+      return failHere("unexpected end of file");
+    const char c = *current_++;
     if (c == quote)
-      return kind;
+      return true;
     if (c == '\n')
-      fatalHere(invalidMessage);
+      return failHere(invalidMessage);
     if (c == '\\') {
-      if (atEnd())
-        fatalHere("unexpected end of file");
+      if (current_ == end_)
+        return failHere("unexpected end of file");
       ++current_;
     }
   }
 }
 
 // The first digit has been consumed.
-TokenKind Scanner::scanNumber() {
+bool Scanner::scanNumber(TokenKind& kind) {
   bool real = false;
   while (isDigit(peek()))
     ++current_;
@@ -309,22 +351,15 @@ TokenKind Scanner::scanNumber() {
     ++current_;
     if (peek() == '+' || peek() == '-')
       ++current_;
-    if (atEnd())
-      fatalHere("unexpected end of file");
+    if (current_ == end_)
+      return failHere("unexpected end of file");
     if (!isDigit(peek()))
-      fatalHere("invalid real literal");
+      return failHere("invalid real literal");
     while (isDigit(peek()))
       ++current_;
   }
-  return real ? TokenKind::RealNumber : TokenKind::Integer;
-}
-
-// The first character has been consumed.
-TokenKind Scanner::scanIdentifier() {
-  while (!atEnd() && isIdentifierPart(text_[current_]))
-    ++current_;
-  const auto keyword = keywordTable_.find(text_.substr(start_, current_ - start_));
-  return keyword != keywordTable_.end() ? keyword->second : TokenKind::Identifier;
+  kind = real ? TokenKind::RealNumber : TokenKind::Integer;
+  return true;
 }
 
 }  // namespace CCodeGenerator

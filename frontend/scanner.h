@@ -3,57 +3,82 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
 
 #include "frontend/error_manager.h"
 #include "frontend/token.h"
 
 namespace CCodeGenerator {
 
+// Where scanning stopped at a lexical error, and why.
+struct ScanError {
+  int32_t line = 0;
+  int32_t column = 0;
+  const char* message = "";
+};
+
 class Scanner {
  public:
   explicit Scanner(CCodeGenErrorManager& errors);
   virtual ~Scanner() = default;
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
 
-  // Loads a template file; a missing or unreadable file is a fatal diagnostic.
+  // Loads a template file in one read; a missing or unreadable file is a
+  // fatal diagnostic.  The scanner keeps the text, which the tokens view.
   void openFile(const std::string& fileName);
-  // Scans `text` from its start (used for directive values).
+  // Scans a copy of `text` from its start.
   void setText(const std::string& text);
-  // The next token; EndOfInput for ever once the text is exhausted.
-  void nextToken(Token& out);
+  // Scans `text` from its start without copying it: the caller keeps the
+  // characters alive for as long as the tokens are used.
+  void setTextView(std::string_view text);
+  // Starts again at the beginning of the current text.
+  void restart() { setTextView(text_); }
 
-  // The whole text read by openFile or given to setText.
-  const std::string& text() const { return text_; }
+  // The next token; EndOfInput for ever once the text is exhausted.  A
+  // lexical error is a fatal diagnostic of the error manager.
+  void nextToken(Token& out);
+  // The same without the error manager: false at a lexical error, which
+  // lastError() then describes.  `out` is unspecified after an error.
+  bool scanToken(Token& out);
+  const ScanError& lastError() const { return error_; }
+
+  // The whole text read by openFile or given to setText / setTextView.
+  std::string_view text() const { return text_; }
 
  private:
-  bool atEnd() const { return current_ >= text_.size(); }
+  size_t remaining() const { return static_cast<size_t>(end_ - current_); }
   // The character `ahead` places after the current one, or '\0' past the end.
-  char peek(size_t ahead = 0) const;
-  size_t remaining() const { return text_.size() - current_; }
-  [[noreturn]] void fatalHere(const char* message);
+  char peek(size_t ahead = 0) const { return ahead < remaining() ? current_[ahead] : '\0'; }
+  bool fail(int32_t line, int32_t column, const char* message);
+  bool failHere(const char* message) { return fail(line_, column_, message); }
 
-  TokenKind scanSlash();
-  TokenKind scanCStyleComment();
-  TokenKind scanLineComment(TokenKind kind);
-  TokenKind scanQuoted(char quote, TokenKind kind, const char* invalidMessage);
-  TokenKind scanNumber();
-  TokenKind scanIdentifier();
+  bool scanSlash(TokenKind& kind);
+  bool scanCStyleComment(TokenKind& kind);
+  void scanLineComment();
+  bool scanQuoted(char quote, const char* invalidMessage);
+  bool scanNumber(TokenKind& kind);
   // Consumes `second` if it is the current character.
-  bool accept(char second);
+  bool accept(char second) {
+    if (current_ == end_ || *current_ != second)
+      return false;
+    ++current_;
+    return true;
+  }
 
-  std::map<std::string, TokenKind> keywordTable_;
   CCodeGenErrorManager& errors_;
-  std::string fileName_;
+  std::string ownedText_;  // the text of openFile and setText
+  std::string_view text_;
+  const char* current_ = nullptr;
+  const char* end_ = nullptr;
   int32_t line_ = 1;
   int32_t column_ = 1;
-  std::string text_;
-  size_t start_ = 0;
-  size_t current_ = 0;
-  // Line breaks inside the token being scanned and the offset after the last
+  // Line breaks inside the token being scanned and the place after the last
   // of them; only C style comments move the line counter this way.
   int32_t pendingLines_ = 0;
-  size_t lastLineStart_ = 0;
+  const char* lastLineStart_ = nullptr;
+  ScanError error_;
 };
 
 }  // namespace CCodeGenerator

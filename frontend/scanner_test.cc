@@ -35,11 +35,17 @@ std::vector<Token> scanAll(Scanner& scanner) {
   return tokens;
 }
 
+// The tokens view `text`, which the caller keeps.
 std::vector<Token> scanText(const std::string& text) {
   CCodeGenErrorManager errors;
   Scanner scanner(errors);
-  scanner.setText(text);
+  scanner.setTextView(text);
   return scanAll(scanner);
+}
+
+// Where the token starts in `text`, which it views.
+size_t offsetIn(std::string_view text, const Token& token) {
+  return static_cast<size_t>(token.text.data() - text.data());
 }
 
 std::vector<Lexeme> lexemes(const std::string& text) {
@@ -62,11 +68,13 @@ std::string positions(const std::string& text) {
   return result;
 }
 
-// Kind, text, position and offsets of a token, for whole-list comparisons.
-std::string describe(const Token& token) {
+// Kind, text, position and offsets in `text` of a token, for whole-list
+// comparisons.
+std::string describe(std::string_view text, const Token& token) {
+  const size_t start = offsetIn(text, token);
   return std::string(tokenDisplayName(token.kind)) + " \"" + token.text + "\" " +
          std::to_string(token.line) + ":" + std::to_string(token.column) + " [" +
-         std::to_string(token.startOffset) + "," + std::to_string(token.endOffset) + ")";
+         std::to_string(start) + "," + std::to_string(start + token.text.size()) + ")";
 }
 
 struct KindCase {
@@ -211,11 +219,11 @@ TEST(Scanner, TokenTextsGiveBackTheTextLessCarriageReturnsBeforeTokens) {
   uint32_t previousEnd = 0;
   for (const Token& token : scanText(text)) {
     joined += token.text;
-    EXPECT_EQ(text.substr(token.startOffset, token.endOffset - token.startOffset), token.text);
-    EXPECT_GE(token.startOffset, previousEnd);
-    EXPECT_TRUE(token.fileName.empty());
+    const size_t start = offsetIn(text, token);
+    EXPECT_EQ(text.substr(start, token.text.size()), token.text);
+    EXPECT_GE(start, previousEnd);
     EXPECT_FALSE(token.omitFromOutput);
-    previousEnd = token.endOffset;
+    previousEnd = static_cast<uint32_t>(start + token.text.size());
   }
   EXPECT_EQ(joined, expected);
 }
@@ -236,10 +244,8 @@ TEST(Scanner, FileWithCrLfLineEndsScansLikeTheSameFileWithLf) {
     scanner.openFile(files[i]->path());
     EXPECT_EQ(scanner.text(), lf);
     EXPECT_EQ(errors.fileName(), files[i]->path());
-    for (const Token& token : scanAll(scanner)) {
-      EXPECT_EQ(token.fileName, files[i]->path());
-      described[i].push_back(describe(token));
-    }
+    for (const Token& token : scanAll(scanner))
+      described[i].push_back(describe(scanner.text(), token));
   }
   EXPECT_EQ(described[1], described[0]);
   EXPECT_EQ(described[0].back(), "end of input \"\" 5:4 [33,33)");
@@ -287,7 +293,7 @@ TEST(Scanner, EndOfInputRepeatsAtTheEndOfTheText) {
   scanner.nextToken(token);
   for (int i = 0; i < 3; ++i) {
     scanner.nextToken(token);
-    EXPECT_EQ(describe(token), "end of input \"\" 2:1 [3,3)");
+    EXPECT_EQ(describe(scanner.text(), token), "end of input \"\" 2:1 [3,3)");
   }
 }
 

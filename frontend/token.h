@@ -2,14 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 namespace CCodeGenerator {
 
 // Every kind the scanner can produce, plus the group markers that exist only so
 // that diagnostics can name a whole group ("expected an expression").  The
 // numeric values are fixed: they are part of the template language's contract.
-enum class TokenKind : int32_t {
+// One byte holds them all, which keeps a token small.
+enum class TokenKind : uint8_t {
   StatementGroupBegin = 0,
   Comment = 1,
   CStyleComment = 2,
@@ -103,15 +106,91 @@ const char* tokenKeywordText(TokenKind kind);
 // everything the parser steps over when it looks for the next significant token.
 bool isLayoutToken(TokenKind kind);
 
+// The kind of an identifier's spelling: a keyword kind, or Identifier.  One
+// table, built once from the keyword column of the token table, serves every
+// scanner of the program.
+TokenKind identifierKind(std::string_view spelling);
+
+// The characters of a token: a view of text that outlives the token, the
+// template file's text or a directive value, both kept by the parser.  It
+// reads like a std::string_view and converts to one, and to a std::string for
+// callers that keep a copy.  Twelve bytes (pointer and 32-bit length, packed to
+// 4-byte alignment), so that a whole token takes 24: a template holds about one
+// token for every three bytes of text.
+#pragma pack(push, 4)
+class TokenText {
+ public:
+  static constexpr size_t npos = std::string_view::npos;
+
+  constexpr TokenText() noexcept = default;
+  constexpr TokenText(std::string_view text) noexcept
+      : data_(text.data()), size_(static_cast<uint32_t>(text.size())) {}
+  constexpr TokenText(const char* text) noexcept : TokenText(std::string_view(text)) {}
+
+  constexpr std::string_view view() const noexcept { return {data_, size_}; }
+  constexpr operator std::string_view() const noexcept { return view(); }
+  operator std::string() const { return std::string(data_, size_); }
+
+  constexpr const char* data() const noexcept { return data_; }
+  constexpr size_t size() const noexcept { return size_; }
+  constexpr bool empty() const noexcept { return size_ == 0; }
+  constexpr const char* begin() const noexcept { return data_; }
+  constexpr const char* end() const noexcept { return data_ + size_; }
+  constexpr char operator[](size_t index) const noexcept { return data_[index]; }
+  constexpr char front() const noexcept { return data_[0]; }
+  constexpr char back() const noexcept { return data_[size_ - 1]; }
+  constexpr std::string_view substr(size_t position, size_t count = npos) const {
+    return view().substr(position, count);
+  }
+  constexpr size_t find(char c, size_t position = 0) const noexcept {
+    return view().find(c, position);
+  }
+
+  friend constexpr bool operator==(TokenText a, TokenText b) noexcept {
+    return a.view() == b.view();
+  }
+  friend constexpr bool operator==(TokenText a, std::string_view b) noexcept {
+    return a.view() == b;
+  }
+  friend constexpr bool operator==(TokenText a, const char* b) noexcept {
+    return a.view() == std::string_view(b);
+  }
+  friend bool operator==(TokenText a, const std::string& b) noexcept {
+    return a.view() == std::string_view(b);
+  }
+  friend std::ostream& operator<<(std::ostream& out, TokenText text) { return out << text.view(); }
+
+ private:
+  const char* data_ = "";
+  uint32_t size_ = 0;
+};
+#pragma pack(pop)
+
+inline std::string operator+(const std::string& a, TokenText b) {
+  std::string joined;
+  joined.reserve(a.size() + b.size());
+  return joined.append(a).append(b.view());
+}
+inline std::string operator+(const char* a, TokenText b) {
+  return std::string(a) + b;
+}
+inline std::string operator+(TokenText a, const std::string& b) {
+  return std::string(a) + b;
+}
+inline std::string operator+(TokenText a, const char* b) {
+  return std::string(a) + b;
+}
+
+// A token of a template file or of a directive value.  Its text points into
+// the scanned text; the file it comes from is named once, by the parser's
+// error manager.
 struct Token {
-  TokenKind kind = TokenKind::EndOfInput;
-  std::string fileName;  // as passed to the scanner; empty for directive values
-  std::string text;      // exact characters, empty for EndOfInput
+  TokenText text;  // exact characters, empty for EndOfInput
   int32_t line = 1;
   int32_t column = 1;
-  uint32_t startOffset = 0;
-  uint32_t endOffset = 0;
+  TokenKind kind = TokenKind::EndOfInput;
   bool omitFromOutput = false;  // set by the parser on template-only words
 };
+static_assert(sizeof(Token) == 24, "a token takes 24 bytes");
 
 }  // namespace CCodeGenerator

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/parse_dump.h"
 #include "frontend/template_check.h"
 #include "host/diagnostic_format.h"
 #include "host/error_sink.h"
@@ -25,18 +26,15 @@ constexpr const char* kProgramName = "orvek-codegen";
 // callback sets it; it runs only once the whole command line has parsed.
 using CommandAction = std::function<int()>;
 
-// The module's Test_ParseFile and Test_ParseFileAndDisplayResults write to
-// standard output; flush both the stream and the C stdio buffer before
-// anything else runs.
+// The report is written to std::cout; flush both the stream and the C stdio
+// buffer around it, so that nothing written through either comes out of order.
 void flushStandardOutput() {
   std::cout.flush();
   std::fflush(stdout);
 }
 
-// The entry points print but return nothing; the verdict comes from the
-// template check, which parses the same file the same way.
-int exitStatusOf(const CCodeGenerator::TemplateCheckResult& result) {
-  return result.ok ? kExitSuccess : kExitTemplateErrors;
+int exitStatusOf(bool parsed) {
+  return parsed ? kExitSuccess : kExitTemplateErrors;
 }
 
 struct CheckOptions {
@@ -44,25 +42,29 @@ struct CheckOptions {
   std::string format = "text";
 };
 
-int runCheck(const CheckOptions& options, const ModuleHost& host) {
+// check and dump parse the template once, here, and print the report with the
+// front end's own writer, the one behind the module's Test_ParseFile and
+// Test_ParseFileAndDisplayResults, so that the bytes are the module's; the
+// exit status comes from the same parse.
+int runCheck(const CheckOptions& options, const ModuleHost& /*host*/) {
   if (options.format == "gcc") {
     const CCodeGenerator::TemplateCheckResult result =
         CCodeGenerator::checkTemplateFile(options.templatePath);
     std::cout << formatGccCheckReport(options.templatePath, result);
     flushStandardOutput();
-    return exitStatusOf(result);
+    return exitStatusOf(result.ok);
   }
   flushStandardOutput();
-  host.module().exports().Test_ParseFile(options.templatePath.c_str());
+  const bool parsed = CCodeGenerator::parseFileAndReport(options.templatePath, std::cout);
   flushStandardOutput();
-  return exitStatusOf(CCodeGenerator::checkTemplateFile(options.templatePath));
+  return exitStatusOf(parsed);
 }
 
-int runDump(const std::string& templatePath, const ModuleHost& host) {
+int runDump(const std::string& templatePath, const ModuleHost& /*host*/) {
   flushStandardOutput();
-  host.module().exports().Test_ParseFileAndDisplayResults(templatePath.c_str());
+  const bool parsed = CCodeGenerator::parseFileAndDisplayResults(templatePath, std::cout);
   flushStandardOutput();
-  return exitStatusOf(CCodeGenerator::checkTemplateFile(templatePath));
+  return exitStatusOf(parsed);
 }
 
 std::string versionText(const VersionTriple& triple) {

@@ -1,12 +1,51 @@
 #include "model/code_construct.h"
 
 #include <algorithm>
-
-#include "model/comparators.h"
+#include <stdexcept>
 
 namespace CCodeGenerator {
 
-void collectTokenReferences(const std::vector<Token>& tokens, std::vector<CodeConstruct*>& work,
+ReferenceCandidates::ReferenceCandidates(const std::vector<CodeConstruct*>& constructs)
+    : constructs_(constructs), names_(constructs.size()), remaining_(constructs.size()) {
+  byName_.reserve(constructs.size());
+  for (size_t i = 0; i < constructs_.size(); ++i) {
+    constructs_[i]->getName(names_[i]);
+    byName_[names_[i]].positions.push_back(static_cast<uint32_t>(i));
+  }
+}
+
+CodeConstruct* ReferenceCandidates::take(std::string_view name) {
+  if (remaining_ == 0)
+    return nullptr;
+  const auto found = byName_.find(name);
+  if (found == byName_.end())
+    return nullptr;
+  Named& named = found->second;
+  if (named.next == named.positions.size())
+    return nullptr;
+  --remaining_;
+  return constructs_[named.positions[named.next++]];
+}
+
+void ReferenceCandidates::takeAllNamed(const std::vector<std::string_view>& names,
+                                       std::vector<CodeConstruct*>& out) {
+  std::vector<uint32_t> taken;
+  for (const std::string_view name : names) {
+    const auto found = byName_.find(name);
+    if (found == byName_.end())
+      continue;
+    Named& named = found->second;
+    taken.insert(taken.end(), named.positions.begin() + static_cast<ptrdiff_t>(named.next),
+                 named.positions.end());
+    remaining_ -= named.positions.size() - named.next;
+    named.next = named.positions.size();
+  }
+  std::sort(taken.begin(), taken.end());
+  for (const uint32_t position : taken)
+    out.push_back(constructs_[position]);
+}
+
+void collectTokenReferences(TokenSpan tokens, ReferenceCandidates& work,
                             std::vector<CodeConstruct*>& referenced) {
   for (const Token& token : tokens) {
     if (work.empty()) {
@@ -15,33 +54,36 @@ void collectTokenReferences(const std::vector<Token>& tokens, std::vector<CodeCo
     if (token.kind != TokenKind::Identifier) {
       continue;
     }
-    const auto match =
-        std::find_if(work.begin(), work.end(), CodeConstructEqualityComparator(token.text));
-    if (match != work.end()) {
-      referenced.push_back(*match);
-      work.erase(match);
+    if (CodeConstruct* match = work.take(token.text)) {
+      referenced.push_back(match);
     }
   }
 }
 
+const Token& firstTokenOf(TokenSpan tokens) {
+  if (tokens.empty())
+    throw std::out_of_range("a construct without tokens has no position");
+  return tokens.front();
+}
+
 NamedTokenConstruct::NamedTokenConstruct(const std::string& name, TokenIterator first,
                                          TokenIterator last)
-    : name(name), tokens(first, last) {}
+    : name(name), tokens(tokenSpan(first, last)) {}
 
 void NamedTokenConstruct::getText(std::string& out) {
   if (text.empty()) {
-    writeTokens(tokens.begin(), tokens.end(), text);
+    writeTokens(tokens, text);
   }
   out = text;
 }
 
-void NamedTokenConstruct::collectReferences(std::vector<CodeConstruct*> candidates,
+void NamedTokenConstruct::collectReferences(ReferenceCandidates& candidates,
                                             std::vector<CodeConstruct*>& referenced) {
   collectTokenReferences(tokens, candidates, referenced);
 }
 
 void NamedTokenConstruct::getPosition(int& line, int& column) {
-  const Token& first = tokens.at(0);
+  const Token& first = firstTokenOf(tokens);
   line = first.line;
   column = first.column;
 }

@@ -1,8 +1,12 @@
-// The constructs of a parsed template: each keeps a copy of its tokens and
-// writes its own C text from them.
+// The constructs of a parsed template: each views its tokens, which the
+// parser keeps for as long as the constructs live, and writes its own C text
+// from them.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/token.h"
@@ -10,15 +14,55 @@
 
 namespace CCodeGenerator {
 
+class CodeConstruct;
+
+// The constructs that references may still reach, found by name.  They keep
+// the order in which they were given; one that is reached ("taken") leaves, so
+// that the next look-up of its name finds the next construct of that name.
+// Looking up and taking cost constant time, whatever the number of constructs.
+class ReferenceCandidates {
+ public:
+  ReferenceCandidates() = default;
+  explicit ReferenceCandidates(const std::vector<CodeConstruct*>& constructs);
+  ReferenceCandidates(const ReferenceCandidates&) = delete;
+  ReferenceCandidates& operator=(const ReferenceCandidates&) = delete;
+
+  bool empty() const { return remaining_ == 0; }
+  // The first remaining construct whose name is exactly `name`, which
+  // leaves; null if there is none.
+  CodeConstruct* take(std::string_view name);
+  // Every remaining construct whose name is exactly one of `names`; they
+  // leave and are appended to `out` in the order the constructs were given.
+  void takeAllNamed(const std::vector<std::string_view>& names, std::vector<CodeConstruct*>& out);
+
+ private:
+  struct Named {
+    std::vector<uint32_t> positions;  // into constructs_, ascending
+    size_t next = 0;                  // the first that has not left
+  };
+
+  std::vector<CodeConstruct*> constructs_;
+  std::vector<std::string> names_;  // never grows after construction: the keys view it
+  std::unordered_map<std::string_view, Named> byName_;
+  size_t remaining_ = 0;
+};
+
 class CodeConstruct {
  public:
   virtual ~CodeConstruct() = default;
   virtual void getName(std::string& out) = 0;
   virtual void getText(std::string& out) = 0;
   // Appends to `referenced` every candidate whose name this construct's
-  // identifiers mention, once each, in the order of first mention.
-  virtual void collectReferences(std::vector<CodeConstruct*> candidates,
+  // identifiers mention, once each, in the order of first mention; each one
+  // appended leaves the candidates.
+  virtual void collectReferences(ReferenceCandidates& candidates,
                                  std::vector<CodeConstruct*>& referenced) = 0;
+  // The same over a plain list, which stays as it is.
+  void collectReferences(const std::vector<CodeConstruct*>& candidates,
+                         std::vector<CodeConstruct*>& referenced) {
+    ReferenceCandidates index(candidates);
+    collectReferences(index, referenced);
+  }
   // Line and column of the first token; std::out_of_range without tokens.
   virtual void getPosition(int& line, int& column) = 0;
 };
@@ -29,13 +73,14 @@ class NamedTokenConstruct : public CodeConstruct {
   NamedTokenConstruct(const std::string& name, TokenIterator first, TokenIterator last);
   void getName(std::string& out) override { out = name; }
   void getText(std::string& out) override;
-  void collectReferences(std::vector<CodeConstruct*> candidates,
+  using CodeConstruct::collectReferences;
+  void collectReferences(ReferenceCandidates& candidates,
                          std::vector<CodeConstruct*>& referenced) override;
   void getPosition(int& line, int& column) override;
 
   std::string name;
   std::string text;  // cache, empty until built
-  std::vector<Token> tokens;
+  TokenSpan tokens;
 };
 
 class GlobalVarDecl : public NamedTokenConstruct {
@@ -54,8 +99,11 @@ class Typedef : public NamedTokenConstruct {
 };
 
 // Scans `tokens` for identifiers naming a construct of `work`; each match is
-// appended to `referenced` and removed from `work`.
-void collectTokenReferences(const std::vector<Token>& tokens, std::vector<CodeConstruct*>& work,
+// appended to `referenced` and leaves `work`.
+void collectTokenReferences(TokenSpan tokens, ReferenceCandidates& work,
                             std::vector<CodeConstruct*>& referenced);
+
+// The first token of a construct's range; std::out_of_range without tokens.
+const Token& firstTokenOf(TokenSpan tokens);
 
 }  // namespace CCodeGenerator

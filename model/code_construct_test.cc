@@ -16,20 +16,27 @@
 namespace CCodeGenerator {
 namespace {
 
+using testing::keepTestTokens;
 using testing::lexTokens;
 using testing::lexTokensOmitting;
 
 std::unique_ptr<GlobalVarDecl> makeGlobal(const std::string& name, const std::string& text) {
-  const std::vector<Token> tokens = lexTokens(text);
+  const std::vector<Token>& tokens = keepTestTokens(lexTokens(text));
   return std::make_unique<GlobalVarDecl>(name, tokens.begin(), tokens.end());
+}
+
+std::unique_ptr<Function> makeFunction(const std::string& name,
+                                       const std::vector<Token>& definitionTokens,
+                                       const std::string& declaration) {
+  const std::vector<Token>& kept = keepTestTokens(definitionTokens);
+  const std::vector<Token>& declarationTokens = keepTestTokens(lexTokens(declaration));
+  return std::make_unique<Function>(name, kept.begin(), kept.end(), declarationTokens.begin(),
+                                    declarationTokens.end());
 }
 
 std::unique_ptr<Function> makeFunction(const std::string& name, const std::string& definition,
                                        const std::string& declaration) {
-  const std::vector<Token> definitionTokens = lexTokens(definition);
-  const std::vector<Token> declarationTokens = lexTokens(declaration);
-  return std::make_unique<Function>(name, definitionTokens.begin(), definitionTokens.end(),
-                                    declarationTokens.begin(), declarationTokens.end());
+  return makeFunction(name, lexTokens(definition), declaration);
 }
 
 std::vector<std::string> namesOf(const std::vector<CodeConstruct*>& constructs) {
@@ -67,7 +74,7 @@ TEST(CodeConstructTest, TextIsCachedOnceItIsNotEmpty) {
   std::unique_ptr<GlobalVarDecl> global = makeGlobal("x", "int x;");
   std::string text;
   global->getText(text);
-  global->tokens = lexTokens("int y;");
+  global->tokens = keepTestTokens(lexTokens("int y;"));
   global->getText(text);
   EXPECT_EQ("int x;", text);
 
@@ -75,7 +82,7 @@ TEST(CodeConstructTest, TextIsCachedOnceItIsNotEmpty) {
   std::unique_ptr<GlobalVarDecl> empty = makeGlobal("x", "// nothing yet");
   empty->getText(text);
   EXPECT_EQ("", text);
-  empty->tokens = lexTokens("int x;");
+  empty->tokens = keepTestTokens(lexTokens("int x;"));
   empty->getText(text);
   EXPECT_EQ("int x;", text);
 }
@@ -91,8 +98,8 @@ TEST(CodeConstructTest, FunctionTextsAndCaches) {
   EXPECT_EQ("static int u(int a);", text);
   EXPECT_EQ("u", function->getName());
 
-  function->definitionTokens = lexTokens("changed");
-  function->declarationTokens = lexTokens("changed");
+  function->definitionTokens = keepTestTokens(lexTokens("changed"));
+  function->declarationTokens = keepTestTokens(lexTokens("changed"));
   function->getText(text);
   EXPECT_EQ("static utility int u(int a)\n{\n\treturn a;}", text);
   function->getDeclarationText(text);
@@ -104,8 +111,7 @@ TEST(CodeConstructTest, FunctionTextsAndCaches) {
   placed->getPosition(line, column);
   EXPECT_EQ(1, line);
   EXPECT_EQ(1, column);
-  placed->definitionTokens.erase(placed->definitionTokens.begin(),
-                                 placed->definitionTokens.begin() + 3);
+  placed->definitionTokens = placed->definitionTokens.subspan(3);
   placed->getPosition(line, column);
   EXPECT_EQ(3, line);
   EXPECT_EQ(3, column);
@@ -132,12 +138,12 @@ TEST(CodeConstructTest, CollectReferencesReportsEachCandidateOnceInOrderOfFirstU
 
   // Raw tokens count, directive lists and omitted words included; literals and
   // comments do not.
-  std::unique_ptr<Function> user = makeFunction(
-      "user", "static c user(int x /*[[ INIT = b ]]*/) { a = c + \"d\"; /* e */ // f\n a; }",
-      "static c user(int x);");
-  user->definitionTokens[0].omitFromOutput = true;
-  user->definitionTokens[0].text = "d";
-  user->definitionTokens[0].kind = TokenKind::Identifier;
+  std::vector<Token> userTokens =
+      lexTokens("static c user(int x /*[[ INIT = b ]]*/) { a = c + \"d\"; /* e */ // f\n a; }");
+  userTokens[0].omitFromOutput = true;
+  userTokens[0].text = "d";
+  userTokens[0].kind = TokenKind::Identifier;
+  std::unique_ptr<Function> user = makeFunction("user", userTokens, "static c user(int x);");
 
   std::vector<CodeConstruct*> referenced = {f.get()};
   user->collectReferences(candidates, referenced);

@@ -35,15 +35,11 @@ bool CodeConstructEqualityComparator::operator()(CodeConstruct* construct) const
 }
 
 bool FunctionEqualityComparator::operator()(Function* function) const {
-  std::string functionName;
-  function->getName(functionName);
-  return functionName == name;
+  return function->getName() == name;
 }
 
 bool TemplateFunctionEqualityComparator::operator()(TemplateFunction* function) const {
-  std::string functionName;
-  function->getName(functionName);
-  return functionName == name;
+  return function->getName() == name;
 }
 
 bool FuncDeclEqualityComparator::operator()(const FuncDecl& declaration) const {

@@ -1,16 +1,21 @@
 #include "model/directive.h"
 
-#include <algorithm>
-
-#include "model/comparators.h"
+#include <utility>
 
 namespace CCodeGenerator {
 
 Directive::Directive(const std::string& key, TokenIterator first, TokenIterator last)
     : key(key), valueTokens(first, last) {}
 
+Directive::Directive(const std::string& key, std::vector<Token> valueTokens)
+    : key(key), valueTokens(std::move(valueTokens)) {}
+
 bool Directive::hasValueToken(const std::string& text) const {
-  return std::any_of(valueTokens.begin(), valueTokens.end(), TokenEqualityComparator(text));
+  for (const Token& token : valueTokens) {
+    if (token.text == text)
+      return true;
+  }
+  return false;
 }
 
 void Directive::getValueText(std::string& out) const {
@@ -22,7 +27,7 @@ void Directive::getValueText(std::string& out) const {
 
 void Directive::getSubstitutedValueText(const SubstitutionList& substitutions,
                                         std::string& out) const {
-  writeTokens(valueTokens.begin(), valueTokens.end(), substitutions, out);
+  writeTokens(valueTokens, substitutions, out);
 }
 
 }  // namespace CCodeGenerator

@@ -13,7 +13,10 @@ namespace CCodeGenerator {
 
 class Directive {
  public:
+  // The value tokens are copied; their texts must outlive the directive (the
+  // parser keeps every directive value's text).
   Directive(const std::string& key, TokenIterator first, TokenIterator last);
+  Directive(const std::string& key, std::vector<Token> valueTokens);
   virtual ~Directive() = default;
 
   void getKey(std::string& out) const { out = key; }

@@ -2,12 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "frontend/token.h"
 
 namespace CCodeGenerator {
 
 struct FuncDecl {
-  std::string name;
+  TokenText name;      // the name token's text, in the parser's file text
   uint32_t first = 0;  // first token of the prototype (comments above included)
   uint32_t end = 0;    // one past the prototype's semicolon
 };

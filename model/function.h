@@ -15,7 +15,8 @@ class Function : public CodeConstruct {
 
   void getName(std::string& out) override { out = name; }
   void getText(std::string& out) override;
-  void collectReferences(std::vector<CodeConstruct*> candidates,
+  using CodeConstruct::collectReferences;
+  void collectReferences(ReferenceCandidates& candidates,
                          std::vector<CodeConstruct*>& referenced) override;
   void getPosition(int& line, int& column) override;
   void getDeclarationText(std::string& out);
@@ -25,8 +26,8 @@ class Function : public CodeConstruct {
   std::string name;
   std::string definitionText;   // cache
   std::string declarationText;  // cache
-  std::vector<Token> definitionTokens;
-  std::vector<Token> declarationTokens;
+  TokenSpan definitionTokens;
+  TokenSpan declarationTokens;
 };
 
 }  // namespace CCodeGenerator

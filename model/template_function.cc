@@ -8,27 +8,15 @@
 namespace CCodeGenerator {
 namespace {
 
-// Moves every construct of `work` that the directive's value names to
-// `referenced`, in the order of `work`.
-void collectDirectiveReferences(const Directive& directive, std::vector<CodeConstruct*>& work,
+// Moves every construct of `work` that the directive's value names (by the
+// text of any of its tokens) to `referenced`, in the order of `work`.
+void collectDirectiveReferences(const Directive& directive, ReferenceCandidates& work,
                                 std::vector<CodeConstruct*>& referenced) {
-  std::vector<CodeConstruct*> named;
-  std::string name;
-  for (CodeConstruct* construct : work) {
-    construct->getName(name);
-    if (directive.hasValueToken(name)) {
-      named.push_back(construct);
-    }
-  }
-  for (CodeConstruct* construct : named) {
-    referenced.push_back(construct);
-    construct->getName(name);
-    const auto match =
-        std::find_if(work.begin(), work.end(), CodeConstructEqualityComparator(name));
-    if (match != work.end()) {
-      work.erase(match);
-    }
-  }
+  std::vector<std::string_view> names;
+  names.reserve(directive.valueTokens.size());
+  for (const Token& token : directive.valueTokens)
+    names.push_back(token.text);
+  work.takeAllNamed(names, referenced);
 }
 
 // Width of out[lineStart..] on screen, a tab taking `tabWidth` columns.
@@ -67,7 +55,7 @@ TemplateFunction::~TemplateFunction() {
   }
 }
 
-void TemplateFunction::collectReferences(std::vector<CodeConstruct*> candidates,
+void TemplateFunction::collectReferences(ReferenceCandidates& candidates,
                                          std::vector<CodeConstruct*>& referenced) {
   if (candidates.empty()) {
     return;
@@ -148,7 +136,7 @@ void TemplateFunction::getLocalVarDeclBlockText(const SubstitutionList& substitu
     block.insert(block.end(), fileTokens->begin() + range.first,
                  fileTokens->begin() + range.second);
   }
-  writeTokens(block.begin(), block.end(), substitutions, out);
+  writeTokens(block, substitutions, out);
 }
 
 void TemplateFunction::getInlineCodeText(const SubstitutionList& substitutions,

@@ -30,7 +30,8 @@ class TemplateFunction : public Function {
   TemplateFunction(const TemplateFunction&) = delete;
   TemplateFunction& operator=(const TemplateFunction&) = delete;
 
-  void collectReferences(std::vector<CodeConstruct*> candidates,
+  using Function::collectReferences;
+  void collectReferences(ReferenceCandidates& candidates,
                          std::vector<CodeConstruct*>& referenced) override;
 
   bool isInline() const { return isInline_; }

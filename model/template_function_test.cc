@@ -168,7 +168,8 @@ TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBod
   std::vector<CodeConstruct*> candidates;
   // In candidate order: u, f, h, g, k, z, count.
   for (const char* name : {"u", "f", "h", "g", "k", "z", "count"}) {
-    const std::vector<Token> tokens = lexTokens(std::string("int ") + name + ";");
+    const std::vector<Token>& tokens =
+        testing::keepTestTokens(lexTokens(std::string("int ") + name + ";"));
     globals.push_back(std::make_unique<GlobalVarDecl>(name, tokens.begin(), tokens.end()));
     candidates.push_back(globals.back().get());
   }
@@ -181,7 +182,8 @@ TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBod
        makeParameter("b", {makeDirective("INITIAL_VALUE", "z"), makeDirective("ARRAY_SIZE", "z"),
                            makeDirective("INIT", "k = 0; // u")})},
       {});
-  step->definitionTokens = lexTokens("void Step(int count) { u (count); g = 1; }");
+  step->definitionTokens =
+      testing::keepTestTokens(lexTokens("void Step(int count) { u (count); g = 1; }"));
 
   std::vector<CodeConstruct*> referenced;
   step->collectReferences(candidates, referenced);

@@ -5,15 +5,31 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontend/token.h"
 
 namespace CCodeGenerator::testing {
 
-inline Token makeToken(TokenKind kind, const std::string& text, int line = 1, int column = 1) {
+// Tokens view their texts, as the parser's view the file; test texts live
+// here until the test program ends.
+inline std::string_view keepTestText(std::string text) {
+  static std::deque<std::string> texts;
+  return texts.emplace_back(std::move(text));
+}
+
+// Constructs view the tokens they are made of, as they view the parser's;
+// test tokens given to them live here until the test program ends.
+inline const std::vector<Token>& keepTestTokens(std::vector<Token> tokens) {
+  static std::deque<std::vector<Token>> kept;
+  return kept.emplace_back(std::move(tokens));
+}
+
+inline Token makeToken(TokenKind kind, std::string_view text, int line = 1, int column = 1) {
   Token token;
   token.kind = kind;
   token.text = text;
@@ -26,7 +42,8 @@ inline Token makeToken(TokenKind kind, const std::string& text, int line = 1, in
 // integers, runs of spaces, tabs, line breaks, the three comment kinds,
 // directive list brackets, string literals and one-character punctuation.
 // Lines and columns are counted from 1; a tab is one column.
-inline std::vector<Token> lexTokens(const std::string& text) {
+inline std::vector<Token> lexTokens(const std::string& source) {
+  const std::string_view text = keepTestText(source);
   std::vector<Token> tokens;
   int line = 1;
   int column = 1;
@@ -65,7 +82,7 @@ inline std::vector<Token> lexTokens(const std::string& text) {
       i = std::min(text.find('\n', i), text.size());
     } else if (startsWith("/*")) {
       const size_t close = text.find("*/", i + 2);
-      if (close == std::string::npos) {
+      if (close == std::string_view::npos) {
         throw std::invalid_argument("unterminated comment in test text");
       }
       kind = TokenKind::CStyleComment;

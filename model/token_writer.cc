@@ -1,9 +1,5 @@
 #include "model/token_writer.h"
 
-#include <algorithm>
-
-#include "model/comparators.h"
-
 namespace CCodeGenerator {
 namespace {
 
@@ -13,7 +9,7 @@ bool isBlank(const Token& token) {
 
 // Moves `p` over spaces and tabs and then over one line break, if there is
 // one; returns whether a line break was eaten.
-bool skipBlanks(TokenIterator& p, TokenIterator last) {
+bool skipBlanks(const Token*& p, const Token* last) {
   while (p != last && isBlank(*p)) {
     ++p;
   }
@@ -24,18 +20,19 @@ bool skipBlanks(TokenIterator& p, TokenIterator last) {
   return false;
 }
 
-void appendTokens(const std::vector<Token>& tokens, std::vector<Token>& out) {
-  out.insert(out.end(), tokens.begin(), tokens.end());
-}
-
-}  // namespace
-
-void filterTokens(TokenIterator first, TokenIterator last, std::vector<Token>& out) {
-  out.clear();
-  // Blanks after the last written token: written only once it is clear that a
-  // removed template-only part does not leave them dangling.
-  std::vector<Token> pending;
-  TokenIterator p = first;
+// Calls `write` with every token that reaches the output, in order.  The
+// blanks after the last written token are held back (as the run
+// [pendingFirst, pendingLast), always contiguous) until it is clear that a
+// removed template-only part does not leave them dangling.
+template <typename Write>
+void forEachWrittenToken(const Token* first, const Token* last, Write write) {
+  const Token* pendingFirst = first;
+  const Token* pendingLast = first;
+  const auto flushPending = [&] {
+    for (const Token* t = pendingFirst; t != pendingLast; ++t)
+      write(*t);
+  };
+  const Token* p = first;
   while (p != last) {
     if (p->kind == TokenKind::StartDirective) {
       while (p != last && p->kind != TokenKind::EndDirective) {
@@ -50,9 +47,9 @@ void filterTokens(TokenIterator first, TokenIterator last, std::vector<Token>& o
         break;
       }
       if (!lineBreakEaten && p->kind != TokenKind::Comma && p->kind != TokenKind::RightParen) {
-        appendTokens(pending, out);
+        flushPending();
       }
-      pending.clear();
+      pendingFirst = pendingLast = p;
       continue;
     }
     if (p->kind == TokenKind::DeveloperComment || p->omitFromOutput) {
@@ -62,37 +59,52 @@ void filterTokens(TokenIterator first, TokenIterator last, std::vector<Token>& o
         break;
       }
       if (!lineBreakEaten) {
-        appendTokens(pending, out);
+        flushPending();
       }
-      pending.clear();
+      pendingFirst = pendingLast = p;
       continue;
     }
     if (!isBlank(*p)) {
-      appendTokens(pending, out);
-      pending.clear();
-      out.push_back(*p);
+      flushPending();
+      write(*p);
       ++p;
     }
+    pendingFirst = p;
     while (p != last && isBlank(*p)) {
-      pending.push_back(*p);
       ++p;
     }
+    pendingLast = p;
   }
-  // Blanks at the very end of a range are dropped with `pending`.
+  // Blanks at the very end of a range are dropped with the pending run.
 }
 
-void writeTokens(TokenIterator first, TokenIterator last, const SubstitutionList& substitutions,
-                 std::string& out) {
+const IdentifierSubstitution* findSubstitution(const SubstitutionList& substitutions,
+                                               TokenText name) {
+  for (const IdentifierSubstitution& substitution : substitutions) {
+    if (name == substitution.from)
+      return &substitution;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void filterTokens(TokenIterator first, TokenIterator last, std::vector<Token>& out) {
   out.clear();
-  std::vector<Token> filtered;
-  filterTokens(first, last, filtered);
-  for (const Token& token : filtered) {
-    if (token.kind == TokenKind::Identifier && !substitutions.empty()) {
-      const auto match = std::find_if(substitutions.begin(), substitutions.end(),
-                                      IdentifierSubstitutionEqualityComparator(token.text));
-      if (match == substitutions.end()) {
+  const TokenSpan tokens = tokenSpan(first, last);
+  forEachWrittenToken(tokens.data(), tokens.data() + tokens.size(),
+                      [&out](const Token& token) { out.push_back(token); });
+}
+
+void writeTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::string& out) {
+  out.clear();
+  const bool substitute = !substitutions.empty();
+  forEachWrittenToken(tokens.data(), tokens.data() + tokens.size(), [&](const Token& token) {
+    if (token.kind == TokenKind::Identifier && substitute) {
+      const IdentifierSubstitution* match = findSubstitution(substitutions, token.text);
+      if (match == nullptr) {
         out += token.text;
-        continue;
+        return;
       }
       const std::string& to = match->to;
       // `*` before `&x`, or `&` before `*p`, cancel out.
@@ -109,16 +121,25 @@ void writeTokens(TokenIterator first, TokenIterator last, const SubstitutionList
       // A three-slash comment reaches the generated code as a two-slash one.
       out += "//";
       if (token.text.size() > 3) {
-        out.append(token.text, 3, std::string::npos);
+        out.append(token.text.view().substr(3));
       }
     } else {
       out += token.text;
     }
-  }
+  });
+}
+
+void writeTokens(TokenSpan tokens, std::string& out) {
+  writeTokens(tokens, SubstitutionList(), out);
+}
+
+void writeTokens(TokenIterator first, TokenIterator last, const SubstitutionList& substitutions,
+                 std::string& out) {
+  writeTokens(tokenSpan(first, last), substitutions, out);
 }
 
 void writeTokens(TokenIterator first, TokenIterator last, std::string& out) {
-  writeTokens(first, last, SubstitutionList(), out);
+  writeTokens(tokenSpan(first, last), SubstitutionList(), out);
 }
 
 }  // namespace CCodeGenerator
