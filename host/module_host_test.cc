@@ -6,11 +6,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/error_sink.h"
 #include "host/host_options.h"
@@ -303,6 +305,64 @@ TEST(ModuleHostTest, WithoutACauseTheSinkMessageIsTheErrorLine) {
             "orvek-codegen: note: memory ran out during the generation\n");
   ASSERT_EQ(sink->reports().size(), 2u);
   EXPECT_EQ(sink->reports()[0].message, "Something failed.");
+}
+
+// The references the module takes of what the host hands it, it gives back:
+// after many generations in one process, successful and failing, to files and
+// to a code target, every options object, code target and sink holds only
+// the host's own reference and every generator the count it had before.  The
+// strings the module receives and returns are released by the other side;
+// the sanitizer build's leak checker fails the suite if one is left over.
+TEST(ModuleHostTest, ManyGenerationsReleaseEverythingExactlyOnce) {
+  const std::unique_ptr<ModuleHost> host = ModuleHost::load(builtModule());
+  std::vector<IhbwCodeGenerator*> generators;
+  std::vector<uint32_t> countsBefore;
+  for (const std::u16string name : {u"Orvek Code", u"Orvek Example Code"}) {
+    IhbwCodeGenerator* const generator = host->findGenerator(name);
+    ASSERT_NE(generator, nullptr);
+    generators.push_back(generator);
+    countsBefore.push_back(generator->AddRef() - 1);
+    generator->Release();
+  }
+  // The count an object is left with: its AddRef's answer less the one it took.
+  const auto countOf = [](IUnknown* object) {
+    const uint32_t count = object->AddRef() - 1;
+    object->Release();
+    return count;
+  };
+
+  const ScratchFolder folder;
+  std::FILE* const discard = std::fopen("/dev/null", "w");
+  ASSERT_NE(discard, nullptr);
+  const std::vector<std::string> tasks = {"chain.json", "missing_function.json", "no_label.json",
+                                          "broken.json"};
+  for (int round = 0; round < 25; ++round) {
+    for (IhbwCodeGenerator* generator : generators) {
+      for (const std::string& name : tasks) {
+        for (const bool toCodeTarget : {false, true}) {
+          SCOPED_TRACE(name + (toCodeTarget ? " to a code target" : " to files"));
+          const std::unique_ptr<TaskFile> task = TaskFile::read(taskPath(name));
+          ComPtr<IUnknown> options;
+          if (toCodeTarget) {
+            StreamCodeTarget::create({}, discard, options);
+          } else {
+            HostOptions::create({u"Round"}, asciiToUtf16(folder.file("out.c")), true, options);
+          }
+          std::ostringstream printed;
+          ComPtr<IhbwErrorSink> sink;
+          ErrorSink::create(
+              printed, [](HRESULT) { return std::string(); }, sink);
+          generator->GenerateCode(const_cast<CodeGenRequest*>(task->request()), options.get(),
+                                  sink.get());
+          EXPECT_EQ(countOf(options.get()), 1u);
+          EXPECT_EQ(countOf(sink.get()), 1u);
+        }
+      }
+    }
+  }
+  std::fclose(discard);
+  for (size_t i = 0; i < generators.size(); ++i)
+    EXPECT_EQ(countOf(generators[i]), countsBefore[i]);
 }
 
 }  // namespace
