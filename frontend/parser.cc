@@ -147,11 +147,13 @@ uint32_t Parser::nextSignificant(uint32_t index, uint32_t close) const {
 // Diagnostics
 
 void Parser::errorAt(const Token& token, const std::string& message) {
-  errors.reportError(token.line, token.column, message);
+  const TextPosition position = positionOf(token);
+  errors.reportError(position.line, position.column, message);
 }
 
 void Parser::fatalAt(const Token& token, const std::string& message) {
-  errors.reportFatal(token.line, token.column, message);
+  const TextPosition position = positionOf(token);
+  errors.reportFatal(position.line, position.column, message);
 }
 
 void Parser::unableToContinue() {
@@ -287,14 +289,15 @@ void Parser::parseDirectiveList(std::vector<Directive*>& list) {
     }
     const Token key = currentToken;
     readSignificantToken();
-    std::vector<Token> valueTokens;
+    TokenSpan valueTokens;
     if (currentToken.kind == TokenKind::Assign) {
       readSignificantToken();
       valueTokens = parseDirectiveValue();
     }
-    list.push_back(new Directive(key.text, std::move(valueTokens)));
-    list.back()->keyLine = key.line;
-    list.back()->keyColumn = key.column;
+    list.push_back(new Directive(key.text, valueTokens));
+    const TextPosition keyPosition = positionOf(key);
+    list.back()->keyLine = keyPosition.line;
+    list.back()->keyColumn = keyPosition.column;
     if (currentToken.kind == TokenKind::Comma) {
       readSignificantToken();
       continue;
@@ -310,7 +313,7 @@ void Parser::parseDirectiveList(std::vector<Directive*>& list) {
 }
 
 // value ::= stringLiteral { stringLiteral }, joined, unescaped and scanned anew.
-std::vector<Token> Parser::parseDirectiveValue() {
+TokenSpan Parser::parseDirectiveValue() {
   if (currentToken.kind != TokenKind::StringLiteral) {
     errorThenStop(currentToken,
                   std::string("expected ") + tokenDisplayName(TokenKind::StringLiteral));
@@ -322,11 +325,13 @@ std::vector<Token> Parser::parseDirectiveValue() {
   }
   std::string value = unescapeDirectiveValue(joined);
   value.resize(std::min(value.size(), value.find('\0')));
+  if (const auto known = directiveValues.find(value); known != directiveValues.end())
+    return known->second;
 
   // The parser keeps the text, which the value's tokens view.
   const std::string& text = directiveValueTexts.emplace_back(std::move(value));
   valueScanner.setTextView(text);
-  std::vector<Token> valueTokens;
+  std::vector<Token>& valueTokens = directiveValueTokens.emplace_back();
   Token token;
   while (true) {
     if (!valueScanner.scanToken(token))
@@ -335,7 +340,8 @@ std::vector<Token> Parser::parseDirectiveValue() {
       break;
     valueTokens.push_back(token);
   }
-  return valueTokens;
+  valueTokens.shrink_to_fit();
+  return directiveValues.emplace(text, valueTokens).first->second;
 }
 
 // ---------------------------------------------------------------------------
@@ -344,7 +350,7 @@ std::vector<Token> Parser::parseDirectiveValue() {
 // preprocessorLine ::= '#' { token } lineBreak   (a '\' before the line break continues it)
 void Parser::parsePreprocessorLine(uint32_t& prevEnd) {
   const Token hash = currentToken;
-  if (hash.column != 1)
+  if (positionOf(hash).column != 1)
     errorAt(hash, "Invalid preprocessor directive");
   if (!excludeMode) {
     skipPreprocessorLine(hash);
@@ -372,7 +378,7 @@ bool Parser::parsePreprocessorDirective(uint32_t start) {
   skipPreprocessorLine(hash);
   skipLayoutTokens();
   preprocessorDirectives.items.push_back(
-      new PreprocessorDirective(name, tokenAt(start), tokenAt(lastTokenIndex())));
+      new PreprocessorDirective(name, tokenAt(start), tokenAt(lastTokenIndex()), &lines()));
   return true;
 }
 

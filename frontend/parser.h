@@ -58,6 +58,9 @@ class Parser {
   const std::vector<FuncDecl>& templateDeclarations() const { return templatePrototypes; }
   const std::vector<FuncDecl>& utilityDeclarations() const { return utilityPrototypes; }
   const CCodeGenErrorManager& errorManager() const { return errors; }
+  // Line and column of a token of the file (not of a directive value).
+  TextPosition positionOf(const Token& token) const { return scanner.positionOf(token); }
+  const LineTable& lines() const { return scanner.lines(); }
   bool inExcludeMode() const { return excludeMode; }
 
  private:
@@ -108,7 +111,7 @@ class Parser {
   uint32_t nextSignificant(uint32_t index, uint32_t close) const;
   void parseTopLevelDirectiveList(uint32_t& prevEnd);
   void parseDirectiveList(std::vector<Directive*>& list);
-  std::vector<Token> parseDirectiveValue();
+  TokenSpan parseDirectiveValue();
   void parsePreprocessorLine(uint32_t& prevEnd);
   bool parsePreprocessorDirective(uint32_t start);
   void skipPreprocessorLine(const Token& hash);
@@ -143,9 +146,13 @@ class Parser {
   // never reach the file's report.
   CCodeGenErrorManager valueErrors;
   Scanner valueScanner;
-  // The unescaped text of every directive value, which its tokens view; a
-  // deque never moves what it holds.
+  // The unescaped text of every distinct directive value and its tokens,
+  // which view it; directives view the tokens.  Templates repeat few values
+  // many times ("64", "count"), so each is kept and scanned once.  A deque
+  // never moves what it holds.
   std::deque<std::string> directiveValueTexts;
+  std::deque<std::vector<Token>> directiveValueTokens;
+  std::unordered_map<std::string_view, TokenSpan> directiveValues;
   Token currentToken;
   uint32_t nextToken_ = 0;  // index in `tokens` of the token readToken reads next
   // The lexical error that ends the file's tokens, raised when the parse

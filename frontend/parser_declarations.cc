@@ -24,7 +24,7 @@ void Parser::parseGlobalVarDecl(uint32_t start) {
   const std::string name = parseDeclarationHead(first, false);
   parseDeclarationTail(first, false);
   globalVarDecls.items.push_back(
-      new GlobalVarDecl(name, tokenAt(start), tokenAt(lastTokenIndex())));
+      new GlobalVarDecl(name, tokenAt(start), tokenAt(lastTokenIndex()), &lines()));
 }
 
 // typedef ::= 'typedef' head tail
@@ -33,7 +33,7 @@ void Parser::parseTypedef(uint32_t start) {
   readSignificantToken();
   const std::string name = parseDeclarationHead(first, true);
   parseDeclarationTail(first, true);
-  typedefs.items.push_back(new Typedef(name, tokenAt(start), tokenAt(lastTokenIndex())));
+  typedefs.items.push_back(new Typedef(name, tokenAt(start), tokenAt(lastTokenIndex()), &lines()));
 }
 
 // head ::= taggedHead | plainHead

@@ -82,7 +82,7 @@ void Parser::parseTemplateFunction(uint32_t start) {
   templateFunctions.items.push_back(
       new TemplateFunction(&tokens, name.text, isInline, tokenAt(start), tokenAt(lastTokenIndex()),
                            tokenAt(prototype->first), tokenAt(prototype->end), parameters.release(),
-                           localVarDecls.release(), localVarDeclRanges, inlineCodeRange));
+                           localVarDecls.release(), localVarDeclRanges, inlineCodeRange, &lines()));
   templateFunctionIndex.try_emplace(name.text, templateFunctions.items.back());
 }
 
@@ -118,7 +118,7 @@ void Parser::parseUtilityFunction(uint32_t start) {
     return;
   utilityFunctions.items.push_back(
       new Function(name.text, tokenAt(start), tokenAt(lastTokenIndex()), tokenAt(prototype->first),
-                   tokenAt(prototype->end)));
+                   tokenAt(prototype->end), &lines()));
   utilityFunctionIndex.try_emplace(name.text, utilityFunctions.items.back());
 }
 

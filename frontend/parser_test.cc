@@ -46,7 +46,8 @@ std::string omittedTokens(const Parser& parser) {
   std::string result;
   for (const Token& token : parser.allTokens()) {
     if (token.omitFromOutput)
-      result += (result.empty() ? "" : " ") + token.text + "@" + std::to_string(token.line);
+      result += (result.empty() ? "" : " ") + token.text + "@" +
+                std::to_string(parser.positionOf(token).line);
   }
   return result;
 }
@@ -178,10 +179,23 @@ TEST(ParserDirectives, ValueIsScannedAnewIntoTokensOfItsOwn) {
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   Directive* directive = nullptr;
   ASSERT_TRUE(parsed.parser().findDirective("INIT", directive));
+  // The tokens view one text of their own, the unescaped value, and count
+  // their lines and columns in it.
+  const TokenSpan valueTokens = directive->valueTokens;
+  ASSERT_FALSE(valueTokens.empty());
+  const std::string_view valueText(
+      valueTokens.front().text.data(),
+      static_cast<size_t>(valueTokens.back().text.end() - valueTokens.front().text.data()));
+  std::string value;
+  directive->getValueText(value);
+  EXPECT_EQ(valueText, value);
+  EXPECT_FALSE(parsed.parser().lines().contains(valueText.data()));
+  const LineTable lines(valueText);
   std::string tokens;
-  for (const Token& token : directive->valueTokens) {
-    tokens += std::string(tokenDisplayName(token.kind)) + " " + std::to_string(token.line) + ":" +
-              std::to_string(token.column) + "; ";
+  for (const Token& token : valueTokens) {
+    const TextPosition position = lines.positionOf(token);
+    tokens += std::string(tokenDisplayName(token.kind)) + " " + std::to_string(position.line) +
+              ":" + std::to_string(position.column) + "; ";
   }
   EXPECT_EQ(tokens,
             "an identifier 1:1; whitespace 1:2; = 1:3; whitespace 1:4; an identifier 1:5; ( 1:6; "

@@ -104,13 +104,18 @@ void Scanner::setTextView(std::string_view text) {
   text_ = text.data() != nullptr ? text : std::string_view("", 0);
   current_ = text_.data();
   end_ = current_ + text_.size();
-  line_ = 1;
-  column_ = 1;
+  tokenStart_ = current_;
+  lines_.reset(text_);
 }
 
 bool Scanner::fail(int32_t line, int32_t column, const char* message) {
   error_ = {line, column, message};
   return false;
+}
+
+bool Scanner::failHere(const char* message) {
+  const TextPosition start = lines_.positionOf(tokenStart_);
+  return fail(start.line, start.column, message);
 }
 
 void Scanner::nextToken(Token& out) {
@@ -119,9 +124,12 @@ void Scanner::nextToken(Token& out) {
 }
 
 bool Scanner::scanToken(Token& out) {
-  while (current_ != end_ && *current_ == '\r')
+  while (current_ != end_ && *current_ == '\r') {
+    lines_.addSkippedCarriageReturn(current_);
     ++current_;
+  }
   const char* const start = current_;
+  tokenStart_ = start;
   pendingLines_ = 0;
 
   TokenKind kind = TokenKind::EndOfInput;
@@ -134,6 +142,7 @@ bool Scanner::scanToken(Token& out) {
         break;
       case '\n':
         kind = TokenKind::LineBreak;
+        lines_.addLineStart(current_);
         break;
       case ' ':
         while (current_ != end_ && *current_ == ' ')
@@ -249,22 +258,9 @@ bool Scanner::scanToken(Token& out) {
   if (!ok)
     return false;
 
-  const auto length = static_cast<size_t>(current_ - start);
   out.kind = kind;
-  out.text = std::string_view(start, length);
-  out.line = line_;
-  out.column = column_;
+  out.text = std::string_view(start, static_cast<size_t>(current_ - start));
   out.omitFromOutput = false;
-
-  if (kind == TokenKind::LineBreak) {
-    ++line_;
-    column_ = 1;
-  } else if (pendingLines_ > 0) {
-    line_ += pendingLines_;
-    column_ = 1 + static_cast<int32_t>(current_ - lastLineStart_);
-  } else {
-    column_ += static_cast<int32_t>(length);
-  }
   return true;
 }
 
@@ -296,12 +292,14 @@ bool Scanner::scanCStyleComment(TokenKind& kind) {
   ++current_;
   while (true) {
     if (current_ == end_) {
-      return fail(line_ + pendingLines_, pendingLines_ > 0 ? 1 : column_, "unexpected end of file");
+      const TextPosition start = lines_.positionOf(tokenStart_);
+      return fail(start.line + pendingLines_, pendingLines_ > 0 ? 1 : start.column,
+                  "unexpected end of file");
     }
     const char c = *current_++;
     if (c == '\n') {
       ++pendingLines_;
-      lastLineStart_ = current_;
+      lines_.addLineStart(current_);
     } else if (c == '*' && peek() == '/') {
       ++current_;
       kind = TokenKind::CStyleComment;

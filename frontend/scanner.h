@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frontend/error_manager.h"
+#include "frontend/line_table.h"
 #include "frontend/token.h"
 
 namespace CCodeGenerator {
@@ -46,13 +47,18 @@ class Scanner {
 
   // The whole text read by openFile or given to setText / setTextView.
   std::string_view text() const { return text_; }
+  // Where the lines of the text scanned so far start.
+  const LineTable& lines() const { return lines_; }
+  // The line and column of a token scanned from the current text.
+  TextPosition positionOf(const Token& token) const { return lines_.positionOf(token); }
 
  private:
   size_t remaining() const { return static_cast<size_t>(end_ - current_); }
   // The character `ahead` places after the current one, or '\0' past the end.
   char peek(size_t ahead = 0) const { return ahead < remaining() ? current_[ahead] : '\0'; }
   bool fail(int32_t line, int32_t column, const char* message);
-  bool failHere(const char* message) { return fail(line_, column_, message); }
+  // An error at the start of the token being scanned.
+  bool failHere(const char* message);
 
   bool scanSlash(TokenKind& kind);
   bool scanCStyleComment(TokenKind& kind);
@@ -72,12 +78,11 @@ class Scanner {
   std::string_view text_;
   const char* current_ = nullptr;
   const char* end_ = nullptr;
-  int32_t line_ = 1;
-  int32_t column_ = 1;
-  // Line breaks inside the token being scanned and the place after the last
-  // of them; only C style comments move the line counter this way.
+  const char* tokenStart_ = nullptr;
+  // Line breaks inside the token being scanned; only C style comments have
+  // them.
   int32_t pendingLines_ = 0;
-  const char* lastLineStart_ = nullptr;
+  LineTable lines_;
   ScanError error_;
 };
 

@@ -59,21 +59,26 @@ std::vector<Lexeme> lexemes(const std::string& text) {
 
 // "line:column" of every token, EndOfInput included, separated by spaces.
 std::string positions(const std::string& text) {
+  CCodeGenErrorManager errors;
+  Scanner scanner(errors);
+  scanner.setTextView(text);
   std::string result;
-  for (const Token& token : scanText(text)) {
+  for (const Token& token : scanAll(scanner)) {
     if (!result.empty())
       result += ' ';
-    result += std::to_string(token.line) + ":" + std::to_string(token.column);
+    const TextPosition position = scanner.positionOf(token);
+    result += std::to_string(position.line) + ":" + std::to_string(position.column);
   }
   return result;
 }
 
-// Kind, text, position and offsets in `text` of a token, for whole-list
-// comparisons.
-std::string describe(std::string_view text, const Token& token) {
-  const size_t start = offsetIn(text, token);
+// Kind, text, position and offsets of a token of the scanner's text, for
+// whole-list comparisons.
+std::string describe(const Scanner& scanner, const Token& token) {
+  const size_t start = offsetIn(scanner.text(), token);
+  const TextPosition position = scanner.positionOf(token);
   return std::string(tokenDisplayName(token.kind)) + " \"" + token.text + "\" " +
-         std::to_string(token.line) + ":" + std::to_string(token.column) + " [" +
+         std::to_string(position.line) + ":" + std::to_string(position.column) + " [" +
          std::to_string(start) + "," + std::to_string(start + token.text.size()) + ")";
 }
 
@@ -245,7 +250,7 @@ TEST(Scanner, FileWithCrLfLineEndsScansLikeTheSameFileWithLf) {
     EXPECT_EQ(scanner.text(), lf);
     EXPECT_EQ(errors.fileName(), files[i]->path());
     for (const Token& token : scanAll(scanner))
-      described[i].push_back(describe(scanner.text(), token));
+      described[i].push_back(describe(scanner, token));
   }
   EXPECT_EQ(described[1], described[0]);
   EXPECT_EQ(described[0].back(), "end of input \"\" 5:4 [33,33)");
@@ -293,7 +298,7 @@ TEST(Scanner, EndOfInputRepeatsAtTheEndOfTheText) {
   scanner.nextToken(token);
   for (int i = 0; i < 3; ++i) {
     scanner.nextToken(token);
-    EXPECT_EQ(describe(scanner.text(), token), "end of input \"\" 2:1 [3,3)");
+    EXPECT_EQ(describe(scanner, token), "end of input \"\" 2:1 [3,3)");
   }
 }
 

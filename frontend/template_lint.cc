@@ -80,15 +80,17 @@ void lintDirective(const Directive& directive, bool onParameter,
 // The code of an inline template is copied into the generated function; a
 // `return` there leaves that function.  Code after the error label is not
 // copied, so a `return` there is harmless.
-void lintInlineBody(const TemplateFunction& function, std::vector<TemplateWarning>& warnings) {
+void lintInlineBody(const Parser& parser, const TemplateFunction& function,
+                    std::vector<TemplateWarning>& warnings) {
   std::vector<TokenIndexRange> copied = function.localVarDeclRanges;
   copied.push_back(function.inlineCodeRange);
   for (const auto& [first, end] : copied) {
     for (uint32_t i = first; i < end; ++i) {
       const Token& token = (*function.fileTokens)[i];
       if (token.kind == TokenKind::KeywordReturn) {
+        const TextPosition position = parser.positionOf(token);
         warnings.push_back(warningAt(
-            token.line, token.column,
+            position.line, position.column,
             "\"return\" in the inline template " + function.getName() +
                 ": its code is copied into the generated function, which returns the error "
                 "type, so leaving early skips the remaining steps and their clean-up"));
@@ -119,7 +121,7 @@ std::vector<TemplateWarning> lintTemplate(Parser& parser) {
         lintDirective(*entry, true, warnings);
     }
     if (function->isInline())
-      lintInlineBody(*function, warnings);
+      lintInlineBody(parser, *function, warnings);
   }
 
   std::stable_sort(warnings.begin(), warnings.end(),

@@ -115,7 +115,7 @@ TokenKind identifierKind(std::string_view spelling);
 // template file's text or a directive value, both kept by the parser.  It
 // reads like a std::string_view and converts to one, and to a std::string for
 // callers that keep a copy.  Twelve bytes (pointer and 32-bit length, packed to
-// 4-byte alignment), so that a whole token takes 24: a template holds about one
+// 4-byte alignment), so that a whole token takes 16: a template holds about one
 // token for every three bytes of text.
 #pragma pack(push, 4)
 class TokenText {
@@ -183,14 +183,13 @@ inline std::string operator+(TokenText a, const char* b) {
 
 // A token of a template file or of a directive value.  Its text points into
 // the scanned text; the file it comes from is named once, by the parser's
-// error manager.
+// error manager, and its line and column are found from the place of its text
+// by the scanner's line table (frontend/line_table.h).
 struct Token {
   TokenText text;  // exact characters, empty for EndOfInput
-  int32_t line = 1;
-  int32_t column = 1;
   TokenKind kind = TokenKind::EndOfInput;
   bool omitFromOutput = false;  // set by the parser on template-only words
 };
-static_assert(sizeof(Token) == 24, "a token takes 24 bytes");
+static_assert(sizeof(Token) == 16, "a token takes 16 bytes");
 
 }  // namespace CCodeGenerator

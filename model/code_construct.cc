@@ -60,15 +60,17 @@ void collectTokenReferences(TokenSpan tokens, ReferenceCandidates& work,
   }
 }
 
-const Token& firstTokenOf(TokenSpan tokens) {
+TextPosition positionOfFirst(TokenSpan tokens, const LineTable* lines) {
   if (tokens.empty())
     throw std::out_of_range("a construct without tokens has no position");
-  return tokens.front();
+  if (lines == nullptr)
+    throw std::logic_error("a construct without a line table has no position");
+  return lines->positionOf(tokens.front());
 }
 
 NamedTokenConstruct::NamedTokenConstruct(const std::string& name, TokenIterator first,
-                                         TokenIterator last)
-    : name(name), tokens(tokenSpan(first, last)) {}
+                                         TokenIterator last, const LineTable* lines)
+    : name(name), tokens(tokenSpan(first, last)), lines(lines) {}
 
 void NamedTokenConstruct::getText(std::string& out) {
   if (text.empty()) {
@@ -83,7 +85,7 @@ void NamedTokenConstruct::collectReferences(ReferenceCandidates& candidates,
 }
 
 void NamedTokenConstruct::getPosition(int& line, int& column) {
-  const Token& first = firstTokenOf(tokens);
+  const TextPosition first = positionOfFirst(tokens, lines);
   line = first.line;
   column = first.column;
 }

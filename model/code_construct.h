@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontend/line_table.h"
 #include "frontend/token.h"
 #include "model/token_writer.h"
 
@@ -67,10 +68,17 @@ class CodeConstruct {
   virtual void getPosition(int& line, int& column) = 0;
 };
 
+// A construct's position: that of its first token in the text whose lines
+// `lines` records (the parser's file).  std::out_of_range without tokens,
+// std::logic_error without a line table.
+TextPosition positionOfFirst(TokenSpan tokens, const LineTable* lines);
+
 // Shared body of the global variable, #define and typedef constructs.
 class NamedTokenConstruct : public CodeConstruct {
  public:
-  NamedTokenConstruct(const std::string& name, TokenIterator first, TokenIterator last);
+  // `lines` gives the tokens' positions; the constructs of a parser have its.
+  NamedTokenConstruct(const std::string& name, TokenIterator first, TokenIterator last,
+                      const LineTable* lines = nullptr);
   void getName(std::string& out) override { out = name; }
   void getText(std::string& out) override;
   using CodeConstruct::collectReferences;
@@ -81,6 +89,7 @@ class NamedTokenConstruct : public CodeConstruct {
   std::string name;
   std::string text;  // cache, empty until built
   TokenSpan tokens;
+  const LineTable* lines = nullptr;  // not owned
 };
 
 class GlobalVarDecl : public NamedTokenConstruct {
@@ -102,8 +111,5 @@ class Typedef : public NamedTokenConstruct {
 // appended to `referenced` and leaves `work`.
 void collectTokenReferences(TokenSpan tokens, ReferenceCandidates& work,
                             std::vector<CodeConstruct*>& referenced);
-
-// The first token of a construct's range; std::out_of_range without tokens.
-const Token& firstTokenOf(TokenSpan tokens);
 
 }  // namespace CCodeGenerator

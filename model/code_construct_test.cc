@@ -19,10 +19,11 @@ namespace {
 using testing::keepTestTokens;
 using testing::lexTokens;
 using testing::lexTokensOmitting;
+using testing::linesOf;
 
 std::unique_ptr<GlobalVarDecl> makeGlobal(const std::string& name, const std::string& text) {
   const std::vector<Token>& tokens = keepTestTokens(lexTokens(text));
-  return std::make_unique<GlobalVarDecl>(name, tokens.begin(), tokens.end());
+  return std::make_unique<GlobalVarDecl>(name, tokens.begin(), tokens.end(), linesOf(tokens));
 }
 
 std::unique_ptr<Function> makeFunction(const std::string& name,
@@ -31,7 +32,7 @@ std::unique_ptr<Function> makeFunction(const std::string& name,
   const std::vector<Token>& kept = keepTestTokens(definitionTokens);
   const std::vector<Token>& declarationTokens = keepTestTokens(lexTokens(declaration));
   return std::make_unique<Function>(name, kept.begin(), kept.end(), declarationTokens.begin(),
-                                    declarationTokens.end());
+                                    declarationTokens.end(), linesOf(kept));
 }
 
 std::unique_ptr<Function> makeFunction(const std::string& name, const std::string& definition,
@@ -51,7 +52,7 @@ std::vector<std::string> namesOf(const std::vector<CodeConstruct*>& constructs) 
 
 TEST(CodeConstructTest, NamedConstructsWriteTheirTemplateText) {
   const std::vector<Token> tokens = lexTokens("\n#define LIMIT 10 // max\n");
-  PreprocessorDirective define("LIMIT", tokens.begin() + 1, tokens.end());
+  PreprocessorDirective define("LIMIT", tokens.begin() + 1, tokens.end(), linesOf(tokens));
   std::string name;
   define.getName(name);
   EXPECT_EQ("LIMIT", name);

@@ -1,14 +1,14 @@
 #include "model/directive.h"
 
-#include <utility>
-
 namespace CCodeGenerator {
 
 Directive::Directive(const std::string& key, TokenIterator first, TokenIterator last)
-    : key(key), valueTokens(first, last) {}
+    : key(key), ownedValueTokens_(first, last) {
+  valueTokens = ownedValueTokens_;
+}
 
-Directive::Directive(const std::string& key, std::vector<Token> valueTokens)
-    : key(key), valueTokens(std::move(valueTokens)) {}
+Directive::Directive(const std::string& key, TokenSpan valueTokens)
+    : key(key), valueTokens(valueTokens) {}
 
 bool Directive::hasValueToken(const std::string& text) const {
   for (const Token& token : valueTokens) {

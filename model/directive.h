@@ -13,11 +13,14 @@ namespace CCodeGenerator {
 
 class Directive {
  public:
-  // The value tokens are copied; their texts must outlive the directive (the
-  // parser keeps every directive value's text).
+  // Keeps a copy of the value tokens; their texts must outlive the directive.
   Directive(const std::string& key, TokenIterator first, TokenIterator last);
-  Directive(const std::string& key, std::vector<Token> valueTokens);
+  // Views value tokens kept elsewhere, by the parser, which outlive the
+  // directive: directives with equal values share one scan of it.
+  Directive(const std::string& key, TokenSpan valueTokens);
   virtual ~Directive() = default;
+  Directive(const Directive&) = delete;
+  Directive& operator=(const Directive&) = delete;
 
   void getKey(std::string& out) const { out = key; }
   const std::string& getKey() const { return key; }
@@ -29,11 +32,14 @@ class Directive {
   void getSubstitutedValueText(const SubstitutionList& substitutions, std::string& out) const;
 
   std::string key;
-  std::vector<Token> valueTokens;
+  TokenSpan valueTokens;
   // Where the key stands in the template file; 0 for a directive made
   // elsewhere than by the parser.
   int32_t keyLine = 0;
   int32_t keyColumn = 0;
+
+ private:
+  std::vector<Token> ownedValueTokens_;  // for the copying constructor
 };
 
 // Directive keys with a meaning to the generator.

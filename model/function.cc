@@ -4,10 +4,11 @@ namespace CCodeGenerator {
 
 Function::Function(const std::string& name, TokenIterator definitionFirst,
                    TokenIterator definitionLast, TokenIterator declarationFirst,
-                   TokenIterator declarationLast)
+                   TokenIterator declarationLast, const LineTable* lines)
     : name(name),
       definitionTokens(tokenSpan(definitionFirst, definitionLast)),
-      declarationTokens(tokenSpan(declarationFirst, declarationLast)) {}
+      declarationTokens(tokenSpan(declarationFirst, declarationLast)),
+      lines(lines) {}
 
 void Function::getText(std::string& out) {
   if (definitionText.empty()) {
@@ -29,7 +30,7 @@ void Function::collectReferences(ReferenceCandidates& candidates,
 }
 
 void Function::getPosition(int& line, int& column) {
-  const Token& first = firstTokenOf(definitionTokens);
+  const TextPosition first = positionOfFirst(definitionTokens, lines);
   line = first.line;
   column = first.column;
 }

@@ -10,8 +10,10 @@ namespace CCodeGenerator {
 
 class Function : public CodeConstruct {
  public:
+  // `lines` gives the tokens' positions; the functions of a parser have its.
   Function(const std::string& name, TokenIterator definitionFirst, TokenIterator definitionLast,
-           TokenIterator declarationFirst, TokenIterator declarationLast);
+           TokenIterator declarationFirst, TokenIterator declarationLast,
+           const LineTable* lines = nullptr);
 
   void getName(std::string& out) override { out = name; }
   void getText(std::string& out) override;
@@ -28,6 +30,7 @@ class Function : public CodeConstruct {
   std::string declarationText;  // cache
   TokenSpan definitionTokens;
   TokenSpan declarationTokens;
+  const LineTable* lines = nullptr;  // not owned
 };
 
 }  // namespace CCodeGenerator

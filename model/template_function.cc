@@ -37,8 +37,8 @@ TemplateFunction::TemplateFunction(const std::vector<Token>* fileTokens, const s
                                    const std::vector<Parameter*>& parameters,
                                    const std::vector<LocalVarDecl*>& localVarDecls,
                                    const std::vector<TokenIndexRange>& localVarDeclRanges,
-                                   TokenIndexRange inlineCodeRange)
-    : Function(name, definitionFirst, definitionLast, declarationFirst, declarationLast),
+                                   TokenIndexRange inlineCodeRange, const LineTable* lines)
+    : Function(name, definitionFirst, definitionLast, declarationFirst, declarationLast, lines),
       fileTokens(fileTokens),
       parameters(parameters),
       localVarDecls(localVarDecls),

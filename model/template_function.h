@@ -25,7 +25,7 @@ class TemplateFunction : public Function {
                    const std::vector<Parameter*>& parameters,
                    const std::vector<LocalVarDecl*>& localVarDecls,
                    const std::vector<TokenIndexRange>& localVarDeclRanges,
-                   TokenIndexRange inlineCodeRange);
+                   TokenIndexRange inlineCodeRange, const LineTable* lines = nullptr);
   ~TemplateFunction() override;
   TemplateFunction(const TemplateFunction&) = delete;
   TemplateFunction& operator=(const TemplateFunction&) = delete;

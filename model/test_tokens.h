@@ -11,15 +11,43 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/line_table.h"
 #include "frontend/token.h"
 
 namespace CCodeGenerator::testing {
 
 // Tokens view their texts, as the parser's view the file; test texts live
-// here until the test program ends.
+// here, with the line table that gives their tokens' positions, until the test
+// program ends.
+struct KeptTestText {
+  std::string text;
+  LineTable lines;
+};
+
+inline std::deque<KeptTestText>& keptTestTexts() {
+  static std::deque<KeptTestText> texts;
+  return texts;
+}
+
 inline std::string_view keepTestText(std::string text) {
-  static std::deque<std::string> texts;
-  return texts.emplace_back(std::move(text));
+  KeptTestText& kept = keptTestTexts().emplace_back();
+  kept.text = std::move(text);
+  kept.lines = LineTable(kept.text);
+  return kept.text;
+}
+
+// The line table of the kept text that `token` views; null for a token of
+// another text.
+inline const LineTable* linesOf(const Token& token) {
+  for (const KeptTestText& kept : keptTestTexts()) {
+    if (kept.lines.contains(token.text.data()))
+      return &kept.lines;
+  }
+  return nullptr;
+}
+
+inline const LineTable* linesOf(const std::vector<Token>& tokens) {
+  return tokens.empty() ? nullptr : linesOf(tokens.front());
 }
 
 // Constructs view the tokens they are made of, as they view the parser's;
@@ -29,24 +57,20 @@ inline const std::vector<Token>& keepTestTokens(std::vector<Token> tokens) {
   return kept.emplace_back(std::move(tokens));
 }
 
-inline Token makeToken(TokenKind kind, std::string_view text, int line = 1, int column = 1) {
+inline Token makeToken(TokenKind kind, std::string_view text) {
   Token token;
   token.kind = kind;
   token.text = text;
-  token.line = line;
-  token.column = column;
   return token;
 }
 
 // Splits `text` into tokens: identifiers (every word, keywords included),
 // integers, runs of spaces, tabs, line breaks, the three comment kinds,
 // directive list brackets, string literals and one-character punctuation.
-// Lines and columns are counted from 1; a tab is one column.
+// Their lines and columns (from 1, a tab one column) come from linesOf.
 inline std::vector<Token> lexTokens(const std::string& source) {
   const std::string_view text = keepTestText(source);
   std::vector<Token> tokens;
-  int line = 1;
-  int column = 1;
   size_t i = 0;
   auto startsWith = [&](const char* prefix) {
     return text.compare(i, strlen(prefix), prefix) == 0;
@@ -164,13 +188,7 @@ inline std::vector<Token> lexTokens(const std::string& source) {
       }
       ++i;
     }
-    tokens.push_back(makeToken(kind, text.substr(start, i - start), line, column));
-    if (kind == TokenKind::LineBreak) {
-      ++line;
-      column = 1;
-    } else {
-      column += static_cast<int>(i - start);
-    }
+    tokens.push_back(makeToken(kind, text.substr(start, i - start)));
   }
   return tokens;
 }

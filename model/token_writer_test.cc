@@ -71,9 +71,9 @@ TEST(TokenWriterTest, FilterTokensKeepsTheTokensThemselves) {
   EXPECT_EQ(TokenKind::Identifier, out[0].kind);
   // The blank in front of the list is kept, the one after it is skipped.
   EXPECT_EQ(TokenKind::Whitespace, out[1].kind);
-  EXPECT_EQ(2, out[1].column);
+  EXPECT_EQ(tokens[1].text.data(), out[1].text.data());
   EXPECT_EQ("b", out[2].text);
-  EXPECT_EQ(15, out[2].column);
+  EXPECT_EQ(tokens[8].text.data(), out[2].text.data());
 }
 
 struct SubstitutionCase {
