@@ -82,28 +82,18 @@ Parser::~Parser() = default;
 // lexical error ends the tokens; the parse reports it when it gets there, so
 // that the diagnostics keep their order.
 void Parser::scanFile() {
-  Token token;
-  size_t count = 0;
   bool complete = false;
-  while (!complete && scanner.scanToken(token)) {
-    ++count;
-    complete = token.kind == TokenKind::EndOfInput;
-  }
+  const size_t count = scanner.countTokens(complete);
   if (!complete) {
     scanFailed_ = true;
     scanError_ = scanner.lastError();
   }
   scanner.restart();
-  tokens.resize(count);
-  for (Token& each : tokens)
-    scanner.scanToken(each);
+  tokens.reserve(count);
+  scanner.appendTokens(tokens, count);
 }
 
-void Parser::readToken() {
-  if (nextToken_ < tokens.size()) {
-    currentToken = tokens[nextToken_++];
-    return;
-  }
+void Parser::readPastTheScannedTokens() {
   if (scanFailed_)
     errors.reportFatal(scanError_.line, scanError_.column, scanError_.message);
   // Past the end the scanner gives EndOfInput for ever; it is the token

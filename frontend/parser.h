@@ -88,7 +88,14 @@ class Parser {
 
   // Token reading shared by all parse functions.
   void scanFile();
-  void readToken();
+  void readToken() {
+    if (nextToken_ < tokens.size()) {
+      currentToken = tokens[nextToken_++];
+      return;
+    }
+    readPastTheScannedTokens();
+  }
+  void readPastTheScannedTokens();
   void readSignificantToken();
   void skipLayoutTokens();
   bool skipBalanced(TokenKind open, TokenKind close);

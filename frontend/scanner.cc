@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -11,14 +12,24 @@
 namespace CCodeGenerator {
 namespace {
 
-bool isDigit(char c) {
+constexpr bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
-bool isIdentifierStart(char c) {
+constexpr bool isIdentifierStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
+
+// Letters, digits and '_', by byte: one load per character of a name.
+constexpr std::array<bool, 256> kIdentifierPart = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<size_t>(c)] =
+        isIdentifierStart(static_cast<char>(c)) || isDigit(static_cast<char>(c));
+  return table;
+}();
+
 bool isIdentifierPart(char c) {
-  return isIdentifierStart(c) || isDigit(c);
+  return kIdentifierPart[static_cast<unsigned char>(c)];
 }
 
 // Reads the file as bytes in one go and turns every CR LF pair into one LF,
@@ -124,6 +135,26 @@ void Scanner::nextToken(Token& out) {
 }
 
 bool Scanner::scanToken(Token& out) {
+  return scanNext(out);
+}
+
+size_t Scanner::countTokens(bool& complete) {
+  complete = false;
+  size_t count = 0;
+  Token token;
+  while (!complete && scanNext(token)) {
+    ++count;
+    complete = token.kind == TokenKind::EndOfInput;
+  }
+  return count;
+}
+
+void Scanner::appendTokens(std::vector<Token>& out, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    scanNext(out.emplace_back());
+}
+
+inline bool Scanner::scanNext(Token& out) {
   while (current_ != end_ && *current_ == '\r') {
     lines_.addSkippedCarriageReturn(current_);
     ++current_;

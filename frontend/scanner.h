@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/error_manager.h"
 #include "frontend/line_table.h"
@@ -44,6 +45,11 @@ class Scanner {
   // lastError() then describes.  `out` is unspecified after an error.
   bool scanToken(Token& out);
   const ScanError& lastError() const { return error_; }
+  // The number of tokens from here to EndOfInput, that one included, which
+  // then sets `complete`; or to a lexical error, which leaves it false.
+  size_t countTokens(bool& complete);
+  // Appends the next `count` tokens, which countTokens found without error.
+  void appendTokens(std::vector<Token>& out, size_t count);
 
   // The whole text read by openFile or given to setText / setTextView.
   std::string_view text() const { return text_; }
@@ -56,6 +62,8 @@ class Scanner {
   size_t remaining() const { return static_cast<size_t>(end_ - current_); }
   // The character `ahead` places after the current one, or '\0' past the end.
   char peek(size_t ahead = 0) const { return ahead < remaining() ? current_[ahead] : '\0'; }
+  // scanToken's work, inlined into the loops over a whole text.
+  [[gnu::always_inline]] inline bool scanNext(Token& out);
   bool fail(int32_t line, int32_t column, const char* message);
   // An error at the start of the token being scanned.
   bool failHere(const char* message);

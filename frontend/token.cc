@@ -150,19 +150,4 @@ const char* tokenKeywordText(TokenKind kind) {
   return infoFor(kind).keyword;
 }
 
-bool isLayoutToken(TokenKind kind) {
-  switch (kind) {
-    case TokenKind::Whitespace:
-    case TokenKind::Tab:
-    case TokenKind::LineBreak:
-    case TokenKind::Comment:
-    case TokenKind::CStyleComment:
-    case TokenKind::DeveloperComment:
-    case TokenKind::LineContinuation:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace CCodeGenerator

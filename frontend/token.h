@@ -104,7 +104,20 @@ const char* tokenKeywordText(TokenKind kind);
 
 // Whitespace, tabs, line breaks, the three comment kinds and line continuations:
 // everything the parser steps over when it looks for the next significant token.
-bool isLayoutToken(TokenKind kind);
+constexpr bool isLayoutToken(TokenKind kind) {
+  switch (kind) {
+    case TokenKind::Whitespace:
+    case TokenKind::Tab:
+    case TokenKind::LineBreak:
+    case TokenKind::Comment:
+    case TokenKind::CStyleComment:
+    case TokenKind::DeveloperComment:
+    case TokenKind::LineContinuation:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The kind of an identifier's spelling: a keyword kind, or Identifier.  One
 // table, built once from the keyword column of the token table, serves every
