@@ -1,11 +1,15 @@
 #include "host/json_place.h"
 
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+
 #include "host/task_file.h"
 
 namespace OrvekHost {
 namespace {
 
-bool isPlainKey(const std::string& key) {
+bool isPlainKey(std::string_view key) {
   if (key.empty() || (key[0] >= '0' && key[0] <= '9'))
     return false;
   for (const char c : key) {
@@ -19,14 +23,41 @@ bool isPlainKey(const std::string& key) {
 
 }  // namespace
 
+void appendMember(std::string& path, std::string_view key) {
+  if (!isPlainKey(key)) {
+    // Quoted as JSON writes the key.
+    path += '[';
+    path += nlohmann::json(std::string(key)).dump();
+    path += ']';
+    return;
+  }
+  if (!path.empty())
+    path += '.';
+  path += key;
+}
+
+void appendElement(std::string& path, size_t index) {
+  char digits[24];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, index);
+  path += '[';
+  path.append(digits, written.ptr);
+  path += ']';
+}
+
 std::string memberPath(const std::string& parent, const std::string& key) {
-  if (!isPlainKey(key))
-    return parent + "[" + Json(key).dump() + "]";
-  return parent.empty() ? key : parent + "." + key;
+  std::string path;
+  path.reserve(parent.size() + key.size() + 1);
+  path = parent;
+  appendMember(path, key);
+  return path;
 }
 
 std::string elementPath(const std::string& parent, size_t index) {
-  return parent + "[" + std::to_string(index) + "]";
+  std::string path;
+  path.reserve(parent.size() + 12);
+  path = parent;
+  appendElement(path, index);
+  return path;
 }
 
 std::string placeMessage(const std::string& fileName, const std::string& path,
@@ -35,7 +66,7 @@ std::string placeMessage(const std::string& fileName, const std::string& path,
 }
 
 // The JSON parser has checked that strings are well-formed UTF-8.
-std::u16string fromUtf8(const std::string& text) {
+std::u16string fromUtf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -72,30 +103,87 @@ std::u16string fromUtf8(const std::string& text) {
   return out;
 }
 
-std::string describe(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "an integer";
-    case Json::value_t::number_float:
-      return "a number";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::array:
-      return "an array";
-    case Json::value_t::object:
-      return "an object";
+// ---------------------------------------------------------------------------
+
+int64_t JsonValue::asSigned() const {
+  switch (kind) {
+    case Kind::unsignedInteger:
+      return static_cast<int64_t>(unsignedValue);
+    case Kind::signedInteger:
+      return signedValue;
     default:
-      return "an unsupported value";
+      return 0;
   }
 }
 
-std::string describeNumber(const Json& value) {
-  return value.is_number_integer() ? value.dump() : describe(value);
+uint64_t JsonValue::asUnsigned() const {
+  switch (kind) {
+    case Kind::unsignedInteger:
+      return unsignedValue;
+    case Kind::signedInteger:
+      return static_cast<uint64_t>(signedValue);
+    default:
+      return 0;
+  }
+}
+
+double JsonValue::asReal() const {
+  switch (kind) {
+    case Kind::unsignedInteger:
+      return static_cast<double>(unsignedValue);
+    case Kind::signedInteger:
+      return static_cast<double>(signedValue);
+    case Kind::real:
+      return realValue;
+    default:
+      return 0;
+  }
+}
+
+const JsonValue* JsonValue::find(std::string_view key) const {
+  for (const Member& member : members) {
+    if (member.key == key)
+      return &member.value;
+  }
+  return nullptr;
+}
+
+std::string describe(const JsonValue& value) {
+  switch (value.kind) {
+    case JsonValue::Kind::null:
+      return "null";
+    case JsonValue::Kind::boolean:
+      return "a boolean";
+    case JsonValue::Kind::unsignedInteger:
+    case JsonValue::Kind::signedInteger:
+      return "an integer";
+    case JsonValue::Kind::real:
+      return "a number";
+    case JsonValue::Kind::string:
+      return "a string";
+    case JsonValue::Kind::array:
+      return "an array";
+    case JsonValue::Kind::object:
+      return "an object";
+  }
+  return "an unsupported value";
+}
+
+std::string describeNumber(const JsonValue& value) {
+  if (value.kind == JsonValue::Kind::unsignedInteger)
+    return std::to_string(value.unsignedValue);
+  if (value.kind == JsonValue::Kind::signedInteger)
+    return std::to_string(value.signedValue);
+  return describe(value);
+}
+
+std::string unknownMemberMessage(std::span<const std::string_view> known) {
+  std::string list;
+  for (const std::string_view name : known) {
+    list += list.empty() ? "" : ", ";
+    list += name;
+  }
+  return "unknown member; expected one of " + list;
 }
 
 // ---------------------------------------------------------------------------
@@ -104,43 +192,41 @@ void JsonPlaceChecks::fail(const std::string& path, const std::string& message) 
   throw TaskFileError(placeMessage(fileName_, path, message));
 }
 
-void JsonPlaceChecks::checkMembers(const Json& object, const std::string& path,
-                                   std::initializer_list<const char*> known) const {
-  for (const auto& member : object.items()) {
+void JsonPlaceChecks::checkMembers(const JsonValue& object, const std::string& path,
+                                   std::initializer_list<std::string_view> known) const {
+  for (const JsonValue::Member& member : object.members) {
     bool isKnown = false;
-    std::string list;
-    for (const char* name : known) {
-      isKnown = isKnown || member.key() == name;
-      list += list.empty() ? "" : ", ";
-      list += name;
+    for (const std::string_view name : known) {
+      isKnown = isKnown || member.key == name;
     }
-    if (!isKnown)
-      fail(memberPath(path, member.key()), "unknown member; expected one of " + list);
+    if (!isKnown) {
+      fail(memberPath(path, member.key),
+           unknownMemberMessage(std::span(known.begin(), known.size())));
+    }
   }
 }
 
-const Json& JsonPlaceChecks::requiredMember(const Json& object, const std::string& path,
-                                            const char* key) const {
-  const auto found = object.find(key);
-  if (found == object.end())
+const JsonValue& JsonPlaceChecks::requiredMember(const JsonValue& object, const std::string& path,
+                                                 const char* key) const {
+  const JsonValue* found = object.find(key);
+  if (found == nullptr)
     fail(path, std::string("missing \"") + key + "\"");
   return *found;
 }
 
-void JsonPlaceChecks::expectArray(const Json& value, const std::string& path) const {
-  if (!value.is_array())
+void JsonPlaceChecks::expectArray(const JsonValue& value, const std::string& path) const {
+  if (value.kind != JsonValue::Kind::array)
     fail(path, "expected an array, found " + describe(value));
 }
 
-void JsonPlaceChecks::expectObject(const Json& value, const std::string& path) const {
-  if (!value.is_object())
+void JsonPlaceChecks::expectObject(const JsonValue& value, const std::string& path) const {
+  if (value.kind != JsonValue::Kind::object)
     fail(path, "expected an object, found " + describe(value));
 }
 
-std::u16string JsonPlaceChecks::stringValue(const Json& value, const std::string& path) const {
-  if (!value.is_string())
+void JsonPlaceChecks::expectString(const JsonValue& value, const std::string& path) const {
+  if (value.kind != JsonValue::Kind::string)
     fail(path, "expected a string, found " + describe(value));
-  return fromUtf8(value.get_ref<const std::string&>());
 }
 
 }  // namespace OrvekHost

@@ -1,355 +1,320 @@
 #include "host/task_file.h"
 
-#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "host/json_place.h"
+#include "host/json_text.h"
 #include "host/task_value.h"
 #include "platform/narrow_text.h"
 
 namespace OrvekHost {
 namespace {
 
-// Deeper nesting than any task needs; the limit keeps the recursive readers
-// of values from running out of stack on hostile input.
-constexpr size_t kMaxNesting = 64;
-
 // ---------------------------------------------------------------------------
-// Parsing: the document in order, with the literal text of every number that
-// is not an integer, keyed by its place.  The texts tell a huge integer from
-// a real number and give DECIMAL and CY values their exact digits.
+// Problems of the task format.  The file is read once, in its own order, but
+// the problem reported is the first in the order of the format's checks: the
+// task's members (unknown ones first, then each known member in the order of
+// the tables below), and within the steps, inputs and outputs each entry in
+// turn, its own members checked the same way.  A problem's rank places it in
+// that order: one number per level, the check at that level and, in a list,
+// the entry.
 
-struct Document {
-  Json root;
-  NumberTexts numberTexts;
-};
+using Rank = std::array<uint32_t, 8>;
 
-// The parser's own message without its code and position prefix.
-std::string plainParserMessage(const std::string& what) {
-  std::string message = what;
-  if (!message.empty() && message[0] == '[') {
-    const size_t end = message.find("] ");
-    if (end != std::string::npos)
-      message.erase(0, end + 2);
-  }
-  if (message.rfind("parse error", 0) == 0) {
-    const size_t colon = message.find(": ");
-    if (colon != std::string::npos)
-      message.erase(0, colon + 2);
-  }
-  return message;
+constexpr uint32_t kNotAnObject = 0;
+constexpr uint32_t kUnknownMember = 1;
+// The checks of the k-th member of an object form, in their order.
+constexpr uint32_t missingMember(size_t k) {
+  return static_cast<uint32_t>(2 + 2 * k);
 }
+constexpr uint32_t wrongMember(size_t k) {
+  return static_cast<uint32_t>(3 + 2 * k);
+}
+constexpr uint32_t kNotAList = 0;
+constexpr uint32_t kListEntries = 1;
 
-class DocumentBuilder final : public nlohmann::json_sax<Json> {
+class Problems {
  public:
-  DocumentBuilder(const std::string& fileName, const std::string& text, Document& document)
-      : fileName_(fileName), text_(text), document_(document) {}
+  explicit Problems(const std::string& fileName) : fileName_(fileName) {}
 
-  const std::string& error() const { return error_; }
-
-  bool null() override { return add(Json(nullptr)) != nullptr; }
-  bool boolean(bool value) override { return add(Json(value)) != nullptr; }
-  bool number_integer(number_integer_t value) override { return add(Json(value)) != nullptr; }
-  bool number_unsigned(number_unsigned_t value) override { return add(Json(value)) != nullptr; }
-  bool number_float(number_float_t value, const string_t& text) override {
-    document_.numberTexts[nextPath()] = text;
-    return add(Json(value)) != nullptr;
+  void note(const Rank& rank, const std::string& path, const std::string& message) {
+    noteText(rank, placeMessage(fileName_, path, message));
   }
-  bool string(string_t& value) override { return add(Json(std::move(value))) != nullptr; }
-  bool binary(binary_t&) override { return false; }  // JSON text has no binary values
-  bool start_object(std::size_t) override { return open(Json::object()); }
-  bool key(string_t& key) override {
-    Frame& frame = frames_.back();
-    if (frame.container->contains(key)) {
-      error_ = placeMessage(fileName_, memberPath(frame.path, key), "given twice");
-      return false;
+  void noteText(const Rank& rank, std::string text) {
+    if (!any_ || rank < rank_) {
+      any_ = true;
+      rank_ = rank;
+      text_ = std::move(text);
     }
-    frame.key = key;
-    return true;
   }
-  bool end_object() override {
-    frames_.pop_back();
-    return true;
-  }
-  bool start_array(std::size_t) override { return open(Json::array()); }
-  bool end_array() override {
-    frames_.pop_back();
-    return true;
-  }
-  bool parse_error(std::size_t position, const std::string&,
-                   const nlohmann::detail::exception& error) override {
-    // `position` counts the characters read, the offending one included.
-    const size_t offset = std::min(position > 0 ? position - 1 : 0, text_.size());
-    size_t line = 1;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < offset; ++i) {
-      if (text_[i] == '\n') {
-        ++line;
-        lineStart = i + 1;
-      }
-    }
-    error_ = fileName_ + ":" + std::to_string(line) + ":" + std::to_string(offset - lineStart + 1) +
-             ": " + plainParserMessage(error.what());
-    return false;
+  void raise() const {
+    if (any_)
+      throw TaskFileError(text_);
   }
 
  private:
-  struct Frame {
-    Json* container;
-    std::string path;
-    size_t count = 0;  // elements so far, for arrays
-    std::string key;   // the member being read, for objects
-  };
-
-  std::string nextPath() const {
-    if (frames_.empty())
-      return "";
-    const Frame& frame = frames_.back();
-    return frame.container->is_array() ? elementPath(frame.path, frame.count)
-                                       : memberPath(frame.path, frame.key);
-  }
-
-  // The new value's place in the document.  A container keeps its place
-  // while it is open, since nothing else is added to its parent meanwhile.
-  Json* add(Json value) {
-    if (frames_.empty()) {
-      document_.root = std::move(value);
-      return &document_.root;
-    }
-    Frame& frame = frames_.back();
-    if (frame.container->is_array()) {
-      frame.container->push_back(std::move(value));
-      ++frame.count;
-      return &frame.container->back();
-    }
-    Json& slot = (*frame.container)[frame.key];
-    slot = std::move(value);
-    return &slot;
-  }
-
-  bool open(Json container) {
-    const std::string path = nextPath();
-    if (frames_.size() >= kMaxNesting) {
-      error_ = placeMessage(fileName_, path,
-                            "nested more than " + std::to_string(kMaxNesting) + " levels deep");
-      return false;
-    }
-    Json* opened = add(std::move(container));
-    frames_.push_back(Frame{opened, path, 0, ""});
-    return true;
-  }
-
   const std::string& fileName_;
-  const std::string& text_;
-  Document& document_;
-  std::vector<Frame> frames_;
-  std::string error_;
+  bool any_ = false;
+  Rank rank_{};
+  std::string text_;
 };
+
+// The members of one kind of object, in the order of their checks.
+struct ObjectForm {
+  std::span<const std::string_view> names;
+  uint32_t required;  // bit k set: names[k] must be given
+};
+
+constexpr std::string_view kTaskMembers[] = {"taskName", "functionName", "preamble", "output",
+                                             "steps",    "inputs",       "outputs"};
+enum TaskMember { kTaskName, kFunctionName, kPreamble, kOutput, kSteps, kInputs, kOutputs };
+constexpr ObjectForm kTaskForm{kTaskMembers, 1u << kSteps};
+
+constexpr std::string_view kStepMembers[] = {"template", "function", "values", "links"};
+enum StepMember { kTemplate, kFunction, kValues, kLinks };
+constexpr ObjectForm kStepForm{kStepMembers, 1u << kTemplate | 1u << kFunction};
+
+constexpr std::string_view kValueMembers[] = {"parameter", "value"};
+enum ValueMember { kValueParameter, kValueValue };
+constexpr ObjectForm kValueForm{kValueMembers, 0b11};
+
+constexpr std::string_view kLinkMembers[] = {"parameter", "fromStep", "from"};
+enum LinkMember { kLinkParameter, kLinkFromStep, kLinkFrom };
+constexpr ObjectForm kLinkForm{kLinkMembers, 0b111};
+
+constexpr std::string_view kBindingMembers[] = {"name", "step", "parameter"};
+enum BindingMember { kBindingName, kBindingStep, kBindingParameter };
+constexpr ObjectForm kBindingForm{kBindingMembers, 0b111};
+
+// The names of the members of an object of one form: known names by their
+// place in the form, the others as MemberNames.  Either way a name given
+// twice stops the reading.
+class FormMembers {
+ public:
+  explicit FormMembers(const ObjectForm& form) : form_(form) {}
+
+  void add(std::string_view name) {
+    size_t k = 0;
+    while (k < form_.names.size() && form_.names[k] != name) {
+      ++k;
+    }
+    current_ = k;
+    if (k == form_.names.size()) {
+      if (!others_)
+        others_ = std::make_unique<MemberNames>();
+      others_->add(name);
+    } else if ((given_ & 1u << k) != 0) {
+      throw JsonTextInvalid{};
+    } else {
+      given_ |= 1u << k;
+    }
+  }
+  // Which of the form's members the name just added is: names.size() for
+  // none of them.
+  size_t current() const { return current_; }
+  bool given(size_t k) const { return (given_ & 1u << k) != 0; }
+
+ private:
+  const ObjectForm& form_;
+  size_t current_ = 0;
+  uint32_t given_ = 0;
+  std::unique_ptr<MemberNames> others_;  // names outside the form, rare
+};
+
+const std::string kStepsPath = "steps";
+
+std::string joined(const std::string& path, std::string_view suffix) {
+  std::string result;
+  result.reserve(path.size() + suffix.size());
+  result += path;
+  result += suffix;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// The text of a task file, followed in memory by the padding the JSON reader
+// needs.  A regular file is mapped rather than copied: reading a large task
+// is then mostly parsing.
+
+class TaskText {
+ public:
+  static TaskText read(const std::string& path);
+
+  TaskText(TaskText&& other) noexcept
+      : copy_(std::move(other.copy_)),
+        mapping_(std::exchange(other.mapping_, nullptr)),
+        mappingSize_(other.mappingSize_),
+        size_(other.size_) {}
+  TaskText& operator=(TaskText&&) = delete;
+  ~TaskText() {
+    if (mapping_ != nullptr)
+      munmap(mapping_, mappingSize_);
+  }
+
+  std::string_view text() const {
+    if (mapping_ != nullptr)
+      return std::string_view(static_cast<const char*>(mapping_), size_);
+    return std::string_view(copy_.data(), copy_.size());
+  }
+
+ private:
+  TaskText() = default;
+
+  [[noreturn]] static void fail(const std::string& path, int error) {
+    throw TaskFileError(
+        placeMessage(path, "", std::string("cannot read the task file: ") + std::strerror(error)));
+  }
+
+  simdjson::padded_string copy_;
+  void* mapping_ = nullptr;
+  size_t mappingSize_ = 0;
+  size_t size_ = 0;
+};
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+TaskText TaskText::read(const std::string& path) {
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0)
+    fail(path, errno != 0 ? errno : ENOENT);
+  struct stat status {};
+  if (fstat(file.get(), &status) != 0)
+    fail(path, errno);
+
+  TaskText result;
+  if (S_ISREG(status.st_mode) && status.st_size > 0) {
+    // The file's pages, then zero pages for the padding: a region of the
+    // whole size is reserved first and the file mapped over its start.
+    const size_t size = static_cast<size_t>(status.st_size);
+    const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t mappingSize = (size + kJsonPadding + pageSize - 1) / pageSize * pageSize;
+    void* const region = mmap(nullptr, mappingSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED)
+      throw std::bad_alloc();
+    if (mmap(region, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, file.get(), 0) ==
+        MAP_FAILED) {
+      const int error = errno;
+      munmap(region, mappingSize);
+      fail(path, error);
+    }
+    result.mapping_ = region;
+    result.mappingSize_ = mappingSize;
+    result.size_ = size;
+    return result;
+  }
+
+  // Anything else (an empty file, a pipe, a directory) is read as it comes.
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    if (count == 0)
+      break;
+    if (count < 0) {
+      if (errno == EINTR)
+        continue;
+      fail(path, errno);
+    }
+    text.append(buffer, static_cast<size_t>(count));
+  }
+  result.copy_ = simdjson::padded_string(text);
+  return result;
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The reader: checks the document against the task format and fills the
-// task's request.
+// The reader: walks the document once, fills the task's request and notes
+// every problem with the format.
 
-class TaskFileReader : private JsonPlaceChecks {
+class TaskFileReader {
  public:
-  TaskFileReader(TaskFile& task, const std::string& fileName, const Document& document)
-      : JsonPlaceChecks(fileName), task_(task), document_(document) {
+  TaskFileReader(TaskFile& task, const std::string& fileName)
+      : task_(task), fileName_(fileName), problems_(fileName) {
     narrowToUtf16(std::filesystem::path(fileName).parent_path().string(), folder_);
   }
 
-  void readTask() {
-    const Json& root = document_.root;
-    if (!root.is_object())
-      fail("", "expected a task object, found " + describe(root));
-    checkMembers(root, "",
-                 {"taskName", "functionName", "preamble", "output", "steps", "inputs", "outputs"});
-    task_.taskName_ = optionalString(root, "", "taskName");
-    task_.functionName_ = optionalString(root, "", "functionName");
-    task_.preamble_ = optionalString(root, "", "preamble");
-    const std::optional<std::u16string> output = optionalString(root, "", "output");
-    if (output && !output->empty())
-      task_.outputPath_ = inTaskFolder(*output);
-
-    const Json& steps = requiredMember(root, "", "steps");
-    expectArray(steps, "steps");
-    for (size_t i = 0; i < steps.size(); ++i) {
-      readStep(steps[i], elementPath("steps", i));
-    }
-    readBindings(root, "inputs", task_.inputs_, task_.places_.inputs);
-    readBindings(root, "outputs", task_.outputs_, task_.places_.outputs);
-    linkRequest();
+  // Reads the task object `root`; its problems wait for raise().
+  void read(JsonCursor& root) {
+    readObject(
+        root, 1, "", Rank{}, 0, kTaskForm, [&](size_t member, JsonCursor& value, const Rank& rank) {
+          switch (member) {
+            case kTaskName:
+              task_.taskName_ = optionalText(value, 2, rank, "taskName");
+              break;
+            case kFunctionName:
+              task_.functionName_ = optionalText(value, 2, rank, "functionName");
+              break;
+            case kPreamble:
+              task_.preamble_ = optionalText(value, 2, rank, "preamble");
+              break;
+            case kOutput: {
+              const std::optional<std::u16string> output = optionalText(value, 2, rank, "output");
+              if (output && !output->empty())
+                task_.outputPath_ = inTaskFolder(*output);
+              break;
+            }
+            case kSteps:
+              readList(
+                  value, 2, kStepsPath, "", rank, 1,
+                  [&](size_t count) {
+                    task_.steps_.reserve(count);
+                    task_.places_.steps.reserve(count);
+                  },
+                  [&](size_t i, JsonCursor& step, const Rank& stepRank, size_t slot) {
+                    readStep(step, i, stepRank, slot);
+                  });
+              break;
+            case kInputs:
+              readBindings(value, "inputs", rank, task_.inputs_, task_.places_.inputs);
+              break;
+            case kOutputs:
+              readBindings(value, "outputs", rank, task_.outputs_, task_.places_.outputs);
+              break;
+          }
+        });
   }
 
- private:
-  // ----- Members and their types.
-
-  std::optional<std::u16string> optionalString(const Json& object, const std::string& path,
-                                               const char* key) const {
-    const auto found = object.find(key);
-    if (found == object.end())
-      return std::nullopt;
-    return stringValue(*found, memberPath(path, key));
-  }
-
-  uint32_t stepIndex(const Json& object, const std::string& path, const char* key) const {
-    const Json& value = requiredMember(object, path, key);
-    if (!value.is_number_unsigned() || value.get<uint64_t>() > UINT32_MAX) {
-      fail(memberPath(path, key),
-           "expected a step index (an integer from 0 to 4294967295), found " +
-               describeNumber(value));
-    }
-    return static_cast<uint32_t>(value.get<uint64_t>());
-  }
-
-  // ----- Paths: relative ones start in the task file's folder.
-
-  // The joined path is tidied ("tasks/../out/x.c" becomes "out/x.c"), so
-  // that messages show where files really are.
-  std::u16string inTaskFolder(const std::u16string& path) const {
-    if (folder_.empty() || (!path.empty() && path[0] == u'/'))
-      return path;
-    const std::u16string joined = folder_ + (folder_.back() == u'/' ? u"" : u"/") + path;
-    try {
-      return std::filesystem::path(joined).lexically_normal().u16string();
-    } catch (const std::exception&) {
-      return joined;  // a name the file system's encoding cannot hold stays as it is
-    }
-  }
-
-  // ----- Steps, links, inputs and outputs.
-
-  void readStep(const Json& step, const std::string& path) {
-    expectObject(step, path);
-    checkMembers(step, path, {"template", "function", "values", "links"});
-    TaskPlaces::Step places{
-        path, memberPath(path, "template"), memberPath(path, "function"), {}, {}};
-    const std::u16string templatePath =
-        inTaskFolder(stringValue(requiredMember(step, path, "template"), places.templatePath));
-    const std::u16string function =
-        stringValue(requiredMember(step, path, "function"), places.function);
-
-    std::vector<CodeGenRequestValue> values;
-    const auto foundValues = step.find("values");
-    if (foundValues != step.end())
-      readValues(*foundValues, memberPath(path, "values"), values, places.values);
-
-    std::vector<CodeGenRequestLink> links;
-    const auto foundLinks = step.find("links");
-    if (foundLinks != step.end()) {
-      const std::string linksPath = memberPath(path, "links");
-      expectArray(*foundLinks, linksPath);
-      for (size_t i = 0; i < foundLinks->size(); ++i) {
-        const Json& link = (*foundLinks)[i];
-        std::string linkPath = elementPath(linksPath, i);
-        expectObject(link, linkPath);
-        checkMembers(link, linkPath, {"parameter", "fromStep", "from"});
-        TaskPlaces::Link place{"", memberPath(linkPath, "parameter"),
-                               memberPath(linkPath, "fromStep"), memberPath(linkPath, "from")};
-        const std::u16string parameter =
-            stringValue(requiredMember(link, linkPath, "parameter"), place.parameter);
-        const uint32_t fromStep = stepIndex(link, linkPath, "fromStep");
-        const std::u16string from = stringValue(requiredMember(link, linkPath, "from"), place.from);
-        links.push_back({0, task_.keep(from), fromStep, task_.keep(parameter)});
-        place.link = std::move(linkPath);
-        places.links.push_back(std::move(place));
-      }
-    }
-
-    task_.steps_.push_back(
-        {0, task_.keep(templatePath), task_.keep(function), nullptr, nullptr, 0, 0});
-    task_.stepValues_.push_back(std::move(values));
-    task_.stepLinks_.push_back(std::move(links));
-    task_.places_.steps.push_back(std::move(places));
-  }
-
-  // Either {"name": value, ...} or [{"parameter": name, "value": value}, ...];
-  // the order of the file is kept.
-  void readValues(const Json& values, const std::string& path,
-                  std::vector<CodeGenRequestValue>& out, std::vector<TaskPlaces::Value>& places) {
-    if (values.is_object()) {
-      for (const auto& member : values.items()) {
-        std::string place = memberPath(path, member.key());
-        addValue(member.key(), member.value(), place, out);
-        places.push_back({place, std::move(place)});
-      }
-      return;
-    }
-    if (!values.is_array()) {
-      fail(path,
-           "expected an object of parameter values or an array of {\"parameter\", \"value\"} "
-           "entries, found " +
-               describe(values));
-    }
-    for (size_t i = 0; i < values.size(); ++i) {
-      const Json& entry = values[i];
-      const std::string entryPath = elementPath(path, i);
-      expectObject(entry, entryPath);
-      checkMembers(entry, entryPath, {"parameter", "value"});
-      TaskPlaces::Value place{memberPath(entryPath, "parameter"), memberPath(entryPath, "value")};
-      const Json& parameter = requiredMember(entry, entryPath, "parameter");
-      stringValue(parameter, place.parameter);
-      const Json& value = requiredMember(entry, entryPath, "value");
-      addValue(parameter.get_ref<const std::string&>(), value, place.value, out);
-      places.push_back(std::move(place));
-    }
-  }
-
-  void addValue(const std::string& parameter, const Json& value, const std::string& path,
-                std::vector<CodeGenRequestValue>& out) {
-    // The task owns the value from the start, so that it is released
-    // whatever happens next.
-    VARIANT empty;
-    VariantInit(&empty);
-    task_.values_.push_back(empty);
-    VARIANT& variant = task_.values_.back();
-    readTaskValue(value, path, fileName(), document_.numberTexts, variant);
-    out.push_back({0, task_.keep(fromUtf8(parameter)), &variant});
-  }
-
-  void readBindings(const Json& root, const char* key, std::vector<CodeGenRequestBinding>& out,
-                    std::vector<TaskPlaces::Binding>& places) {
-    const auto found = root.find(key);
-    if (found == root.end())
-      return;
-    expectArray(*found, key);
-    for (size_t i = 0; i < found->size(); ++i) {
-      const Json& entry = (*found)[i];
-      std::string path = elementPath(key, i);
-      expectObject(entry, path);
-      checkMembers(entry, path, {"name", "step", "parameter"});
-      TaskPlaces::Binding place{"", memberPath(path, "name"), memberPath(path, "step"),
-                                memberPath(path, "parameter")};
-      const std::u16string name = stringValue(requiredMember(entry, path, "name"), place.name);
-      const uint32_t step = stepIndex(entry, path, "step");
-      const std::u16string parameter =
-          stringValue(requiredMember(entry, path, "parameter"), place.parameter);
-      out.push_back({0, task_.keep(name), task_.keep(parameter), step});
-      place.entry = std::move(path);
-      places.push_back(std::move(place));
-    }
-  }
+  // The first problem, if there is one, as a TaskFileError.
+  void raise() const { problems_.raise(); }
 
   // Points the records at one another once every array has its final size.
   void linkRequest() {
-    for (size_t i = 0; i < task_.steps_.size(); ++i) {
-      CodeGenRequestStep& step = task_.steps_[i];
-      std::vector<CodeGenRequestValue>& values = task_.stepValues_[i];
-      std::vector<CodeGenRequestLink>& links = task_.stepLinks_[i];
-      step.values = values.empty() ? nullptr : values.data();
-      step.valueCount = static_cast<uint32_t>(values.size());
-      step.links = links.empty() ? nullptr : links.data();
-      step.linkCount = static_cast<uint32_t>(links.size());
+    CodeGenRequestValue* values = task_.stepValues_.data();
+    CodeGenRequestLink* links = task_.stepLinks_.data();
+    for (CodeGenRequestStep& step : task_.steps_) {
+      step.values = step.valueCount == 0 ? nullptr : values;
+      step.links = step.linkCount == 0 ? nullptr : links;
+      values += step.valueCount;
+      links += step.linkCount;
     }
     CodeGenRequest& request = task_.request_;
     request.steps = task_.steps_.empty() ? nullptr : task_.steps_.data();
@@ -360,9 +325,332 @@ class TaskFileReader : private JsonPlaceChecks {
     request.inputCount = static_cast<uint32_t>(task_.inputs_.size());
   }
 
+ private:
+  // ----- Objects and lists.
+
+  // The members of an object of the given form, each handed to
+  // read(k, value, rank) with the rank of its own problems.  `slot` is the
+  // level of `rank` that tells this object's checks apart.
+  template <typename ReadMember>
+  void readObject(JsonCursor& object, size_t depth, const std::string& path, Rank rank, size_t slot,
+                  const ObjectForm& form, ReadMember&& read) {
+    FormMembers members(form);
+    forEachMember(object, depth, members, [&](std::string_view name, JsonCursor& value) {
+      const size_t k = members.current();
+      if (k == form.names.size()) {
+        skipValue(value, depth + 1);
+        rank[slot] = kUnknownMember;
+        problems_.note(rank, memberPath(path, std::string(name)), unknownMemberMessage(form.names));
+        return;
+      }
+      rank[slot] = wrongMember(k);
+      read(k, value, rank);
+    });
+    for (size_t k = 0; k < form.names.size(); ++k) {
+      if ((form.required & 1u << k) != 0 && !members.given(k)) {
+        rank[slot] = missingMember(k);
+        problems_.note(rank, path, "missing \"" + std::string(form.names[k]) + "\"");
+      }
+    }
+  }
+
+  // An entry of a list that must be an object: false, and a problem noted,
+  // when it is something else.
+  bool isObject(JsonCursor& value, size_t depth, Rank rank, size_t slot, const std::string& path) {
+    if (kindOf(value) == JsonKind::object)
+      return true;
+    rank[slot] = kNotAnObject;
+    problems_.note(rank, path, "expected an object, found " + describe(valueOf(value, depth)));
+    return false;
+  }
+
+  // Each element of an array, handed to read(i, element, rank, slot) with the
+  // rank of its problems and the level for its own checks.
+  // The list's place is `path` followed by `pathEnd`, written out only for a
+  // message.
+  template <typename ReadElement>
+  void readList(JsonCursor& list, size_t depth, const std::string& path, const char* pathEnd,
+                Rank rank, size_t slot, ReadElement&& read) {
+    readList(
+        list, depth, path, pathEnd, rank, slot, [](size_t) {}, read);
+  }
+
+  // The same, telling expect(count) first how many elements there are.
+  template <typename Expect, typename ReadElement>
+  void readList(JsonCursor& list, size_t depth, const std::string& path, const char* pathEnd,
+                Rank rank, size_t slot, Expect&& expect, ReadElement&& read) {
+    if (kindOf(list) != JsonKind::array) {
+      rank[slot] = kNotAList;
+      problems_.note(rank, joined(path, pathEnd),
+                     "expected an array, found " + describe(valueOf(list, depth)));
+      return;
+    }
+    rank[slot] = kListEntries;
+    forEachElement(list, depth, expect, [&](size_t i, JsonCursor& element) {
+      Rank elementRank = rank;
+      elementRank[slot + 1] = static_cast<uint32_t>(i);
+      read(i, element, elementRank, slot + 2);
+    });
+  }
+
+  // ----- Members and their types.
+
+  std::optional<std::string_view> stringMember(JsonCursor& value, size_t depth, const Rank& rank,
+                                               const std::string& path) {
+    if (kindOf(value) == JsonKind::string)
+      return stringOf(value);
+    problems_.note(rank, path, "expected a string, found " + describe(valueOf(value, depth)));
+    return std::nullopt;
+  }
+
+  std::optional<std::u16string> optionalText(JsonCursor& value, size_t depth, const Rank& rank,
+                                             const std::string& path) {
+    const std::optional<std::string_view> text = stringMember(value, depth, rank, path);
+    if (!text)
+      return std::nullopt;
+    return fromUtf8(*text);
+  }
+
+  uint32_t stepIndex(JsonCursor& value, size_t depth, const Rank& rank, const std::string& path) {
+    const JsonValue number = valueOf(value, depth);
+    if (number.kind != JsonValue::Kind::unsignedInteger || number.unsignedValue > UINT32_MAX) {
+      problems_.note(rank, path,
+                     "expected a step index (an integer from 0 to 4294967295), found " +
+                         describeNumber(number));
+      return 0;
+    }
+    return static_cast<uint32_t>(number.unsignedValue);
+  }
+
+  // A parameter value, read into a VARIANT that the task owns from the start,
+  // so that it is released whatever happens next.
+  VARIANT* readValue(JsonCursor& cursor, size_t depth, const std::string& path, const Rank& rank) {
+    const JsonValue value = valueOf(cursor, depth);
+    VARIANT& variant = task_.values_.emplace_back();
+    VariantInit(&variant);
+    try {
+      readTaskValue(value, path, fileName_, variant);
+    } catch (const TaskFileError& error) {
+      problems_.noteText(rank, error.what());
+    }
+    return &variant;
+  }
+
+  // ----- Text that the request keeps.
+
+  // Names recur (every step of a chain names the same function), so each
+  // text is kept once and shared by the records that name it.
+  const char16_t* name(std::string_view text) {
+    const auto found = names_.find(text);
+    if (found != names_.end())
+      return found->second;
+    const char16_t* const kept = task_.keep(fromUtf8(text));
+    names_.emplace(text, kept);
+    return kept;
+  }
+
+  const char16_t* templatePath(std::string_view text) {
+    const auto found = templatePaths_.find(text);
+    if (found != templatePaths_.end())
+      return found->second;
+    const char16_t* const kept = task_.keep(inTaskFolder(fromUtf8(text)));
+    templatePaths_.emplace(text, kept);
+    return kept;
+  }
+
+  // Relative paths start in the task file's folder.  The joined path is
+  // tidied ("tasks/../out/x.c" becomes "out/x.c"), so that messages show
+  // where files really are.
+  std::u16string inTaskFolder(const std::u16string& path) const {
+    if (folder_.empty() || (!path.empty() && path[0] == u'/'))
+      return path;
+    const std::u16string joinedPath = folder_ + (folder_.back() == u'/' ? u"" : u"/") + path;
+    try {
+      return std::filesystem::path(joinedPath).lexically_normal().u16string();
+    } catch (const std::exception&) {
+      return joinedPath;  // a name the file system's encoding cannot hold stays as it is
+    }
+  }
+
+  // ----- Steps, links, inputs and outputs.
+
+  void readStep(JsonCursor& step, size_t i, Rank rank, size_t slot) {
+    std::string path = "steps";
+    appendElement(path, i);
+    if (!isObject(step, 3, rank, slot, path))
+      return;
+    TaskPlaces::Step places{path, joined(path, ".template"), joined(path, ".function"), {}, {}};
+    std::string_view templateText;
+    std::string_view function;
+    uint32_t valueCount = 0;
+    uint32_t linkCount = 0;
+    readObject(step, 3, path, rank, slot, kStepForm,
+               [&](size_t member, JsonCursor& value, const Rank& memberRank) {
+                 switch (member) {
+                   case kTemplate:
+                     templateText =
+                         stringMember(value, 4, memberRank, places.templatePath).value_or("");
+                     break;
+                   case kFunction:
+                     function = stringMember(value, 4, memberRank, places.function).value_or("");
+                     break;
+                   case kValues:
+                     valueCount = readValues(value, path, memberRank, slot + 1, places.values);
+                     break;
+                   case kLinks:
+                     linkCount = readLinks(value, path, memberRank, slot + 1, places.links);
+                     break;
+                 }
+               });
+    task_.steps_.push_back(
+        {0, templatePath(templateText), name(function), nullptr, nullptr, valueCount, linkCount});
+    task_.places_.steps.push_back(std::move(places));
+  }
+
+  // Either {"name": value, ...} or [{"parameter": name, "value": value}, ...];
+  // the order of the file is kept.
+  uint32_t readValues(JsonCursor& values, const std::string& stepPath, Rank rank, size_t slot,
+                      std::vector<TaskPlaces::Value>& places) {
+    const size_t before = task_.stepValues_.size();
+    const JsonKind kind = kindOf(values);
+    if (kind == JsonKind::object) {
+      rank[slot] = kListEntries;
+      size_t j = 0;
+      forEachMember(values, 4, [&](std::string_view parameter, JsonCursor& value) {
+        std::string place;
+        place.reserve(stepPath.size() + 8 + parameter.size());
+        place += stepPath;
+        place += ".values";
+        appendMember(place, parameter);
+        Rank valueRank = rank;
+        valueRank[slot + 1] = static_cast<uint32_t>(j++);
+        VARIANT* const variant = readValue(value, 5, place, valueRank);
+        task_.stepValues_.push_back({0, name(parameter), variant});
+        places.push_back({place, std::move(place)});
+      });
+    } else if (kind == JsonKind::array) {
+      rank[slot] = kListEntries;
+      forEachElement(values, 4, [&](size_t j, JsonCursor& entry) {
+        Rank entryRank = rank;
+        entryRank[slot + 1] = static_cast<uint32_t>(j);
+        readValueEntry(entry, stepPath, j, entryRank, slot + 2, places);
+      });
+    } else {
+      rank[slot] = kNotAList;
+      problems_.note(rank, joined(stepPath, ".values"),
+                     "expected an object of parameter values or an array of {\"parameter\", "
+                     "\"value\"} entries, found " +
+                         describe(valueOf(values, 4)));
+    }
+    return static_cast<uint32_t>(task_.stepValues_.size() - before);
+  }
+
+  void readValueEntry(JsonCursor& entry, const std::string& stepPath, size_t j, const Rank& rank,
+                      size_t slot, std::vector<TaskPlaces::Value>& places) {
+    std::string path = joined(stepPath, ".values");
+    appendElement(path, j);
+    if (!isObject(entry, 5, rank, slot, path))
+      return;
+    TaskPlaces::Value place{joined(path, ".parameter"), joined(path, ".value")};
+    std::string_view parameter;
+    VARIANT* variant = nullptr;
+    readObject(entry, 5, path, rank, slot, kValueForm,
+               [&](size_t member, JsonCursor& value, const Rank& memberRank) {
+                 if (member == kValueParameter) {
+                   parameter = stringMember(value, 6, memberRank, place.parameter).value_or("");
+                 } else {
+                   variant = readValue(value, 6, place.value, memberRank);
+                 }
+               });
+    task_.stepValues_.push_back({0, name(parameter), variant});
+    places.push_back(std::move(place));
+  }
+
+  uint32_t readLinks(JsonCursor& links, const std::string& stepPath, const Rank& rank, size_t slot,
+                     std::vector<TaskPlaces::Link>& places) {
+    const size_t before = task_.stepLinks_.size();
+    readList(links, 4, stepPath, ".links", rank, slot,
+             [&](size_t j, JsonCursor& link, const Rank& linkRank, size_t linkSlot) {
+               std::string path;
+               path.reserve(stepPath.size() + 16);
+               path += stepPath;
+               path += ".links";
+               appendElement(path, j);
+               if (!isObject(link, 5, linkRank, linkSlot, path))
+                 return;
+               TaskPlaces::Link place{"", joined(path, ".parameter"), joined(path, ".fromStep"),
+                                      joined(path, ".from")};
+               std::string_view parameter;
+               uint32_t fromStep = 0;
+               std::string_view from;
+               readObject(
+                   link, 5, path, linkRank, linkSlot, kLinkForm,
+                   [&](size_t member, JsonCursor& value, const Rank& memberRank) {
+                     switch (member) {
+                       case kLinkParameter:
+                         parameter =
+                             stringMember(value, 6, memberRank, place.parameter).value_or("");
+                         break;
+                       case kLinkFromStep:
+                         fromStep = stepIndex(value, 6, memberRank, place.fromStep);
+                         break;
+                       case kLinkFrom:
+                         from = stringMember(value, 6, memberRank, place.from).value_or("");
+                         break;
+                     }
+                   });
+               task_.stepLinks_.push_back({0, name(from), fromStep, name(parameter)});
+               place.link = std::move(path);
+               places.push_back(std::move(place));
+             });
+    return static_cast<uint32_t>(task_.stepLinks_.size() - before);
+  }
+
+  void readBindings(JsonCursor& list, const char* key, const Rank& rank,
+                    std::vector<CodeGenRequestBinding>& out,
+                    std::vector<TaskPlaces::Binding>& places) {
+    const std::string listPath = key;
+    readList(list, 2, listPath, "", rank, 1,
+             [&](size_t j, JsonCursor& entry, const Rank& entryRank, size_t slot) {
+               std::string path = listPath;
+               appendElement(path, j);
+               if (!isObject(entry, 3, entryRank, slot, path))
+                 return;
+               TaskPlaces::Binding place{"", joined(path, ".name"), joined(path, ".step"),
+                                         joined(path, ".parameter")};
+               std::string_view bindingName;
+               uint32_t step = 0;
+               std::string_view parameter;
+               readObject(
+                   entry, 3, path, entryRank, slot, kBindingForm,
+                   [&](size_t member, JsonCursor& value, const Rank& memberRank) {
+                     switch (member) {
+                       case kBindingName:
+                         bindingName = stringMember(value, 4, memberRank, place.name).value_or("");
+                         break;
+                       case kBindingStep:
+                         step = stepIndex(value, 4, memberRank, place.step);
+                         break;
+                       case kBindingParameter:
+                         parameter =
+                             stringMember(value, 4, memberRank, place.parameter).value_or("");
+                         break;
+                     }
+                   });
+               out.push_back({0, name(bindingName), name(parameter), step});
+               place.entry = std::move(path);
+               places.push_back(std::move(place));
+             });
+  }
+
   TaskFile& task_;
-  const Document& document_;
+  const std::string& fileName_;
+  Problems problems_;
   std::u16string folder_;
+  // Texts kept so far; the keys point into the document, which outlives the
+  // reader.
+  std::unordered_map<std::string_view, const char16_t*> names_;
+  std::unordered_map<std::string_view, const char16_t*> templatePaths_;
 };
 
 // ---------------------------------------------------------------------------
@@ -378,37 +666,53 @@ const char16_t* TaskFile::keep(std::u16string text) {
   return strings_.back().c_str();
 }
 
+std::unique_ptr<TaskFile> TaskFile::readText(std::string_view text, const std::string& path) {
+  // The JSON grammar allows a byte order mark at the start.
+  std::string_view json = text;
+  if (json.substr(0, 3) == "\xEF\xBB\xBF")
+    json.remove_prefix(3);
+  const size_t start = json.find_first_not_of(" \t\n\r");
+  try {
+    if (start == std::string_view::npos || json[start] != '{') {
+      // Not an object, and perhaps not JSON: the slow parse tells which.
+      std::string rootKind;
+      const std::string problem = jsonTextProblem(text, path, &rootKind);
+      if (!problem.empty())
+        throw TaskFileError(problem);
+      throw TaskFileError(placeMessage(path, "", "expected a task object, found " + rootKind));
+    }
+    std::unique_ptr<TaskFile> task(new TaskFile());
+    JsonTextReader document(json);
+    TaskFileReader reader(*task, path);
+    reader.read(document.root());
+    document.finish();
+    reader.raise();
+    reader.linkRequest();
+    return task;
+  } catch (const JsonTextInvalid& invalid) {
+    const std::string problem = jsonTextProblem(text, path);
+    if (!problem.empty())
+      throw TaskFileError(problem);
+    // The slow parse takes a NUL byte outside strings for the end of the
+    // text, and so does the reader.
+    const size_t end = text.find('\0');
+    if (end != std::string_view::npos)
+      return readText(text.substr(0, end), path);
+    // Text that only the fast parser refuses, such as more than it can hold.
+    throw TaskFileError(placeMessage(
+        path, "",
+        std::string("cannot read the task file: ") + simdjson::error_message(invalid.parserError)));
+  }
+}
+
 std::unique_ptr<TaskFile> TaskFile::fromText(const std::string& text, const std::string& path) {
-  Document document;
-  DocumentBuilder builder(path, text, document);
-  if (!Json::sax_parse(text, &builder))
-    throw TaskFileError(builder.error());
-  std::unique_ptr<TaskFile> task(new TaskFile());
-  TaskFileReader(*task, path, document).readTask();
-  return task;
+  const simdjson::padded_string padded(text);
+  return readText(std::string_view(padded.data(), padded.size()), path);
 }
 
 std::unique_ptr<TaskFile> TaskFile::read(const std::string& path) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    throw TaskFileError(placeMessage(
-        path, "",
-        std::string("cannot read the task file: ") + std::strerror(errno != 0 ? errno : ENOENT)));
-  }
-  std::string text;
-  char buffer[65536];
-  size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, count);
-  }
-  const int readError = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  if (readError != 0) {
-    throw TaskFileError(placeMessage(
-        path, "", std::string("cannot read the task file: ") + std::strerror(readError)));
-  }
-  return fromText(text, path);
+  const TaskText text = TaskText::read(path);
+  return readText(text.text(), path);
 }
 
 }  // namespace OrvekHost

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/variant.h"
@@ -94,6 +95,10 @@ class TaskFile {
   friend class TaskFileReader;
   TaskFile() = default;
 
+  // Reads the task in `text`, which is followed in memory by the padding
+  // that the JSON reader needs (host/json_text.h).
+  static std::unique_ptr<TaskFile> readText(std::string_view text, const std::string& path);
+
   // Stable addresses for what the request records point at.
   const char16_t* keep(std::u16string text);
 
@@ -105,8 +110,9 @@ class TaskFile {
 
   std::deque<std::u16string> strings_;
   std::deque<VARIANT> values_;  // each cleared by the destructor
-  std::vector<std::vector<CodeGenRequestValue>> stepValues_;
-  std::vector<std::vector<CodeGenRequestLink>> stepLinks_;
+  // The values and links of all steps, each step's in one run.
+  std::vector<CodeGenRequestValue> stepValues_;
+  std::vector<CodeGenRequestLink> stepLinks_;
   std::vector<CodeGenRequestStep> steps_;
   std::vector<CodeGenRequestBinding> inputs_;
   std::vector<CodeGenRequestBinding> outputs_;

@@ -16,14 +16,45 @@ namespace OrvekHost {
 namespace {
 
 // True for a JSON integer from `low` to `high`.
-bool integerWithin(const Json& value, int64_t low, uint64_t high) {
-  if (value.is_number_unsigned())
-    return value.get<uint64_t>() <= high;
-  if (!value.is_number_integer())
+bool integerWithin(const JsonValue& value, int64_t low, uint64_t high) {
+  if (value.kind == JsonValue::Kind::unsignedInteger)
+    return value.unsignedValue <= high;
+  if (value.kind != JsonValue::Kind::signedInteger)
     return false;
-  const int64_t number = value.get<int64_t>();
+  const int64_t number = value.signedValue;
   return number >= low && (number < 0 || static_cast<uint64_t>(number) <= high);
 }
+
+// A place inside the value being read, written out only for a message:
+// reading a valid value builds no text.
+class Place {
+ public:
+  explicit Place(const std::string& path) : path_(&path) {}
+
+  Place element(size_t index) const { return Place(this, index, nullptr); }
+  Place member(const char* key) const { return Place(this, 0, key); }
+
+  std::string text() const {
+    if (parent_ == nullptr)
+      return *path_;
+    std::string path = parent_->text();
+    if (key_ != nullptr) {
+      appendMember(path, key_);
+    } else {
+      appendElement(path, index_);
+    }
+    return path;
+  }
+
+ private:
+  Place(const Place* parent, size_t index, const char* key)
+      : parent_(parent), index_(index), key_(key) {}
+
+  const std::string* path_ = nullptr;
+  const Place* parent_ = nullptr;
+  size_t index_ = 0;
+  const char* key_ = nullptr;
+};
 
 std::string elementCount(size_t count) {
   return std::to_string(count) + (count == 1 ? " element" : " elements");
@@ -62,7 +93,7 @@ class SafeArrayHolder {
   SAFEARRAY* array_;
 };
 
-BSTR newBstr(const std::string& utf8) {
+BSTR newBstr(std::string_view utf8) {
   const std::u16string text = fromUtf8(utf8);
   const BSTR copy = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
   if (copy == nullptr)
@@ -264,265 +295,271 @@ std::string parseDate(const std::string& text, DATE& date) {
 
 class ValueReader : private JsonPlaceChecks {
  public:
-  ValueReader(const std::string& fileName, const NumberTexts& numberTexts)
-      : JsonPlaceChecks(fileName), numberTexts_(numberTexts) {}
+  explicit ValueReader(const std::string& fileName) : JsonPlaceChecks(fileName) {}
 
   // A value without a type: the type follows from the JSON.
-  void readValue(const Json& value, const std::string& path, VARIANT& out) const {
-    if (value.is_null()) {
-      out.vt = VT_EMPTY;
-    } else if (value.is_boolean()) {
-      out.vt = VT_BOOL;
-      out.boolVal = value.get<bool>() ? VARIANT_TRUE : VARIANT_FALSE;
-    } else if (isInteger(value, path)) {
-      const bool fits = !isHugeInteger(value, path) && integerWithin(value, INT32_MIN, INT32_MAX);
-      if (!fits)
-        failUntypedInteger(value, path);
-      out.vt = VT_I4;
-      out.lVal = static_cast<int32_t>(value.get<int64_t>());
-    } else if (value.is_number_float()) {
-      out.vt = VT_R8;
-      out.dblVal = value.get<double>();
-    } else if (value.is_string()) {
-      out.bstrVal = newBstr(value.get_ref<const std::string&>());
-      out.vt = VT_BSTR;
-    } else if (value.is_array()) {
-      readArray(value, path, untypedElementType(value, path), false, nullptr, "", out);
-    } else {
-      readTypedValue(value, path, out);
+  void readValue(const JsonValue& value, const Place& place, VARIANT& out) const {
+    switch (value.kind) {
+      case JsonValue::Kind::null:
+        out.vt = VT_EMPTY;
+        break;
+      case JsonValue::Kind::boolean:
+        out.vt = VT_BOOL;
+        out.boolVal = value.boolean ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+      case JsonValue::Kind::string:
+        out.bstrVal = newBstr(value.text);
+        out.vt = VT_BSTR;
+        break;
+      case JsonValue::Kind::array:
+        readArray(value, place, untypedElementType(value), false, nullptr, place, out);
+        break;
+      case JsonValue::Kind::object:
+        readTypedValue(value, place, out);
+        break;
+      default:
+        if (isInteger(value)) {
+          const bool fits = !isHugeInteger(value) && integerWithin(value, INT32_MIN, INT32_MAX);
+          if (!fits)
+            failUntypedInteger(value, place);
+          out.vt = VT_I4;
+          out.lVal = static_cast<int32_t>(value.asSigned());
+        } else {
+          out.vt = VT_R8;
+          out.dblVal = value.realValue;
+        }
     }
   }
 
  private:
+  [[noreturn]] void fail(const Place& place, const std::string& message) const {
+    JsonPlaceChecks::fail(place.text(), message);
+  }
+
   // ----- Numbers.
 
-  // The number as the file writes it.
-  std::string numberText(const Json& value, const std::string& path) const {
-    if (value.is_number_float()) {
-      const auto found = numberTexts_.find(path);
-      if (found != numberTexts_.end())
-        return found->second;
-    }
-    return value.dump();
+  // The number as the file writes it; integers in plain decimal.
+  static std::string numberText(const JsonValue& value) {
+    return value.kind == JsonValue::Kind::real ? value.text : describeNumber(value);
   }
 
-  // An integer too large for the parser's 64-bit integers arrives as a real
-  // number; its text shows that it was written as an integer.
-  bool isHugeInteger(const Json& value, const std::string& path) const {
-    return value.is_number_float() &&
-           numberText(value, path).find_first_of(".eE") == std::string::npos;
+  // An integer too large for 64 bits is a real number; its text shows that
+  // it was written as an integer.
+  static bool isHugeInteger(const JsonValue& value) {
+    return value.kind == JsonValue::Kind::real &&
+           value.text.find_first_of(".eE") == std::string::npos;
   }
 
-  bool isInteger(const Json& value, const std::string& path) const {
-    return value.is_number_integer() || isHugeInteger(value, path);
+  static bool isInteger(const JsonValue& value) {
+    return value.isInteger() || isHugeInteger(value);
   }
 
-  [[noreturn]] void failRange(const Json& value, const std::string& path, VARTYPE type,
+  [[noreturn]] void failRange(const JsonValue& value, const Place& place, VARTYPE type,
                               const std::string& range) const {
-    fail(path, numberText(value, path) + " is outside the range of " + typeName(type) + " (" +
-                   range + ")");
+    fail(place,
+         numberText(value) + " is outside the range of " + typeName(type) + " (" + range + ")");
   }
 
-  void expectInteger(const Json& value, const std::string& path, VARTYPE type) const {
-    if (!isInteger(value, path))
-      fail(path, "expected an integer for " + typeName(type) + ", found " + describe(value));
+  void expectInteger(const JsonValue& value, const Place& place, VARTYPE type) const {
+    if (!isInteger(value))
+      fail(place, "expected an integer for " + typeName(type) + ", found " + describe(value));
   }
 
-  int64_t signedInteger(const Json& value, const std::string& path, VARTYPE type, int64_t low,
+  int64_t signedInteger(const JsonValue& value, const Place& place, VARTYPE type, int64_t low,
                         int64_t high) const {
-    expectInteger(value, path, type);
-    const std::string range = std::to_string(low) + " to " + std::to_string(high);
-    if (isHugeInteger(value, path) ||
-        (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(high))) {
-      failRange(value, path, type, range);
+    expectInteger(value, place, type);
+    if (isHugeInteger(value) || (value.kind == JsonValue::Kind::unsignedInteger &&
+                                 value.unsignedValue > static_cast<uint64_t>(high))) {
+      failRange(value, place, type, std::to_string(low) + " to " + std::to_string(high));
     }
-    const int64_t number = value.get<int64_t>();
+    const int64_t number = value.asSigned();
     if (number < low || number > high)
-      failRange(value, path, type, range);
+      failRange(value, place, type, std::to_string(low) + " to " + std::to_string(high));
     return number;
   }
 
-  uint64_t unsignedInteger(const Json& value, const std::string& path, VARTYPE type,
+  uint64_t unsignedInteger(const JsonValue& value, const Place& place, VARTYPE type,
                            uint64_t high) const {
-    expectInteger(value, path, type);
-    if (isHugeInteger(value, path) || !value.is_number_unsigned() || value.get<uint64_t>() > high)
-      failRange(value, path, type, "0 to " + std::to_string(high));
-    return value.get<uint64_t>();
+    expectInteger(value, place, type);
+    if (value.kind != JsonValue::Kind::unsignedInteger || value.unsignedValue > high)
+      failRange(value, place, type, "0 to " + std::to_string(high));
+    return value.unsignedValue;
   }
 
-  double realNumber(const Json& value, const std::string& path, VARTYPE type) const {
-    if (!value.is_number())
-      fail(path, "expected a number for " + typeName(type) + ", found " + describe(value));
-    return value.get<double>();
+  double realNumber(const JsonValue& value, const Place& place, VARTYPE type) const {
+    if (!value.isNumber())
+      fail(place, "expected a number for " + typeName(type) + ", found " + describe(value));
+    return value.asReal();
   }
 
-  DecimalDigits exactNumber(const Json& value, const std::string& path, VARTYPE type) const {
-    if (!value.is_number())
-      fail(path, "expected a number for " + typeName(type) + ", found " + describe(value));
-    return splitNumberText(numberText(value, path));
+  DecimalDigits exactNumber(const JsonValue& value, const Place& place, VARTYPE type) const {
+    if (!value.isNumber())
+      fail(place, "expected a number for " + typeName(type) + ", found " + describe(value));
+    return splitNumberText(numberText(value));
   }
 
   // ----- Values.
 
-  [[noreturn]] void failUntypedInteger(const Json& value, const std::string& path) const {
-    const std::string text = numberText(value, path);
+  [[noreturn]] void failUntypedInteger(const JsonValue& value, const Place& place) const {
+    const std::string text = numberText(value);
     const char* type = "DECIMAL";
-    if (value.is_number_unsigned() && value.get<uint64_t>() > INT64_MAX) {
+    if (value.kind == JsonValue::Kind::unsignedInteger && value.unsignedValue > INT64_MAX) {
       type = "UI8";
-    } else if (value.is_number_integer()) {
+    } else if (value.isInteger()) {
       type = "I8";
     }
-    fail(path, text +
-                   " does not fit in a 32-bit integer; give a typed value such as {\"type\": \"" +
-                   type + "\", \"value\": " + text + "}");
+    fail(place, text +
+                    " does not fit in a 32-bit integer; give a typed value such as {\"type\": \"" +
+                    type + "\", \"value\": " + text + "}");
   }
 
   // {"type": T, "value": V, "lowerBounds": [...]}
-  void readTypedValue(const Json& object, const std::string& path, VARIANT& out) const {
+  void readTypedValue(const JsonValue& object, const Place& place, VARIANT& out) const {
+    const std::string path = place.text();  // objects are rare; their members need it
     checkMembers(object, path, {"type", "value", "lowerBounds"});
-    const std::string typePath = memberPath(path, "type");
-    const Json& typeValue = requiredMember(object, path, "type");
-    stringValue(typeValue, typePath);
-    const std::string& name = typeValue.get_ref<const std::string&>();
+    const Place typePlace = place.member("type");
+    const JsonValue& typeValue = requiredMember(object, path, "type");
+    if (typeValue.kind != JsonValue::Kind::string)
+      fail(typePlace, "expected a string, found " + describe(typeValue));
+    const std::string& name = typeValue.text;
     VARTYPE type = VT_EMPTY;
     if (!findType(name, type))
-      fail(typePath, "unknown type \"" + name + "\"; expected one of " + typeNameList());
+      fail(typePlace, "unknown type \"" + name + "\"; expected one of " + typeNameList());
 
-    const std::string valuePath = memberPath(path, "value");
-    const std::string boundsPath = memberPath(path, "lowerBounds");
-    const auto foundValue = object.find("value");
-    const auto foundBounds = object.find("lowerBounds");
-    const Json* lowerBounds = foundBounds == object.end() ? nullptr : &*foundBounds;
+    const Place valuePlace = place.member("value");
+    const Place boundsPlace = place.member("lowerBounds");
+    const JsonValue* value = object.find("value");
+    const JsonValue* lowerBounds = object.find("lowerBounds");
 
     if (type == VT_EMPTY || type == VT_NULL) {
-      if (foundValue != object.end() && !foundValue->is_null())
-        fail(valuePath, "a value of type " + name + " holds nothing; leave \"value\" out");
+      if (value != nullptr && value->kind != JsonValue::Kind::null)
+        fail(valuePlace, "a value of type " + name + " holds nothing; leave \"value\" out");
       if (lowerBounds != nullptr)
-        fail(boundsPath, "only an array value has lower bounds");
+        fail(boundsPlace, "only an array value has lower bounds");
       out.vt = type;
       return;
     }
-    if (foundValue == object.end())
-      fail(path, "missing \"value\"");
-    if (foundValue->is_array()) {
-      readArray(*foundValue, valuePath, type, true, lowerBounds, boundsPath, out);
+    if (value == nullptr)
+      fail(place, "missing \"value\"");
+    if (value->kind == JsonValue::Kind::array) {
+      readArray(*value, valuePlace, type, true, lowerBounds, boundsPlace, out);
       return;
     }
     if (lowerBounds != nullptr)
-      fail(boundsPath, "only an array value has lower bounds");
+      fail(boundsPlace, "only an array value has lower bounds");
     if (type == VT_VARIANT)
-      fail(valuePath, "a value of type VARIANT must be an array, found " + describe(*foundValue));
-    readTypedScalar(type, *foundValue, valuePath, out);
+      fail(valuePlace, "a value of type VARIANT must be an array, found " + describe(*value));
+    readTypedScalar(type, *value, valuePlace, out);
   }
 
-  void readTypedScalar(VARTYPE type, const Json& value, const std::string& path,
+  void readTypedScalar(VARTYPE type, const JsonValue& value, const Place& place,
                        VARIANT& out) const {
     switch (type) {
       case VT_I1:
-        out.cVal = static_cast<int8_t>(signedInteger(value, path, type, INT8_MIN, INT8_MAX));
+        out.cVal = static_cast<int8_t>(signedInteger(value, place, type, INT8_MIN, INT8_MAX));
         break;
       case VT_I2:
-        out.iVal = static_cast<int16_t>(signedInteger(value, path, type, INT16_MIN, INT16_MAX));
+        out.iVal = static_cast<int16_t>(signedInteger(value, place, type, INT16_MIN, INT16_MAX));
         break;
       case VT_I4:
-        out.lVal = static_cast<int32_t>(signedInteger(value, path, type, INT32_MIN, INT32_MAX));
+        out.lVal = static_cast<int32_t>(signedInteger(value, place, type, INT32_MIN, INT32_MAX));
         break;
       case VT_INT:
-        out.intVal = static_cast<int32_t>(signedInteger(value, path, type, INT32_MIN, INT32_MAX));
+        out.intVal = static_cast<int32_t>(signedInteger(value, place, type, INT32_MIN, INT32_MAX));
         break;
       case VT_I8:
-        out.llVal = signedInteger(value, path, type, INT64_MIN, INT64_MAX);
+        out.llVal = signedInteger(value, place, type, INT64_MIN, INT64_MAX);
         break;
       case VT_UI1:
-        out.bVal = static_cast<uint8_t>(unsignedInteger(value, path, type, UINT8_MAX));
+        out.bVal = static_cast<uint8_t>(unsignedInteger(value, place, type, UINT8_MAX));
         break;
       case VT_UI2:
-        out.uiVal = static_cast<uint16_t>(unsignedInteger(value, path, type, UINT16_MAX));
+        out.uiVal = static_cast<uint16_t>(unsignedInteger(value, place, type, UINT16_MAX));
         break;
       case VT_UI4:
-        out.ulVal = static_cast<uint32_t>(unsignedInteger(value, path, type, UINT32_MAX));
+        out.ulVal = static_cast<uint32_t>(unsignedInteger(value, place, type, UINT32_MAX));
         break;
       case VT_UINT:
-        out.uintVal = static_cast<uint32_t>(unsignedInteger(value, path, type, UINT32_MAX));
+        out.uintVal = static_cast<uint32_t>(unsignedInteger(value, place, type, UINT32_MAX));
         break;
       case VT_UI8:
-        out.ullVal = unsignedInteger(value, path, type, UINT64_MAX);
+        out.ullVal = unsignedInteger(value, place, type, UINT64_MAX);
         break;
       case VT_ERROR:
-        readErrorCode(value, path, out);
+        readErrorCode(value, place, out);
         break;
       case VT_R4: {
-        const double number = realNumber(value, path, type);
+        const double number = realNumber(value, place, type);
         if (std::fabs(number) > FLT_MAX)
-          failRange(value, path, type, "about 3.4e38 either side of zero");
+          failRange(value, place, type, "about 3.4e38 either side of zero");
         out.fltVal = static_cast<float>(number);
         break;
       }
       case VT_R8:
-        out.dblVal = realNumber(value, path, type);
+        out.dblVal = realNumber(value, place, type);
         break;
       case VT_CY:
-        readCurrency(value, path, out);
+        readCurrency(value, place, out);
         break;
       case VT_DECIMAL:
-        readDecimal(value, path, out);
+        readDecimal(value, place, out);
         break;
       case VT_DATE:
-        readDate(value, path, out);
+        readDate(value, place, out);
         break;
       case VT_BSTR:
-        stringValue(value, path);
-        out.bstrVal = newBstr(value.get_ref<const std::string&>());
+        if (value.kind != JsonValue::Kind::string)
+          fail(place, "expected a string, found " + describe(value));
+        out.bstrVal = newBstr(value.text);
         break;
       case VT_BOOL:
-        if (!value.is_boolean())
-          fail(path, "expected true or false for BOOL, found " + describe(value));
-        out.boolVal = value.get<bool>() ? VARIANT_TRUE : VARIANT_FALSE;
+        if (value.kind != JsonValue::Kind::boolean)
+          fail(place, "expected true or false for BOOL, found " + describe(value));
+        out.boolVal = value.boolean ? VARIANT_TRUE : VARIANT_FALSE;
         break;
       default:
-        fail(path, "a value of type " + typeName(type) + " cannot be given here");
+        fail(place, "a value of type " + typeName(type) + " cannot be given here");
     }
     // A DECIMAL fills the whole record, so the tag goes on last.
     out.vt = type;
   }
 
   // A status code, written signed or as its unsigned 32-bit pattern.
-  void readErrorCode(const Json& value, const std::string& path, VARIANT& out) const {
-    expectInteger(value, path, VT_ERROR);
-    const bool fits = !isHugeInteger(value, path) && integerWithin(value, INT32_MIN, UINT32_MAX);
+  void readErrorCode(const JsonValue& value, const Place& place, VARIANT& out) const {
+    expectInteger(value, place, VT_ERROR);
+    const bool fits = !isHugeInteger(value) && integerWithin(value, INT32_MIN, UINT32_MAX);
     if (!fits)
-      failRange(value, path, VT_ERROR, "-2147483648 to 4294967295");
-    out.scode = value.is_number_unsigned()
-                    ? static_cast<HRESULT>(static_cast<uint32_t>(value.get<uint64_t>()))
-                    : static_cast<HRESULT>(value.get<int64_t>());
+      failRange(value, place, VT_ERROR, "-2147483648 to 4294967295");
+    out.scode = value.kind == JsonValue::Kind::unsignedInteger
+                    ? static_cast<HRESULT>(static_cast<uint32_t>(value.unsignedValue))
+                    : static_cast<HRESULT>(value.signedValue);
   }
 
-  void readCurrency(const Json& value, const std::string& path, VARIANT& out) const {
-    DecimalDigits number = exactNumber(value, path, VT_CY);
+  void readCurrency(const JsonValue& value, const Place& place, VARIANT& out) const {
+    DecimalDigits number = exactNumber(value, place, VT_CY);
     if (!normalizeScale(number, 4, 40))
-      fail(path, numberText(value, path) + " has more than 4 digits after the point, as CY keeps");
+      fail(place, numberText(value) + " has more than 4 digits after the point, as CY keeps");
     number.digits.append(static_cast<size_t>(4 - number.scale), '0');
     const uint64_t limit = number.negative ? uint64_t{1} << 63 : uint64_t{INT64_MAX};
     uint64_t magnitude = 0;
     for (const char digit : number.digits) {
       const uint64_t next = static_cast<uint64_t>(digit - '0');
       if (magnitude > (limit - next) / 10)
-        failRange(value, path, VT_CY, "-922337203685477.5808 to 922337203685477.5807");
+        failRange(value, place, VT_CY, "-922337203685477.5808 to 922337203685477.5807");
       magnitude = magnitude * 10 + next;
     }
     out.cyVal.int64 =
         number.negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
   }
 
-  void readDecimal(const Json& value, const std::string& path, VARIANT& out) const {
-    DecimalDigits number = exactNumber(value, path, VT_DECIMAL);
+  void readDecimal(const JsonValue& value, const Place& place, VARIANT& out) const {
+    DecimalDigits number = exactNumber(value, place, VT_DECIMAL);
     if (!normalizeScale(number, 28, 40)) {
-      fail(path,
-           numberText(value, path) + " has more than 28 digits after the point, as DECIMAL keeps");
+      fail(place, numberText(value) + " has more than 28 digits after the point, as DECIMAL keeps");
     }
     uint32_t words[3];
     if (number.scale < 0 || !digitsTo96Bits(number.digits, words))
-      failRange(value, path, VT_DECIMAL, "29 digits either side of zero");
+      failRange(value, place, VT_DECIMAL, "29 digits either side of zero");
     out.decVal.scale = static_cast<uint8_t>(number.scale);
     out.decVal.sign = number.negative && !number.digits.empty() ? DECIMAL_NEG : 0;
     out.decVal.Lo32 = words[0];
@@ -530,36 +567,36 @@ class ValueReader : private JsonPlaceChecks {
     out.decVal.Hi32 = words[2];
   }
 
-  void readDate(const Json& value, const std::string& path, VARIANT& out) const {
-    if (value.is_number()) {
-      out.date = value.get<double>();
+  void readDate(const JsonValue& value, const Place& place, VARIANT& out) const {
+    if (value.isNumber()) {
+      out.date = value.asReal();
       return;
     }
-    if (!value.is_string()) {
-      fail(path,
+    if (value.kind != JsonValue::Kind::string) {
+      fail(place,
            "expected a date written YYYY-MM-DDThh:mm:ss or a day number, found " + describe(value));
     }
-    const std::string problem = parseDate(value.get_ref<const std::string&>(), out.date);
+    const std::string problem = parseDate(value.text, out.date);
     if (!problem.empty())
-      fail(path, problem);
+      fail(place, problem);
   }
 
   // ----- Arrays.
 
   // The element type of an array without a type: one for all integers, all
   // numbers, all strings or all booleans, otherwise VARIANT.
-  VARTYPE untypedElementType(const Json& array, const std::string& path) const {
+  static VARTYPE untypedElementType(const JsonValue& array) {
     bool any = false;
     bool allIntegers = true;
     bool allNumbers = true;
     bool allStrings = true;
     bool allBooleans = true;
-    forEachLeaf(array, path, [&](const Json& leaf, const std::string& leafPath) {
+    forEachLeaf(array, [&](const JsonValue& leaf) {
       any = true;
-      allIntegers = allIntegers && isInteger(leaf, leafPath);
-      allNumbers = allNumbers && leaf.is_number();
-      allStrings = allStrings && leaf.is_string();
-      allBooleans = allBooleans && leaf.is_boolean();
+      allIntegers = allIntegers && isInteger(leaf);
+      allNumbers = allNumbers && leaf.isNumber();
+      allStrings = allStrings && leaf.kind == JsonValue::Kind::string;
+      allBooleans = allBooleans && leaf.kind == JsonValue::Kind::boolean;
     });
     if (!any || allIntegers)
       return VT_I4;
@@ -572,83 +609,82 @@ class ValueReader : private JsonPlaceChecks {
     return VT_VARIANT;
   }
 
-  using LeafVisit = std::function<void(const Json& leaf, const std::string& path)>;
-
-  void forEachLeaf(const Json& node, const std::string& path, const LeafVisit& visit) const {
-    if (!node.is_array()) {
-      visit(node, path);
+  template <typename Visit>
+  static void forEachLeaf(const JsonValue& node, const Visit& visit) {
+    if (node.kind != JsonValue::Kind::array) {
+      visit(node);
       return;
     }
-    for (size_t i = 0; i < node.size(); ++i) {
-      forEachLeaf(node[i], elementPath(path, i), visit);
+    for (const JsonValue& element : node.elements) {
+      forEachLeaf(element, visit);
     }
   }
 
   // The length of every dimension, outermost first; arrays of arrays must be
   // rectangular.
-  std::vector<uint32_t> arrayShape(const Json& array, const std::string& path) const {
+  std::vector<uint32_t> arrayShape(const JsonValue& array, const Place& place) const {
     std::vector<uint32_t> shape;
-    for (const Json* node = &array; node->is_array(); node = &(*node)[0]) {
-      shape.push_back(static_cast<uint32_t>(node->size()));
-      if (node->empty())
+    for (const JsonValue* node = &array; node->kind == JsonValue::Kind::array;
+         node = &node->elements[0]) {
+      shape.push_back(static_cast<uint32_t>(node->elements.size()));
+      if (node->elements.empty())
         break;
     }
-    checkShape(array, path, shape, 0);
+    checkShape(array, place, shape, 0);
     return shape;
   }
 
-  void checkShape(const Json& node, const std::string& path, const std::vector<uint32_t>& shape,
+  void checkShape(const JsonValue& node, const Place& place, const std::vector<uint32_t>& shape,
                   size_t depth) const {
     if (depth == shape.size()) {
-      if (node.is_array())
-        fail(path, "ragged array: an array where the first element holds a single value");
+      if (node.kind == JsonValue::Kind::array)
+        fail(place, "ragged array: an array where the first element holds a single value");
       return;
     }
-    if (!node.is_array()) {
-      fail(path, "ragged array: " + describe(node) + " where the first element is a row of " +
-                     std::to_string(shape[depth]));
+    if (node.kind != JsonValue::Kind::array) {
+      fail(place, "ragged array: " + describe(node) + " where the first element is a row of " +
+                      std::to_string(shape[depth]));
     }
-    if (node.size() != shape[depth]) {
-      fail(path, "ragged array: this row has " + elementCount(node.size()) +
-                     ", the first row has " + std::to_string(shape[depth]));
+    if (node.elements.size() != shape[depth]) {
+      fail(place, "ragged array: this row has " + elementCount(node.elements.size()) +
+                      ", the first row has " + std::to_string(shape[depth]));
     }
-    for (size_t i = 0; i < node.size(); ++i) {
-      checkShape(node[i], elementPath(path, i), shape, depth + 1);
+    for (size_t i = 0; i < node.elements.size(); ++i) {
+      checkShape(node.elements[i], place.element(i), shape, depth + 1);
     }
   }
 
-  std::vector<int32_t> lowerBoundsOf(const Json* lowerBounds, const std::string& path,
+  std::vector<int32_t> lowerBoundsOf(const JsonValue* lowerBounds, const Place& place,
                                      const std::vector<uint32_t>& shape) const {
     std::vector<int32_t> bounds(shape.size(), 0);
     if (lowerBounds == nullptr)
       return bounds;
-    expectArray(*lowerBounds, path);
-    if (lowerBounds->size() != shape.size()) {
-      fail(path, "expected " + std::to_string(shape.size()) +
-                     " lower bounds, one for each dimension, found " +
-                     std::to_string(lowerBounds->size()));
+    if (lowerBounds->kind != JsonValue::Kind::array)
+      fail(place, "expected an array, found " + describe(*lowerBounds));
+    if (lowerBounds->elements.size() != shape.size()) {
+      fail(place, "expected " + std::to_string(shape.size()) +
+                      " lower bounds, one for each dimension, found " +
+                      std::to_string(lowerBounds->elements.size()));
     }
     for (size_t d = 0; d < shape.size(); ++d) {
-      const std::string boundPath = elementPath(path, d);
-      const Json& bound = (*lowerBounds)[d];
-      if (!integerWithin(bound, INT32_MIN, INT32_MAX)) {
-        fail(boundPath, "expected a 32-bit integer, found " + describeNumber(bound));
-      }
-      bounds[d] = static_cast<int32_t>(bound.get<int64_t>());
+      const JsonValue& bound = lowerBounds->elements[d];
+      if (!integerWithin(bound, INT32_MIN, INT32_MAX))
+        fail(place.element(d), "expected a 32-bit integer, found " + describeNumber(bound));
+      bounds[d] = static_cast<int32_t>(bound.asSigned());
       if (shape[d] > 0 && static_cast<int64_t>(bounds[d]) + shape[d] - 1 > INT32_MAX)
-        fail(boundPath, "the upper bound of this dimension would pass 2147483647");
+        fail(place.element(d), "the upper bound of this dimension would pass 2147483647");
     }
     return bounds;
   }
 
   // A safe array of `elementType`; `typed` says whether its elements follow
   // that type's rules or are values without a type.
-  void readArray(const Json& array, const std::string& path, VARTYPE elementType, bool typed,
-                 const Json* lowerBounds, const std::string& boundsPath, VARIANT& out) const {
+  void readArray(const JsonValue& array, const Place& place, VARTYPE elementType, bool typed,
+                 const JsonValue* lowerBounds, const Place& boundsPlace, VARIANT& out) const {
     if (elementType == VT_EMPTY || elementType == VT_NULL)
-      fail(path, "there are no arrays of " + typeName(elementType));
-    const std::vector<uint32_t> shape = arrayShape(array, path);
-    const std::vector<int32_t> lower = lowerBoundsOf(lowerBounds, boundsPath, shape);
+      fail(place, "there are no arrays of " + typeName(elementType));
+    const std::vector<uint32_t> shape = arrayShape(array, place);
+    const std::vector<int32_t> lower = lowerBoundsOf(lowerBounds, boundsPlace, shape);
     std::vector<SAFEARRAYBOUND> bounds;
     for (size_t d = 0; d < shape.size(); ++d) {
       bounds.push_back({shape[d], lower[d]});
@@ -656,27 +692,27 @@ class ValueReader : private JsonPlaceChecks {
     SafeArrayHolder safeArray(
         SafeArrayCreate(elementType, static_cast<uint32_t>(bounds.size()), bounds.data()));
     std::vector<int32_t> indices(shape.size(), 0);
-    fillArray(array, path, 0, lower, indices, elementType, typed, safeArray.get());
+    fillArray(array, place, 0, lower, indices, elementType, typed, safeArray.get());
     out.vt = VT_ARRAY | elementType;
     out.parray = safeArray.release();
   }
 
-  void fillArray(const Json& node, const std::string& path, size_t depth,
+  void fillArray(const JsonValue& node, const Place& place, size_t depth,
                  const std::vector<int32_t>& lower, std::vector<int32_t>& indices,
                  VARTYPE elementType, bool typed, SAFEARRAY* array) const {
     if (depth < indices.size()) {
-      for (size_t i = 0; i < node.size(); ++i) {
+      for (size_t i = 0; i < node.elements.size(); ++i) {
         indices[depth] = lower[depth] + static_cast<int32_t>(i);
-        fillArray(node[i], elementPath(path, i), depth + 1, lower, indices, elementType, typed,
+        fillArray(node.elements[i], place.element(i), depth + 1, lower, indices, elementType, typed,
                   array);
       }
       return;
     }
     VariantHolder element;
     if (elementType == VT_VARIANT || (!typed && elementType != VT_R8)) {
-      readValue(node, path, element.get());
+      readValue(node, place, element.get());
     } else {
-      readTypedScalar(elementType, node, path, element.get());
+      readTypedScalar(elementType, node, place, element.get());
     }
     const VARIANT& value = element.get();
     const void* bytes = &value.llVal;
@@ -690,15 +726,13 @@ class ValueReader : private JsonPlaceChecks {
     if (FAILED(SafeArrayPutElement(array, indices.data(), bytes)))
       throw std::bad_alloc();
   }
-
-  const NumberTexts& numberTexts_;
 };
 
 }  // namespace
 
-void readTaskValue(const Json& value, const std::string& path, const std::string& fileName,
-                   const NumberTexts& numberTexts, VARIANT& out) {
-  ValueReader(fileName, numberTexts).readValue(value, path, out);
+void readTaskValue(const JsonValue& value, const std::string& path, const std::string& fileName,
+                   VARIANT& out) {
+  ValueReader(fileName).readValue(value, Place(path), out);
 }
 
 }  // namespace OrvekHost

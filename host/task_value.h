@@ -5,7 +5,6 @@
 // safe arrays of one element type, with their lower bounds.
 #pragma once
 
-#include <map>
 #include <string>
 
 #include "host/json_place.h"
@@ -13,15 +12,10 @@
 
 namespace OrvekHost {
 
-// The literal text of every number in the document that is not an integer,
-// keyed by its place.  The texts tell a huge integer from a real number and
-// give DECIMAL and CY values their exact digits.
-using NumberTexts = std::map<std::string, std::string>;
-
 // Reads `value`, found at `path` in the file `fileName`, into `out`.  `out`
 // starts empty, and the caller clears it whether reading succeeds or not.
 // A value that cannot be a VARIANT is a TaskFileError naming the place.
-void readTaskValue(const Json& value, const std::string& path, const std::string& fileName,
-                   const NumberTexts& numberTexts, VARIANT& out);
+void readTaskValue(const JsonValue& value, const std::string& path, const std::string& fileName,
+                   VARIANT& out);
 
 }  // namespace OrvekHost
