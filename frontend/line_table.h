@@ -36,9 +36,13 @@ class LineTable {
   // The line and column of a place recorded so far; both count from 1.
   TextPosition positionOf(const char* place) const;
   TextPosition positionOf(const Token& token) const { return positionOf(token.text.data()); }
+  // The same, starting the search at line index `hint`, which is left at the
+  // place's line: places looked up in the order of the text cost O(1) each.
+  TextPosition positionOf(const char* place, uint32_t& hint) const;
 
  private:
   uint32_t offsetOf(const char* place) const { return static_cast<uint32_t>(place - begin_); }
+  TextPosition positionOnLine(uint32_t offset, size_t line) const;
 
   const char* begin_ = "";
   size_t size_ = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "frontend/huge_pages.h"
+
 namespace CCodeGenerator {
 namespace {
 
@@ -31,8 +33,8 @@ int hexValue(char c) {
 // one; \n, \t and \xHH give a line feed, a tab and the byte HH; a backslash
 // before any other character is dropped.  A \x without two hexadecimal digits
 // after it gives a plain x, like any other unknown escape.
-std::string unescapeDirectiveValue(const std::string& text) {
-  std::string out;
+void unescapeDirectiveValue(const std::string& text, std::string& out) {
+  out.clear();
   bool escaped = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -63,7 +65,6 @@ std::string unescapeDirectiveValue(const std::string& text) {
     }
     escaped = false;
   }
-  return out;
 }
 
 }  // namespace
@@ -90,6 +91,7 @@ void Parser::scanFile() {
   }
   scanner.restart();
   tokens.reserve(count);
+  adviseHugePages(tokens.data(), count * sizeof(Token));
   scanner.appendTokens(tokens, count);
 }
 
@@ -137,12 +139,12 @@ uint32_t Parser::nextSignificant(uint32_t index, uint32_t close) const {
 // Diagnostics
 
 void Parser::errorAt(const Token& token, const std::string& message) {
-  const TextPosition position = positionOf(token);
+  const TextPosition position = positionInParse(token);
   errors.reportError(position.line, position.column, message);
 }
 
 void Parser::fatalAt(const Token& token, const std::string& message) {
-  const TextPosition position = positionOf(token);
+  const TextPosition position = positionInParse(token);
   errors.reportFatal(position.line, position.column, message);
 }
 
@@ -285,7 +287,7 @@ void Parser::parseDirectiveList(std::vector<Directive*>& list) {
       valueTokens = parseDirectiveValue();
     }
     list.push_back(new Directive(key.text, valueTokens));
-    const TextPosition keyPosition = positionOf(key);
+    const TextPosition keyPosition = positionInParse(key);
     list.back()->keyLine = keyPosition.line;
     list.back()->keyColumn = keyPosition.column;
     if (currentToken.kind == TokenKind::Comma) {
@@ -308,18 +310,19 @@ TokenSpan Parser::parseDirectiveValue() {
     errorThenStop(currentToken,
                   std::string("expected ") + tokenDisplayName(TokenKind::StringLiteral));
   }
-  std::string joined;
+  joinedValue.clear();
   while (currentToken.kind == TokenKind::StringLiteral) {
-    joined += currentToken.text.substr(1, currentToken.text.size() - 2);
+    joinedValue += currentToken.text.substr(1, currentToken.text.size() - 2);
     readSignificantToken();
   }
-  std::string value = unescapeDirectiveValue(joined);
+  std::string& value = unescapedValue;
+  unescapeDirectiveValue(joinedValue, value);
   value.resize(std::min(value.size(), value.find('\0')));
   if (const auto known = directiveValues.find(value); known != directiveValues.end())
     return known->second;
 
   // The parser keeps the text, which the value's tokens view.
-  const std::string& text = directiveValueTexts.emplace_back(std::move(value));
+  const std::string& text = directiveValueTexts.emplace_back(value);
   valueScanner.setTextView(text);
   std::vector<Token>& valueTokens = directiveValueTokens.emplace_back();
   Token token;
@@ -340,7 +343,7 @@ TokenSpan Parser::parseDirectiveValue() {
 // preprocessorLine ::= '#' { token } lineBreak   (a '\' before the line break continues it)
 void Parser::parsePreprocessorLine(uint32_t& prevEnd) {
   const Token hash = currentToken;
-  if (positionOf(hash).column != 1)
+  if (positionInParse(hash).column != 1)
     errorAt(hash, "Invalid preprocessor directive");
   if (!excludeMode) {
     skipPreprocessorLine(hash);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -105,6 +106,10 @@ class Parser {
   void addProloguePiece(uint32_t& prevEnd, uint32_t start);
   TokenIterator tokenAt(uint32_t index) const { return tokens.begin() + index; }
 
+  TextPosition positionInParse(const Token& token) {
+    return scanner.lines().positionOf(token.text.data(), lineHint);
+  }
+
   // Diagnostics at a token's position.
   void errorAt(const Token& token, const std::string& message);
   [[noreturn]] void fatalAt(const Token& token, const std::string& message);
@@ -136,7 +141,7 @@ class Parser {
   void parseUtilityFunction(uint32_t start);
   Token parseFunctionName(const Token& marker);
   const FuncDecl* parsePrototypeOrBody(const Token& marker, const Token& name, uint32_t start,
-                                       const std::vector<uint32_t>& markers,
+                                       std::span<const uint32_t> markers,
                                        std::vector<FuncDecl>& prototypes,
                                        std::unordered_map<std::string_view, uint32_t>& index,
                                        TokenIndexRange& body);
@@ -160,6 +165,12 @@ class Parser {
   std::deque<std::string> directiveValueTexts;
   std::deque<std::vector<Token>> directiveValueTokens;
   std::unordered_map<std::string_view, TokenSpan> directiveValues;
+  // Scratch text of the directive value being read, kept for its capacity.
+  std::string joinedValue;
+  std::string unescapedValue;
+  // The line of the last position the parse looked up, where its next
+  // look-up starts: the parse asks in the order of the text.
+  uint32_t lineHint = 0;
   Token currentToken;
   uint32_t nextToken_ = 0;  // index in `tokens` of the token readToken reads next
   // The lexical error that ends the file's tokens, raised when the parse

@@ -40,7 +40,7 @@ void Parser::parseTemplateFunction(uint32_t start) {
   if (currentToken.kind != TokenKind::Identifier)
     errorThenStop(marker, kInvalidFunction);
 
-  const std::string returnType = currentToken.text;
+  const TokenText returnType = currentToken.text;
   if (isInline) {
     if (returnType != "void")
       errorAt(marker, "inline template must return void");
@@ -51,10 +51,11 @@ void Parser::parseTemplateFunction(uint32_t start) {
                                   "directive: ") +
                           DirectiveKey::kErrorType);
     } else {
-      std::string expected;
-      errorType->getValueText(expected);
-      if (returnType != expected)
+      if (!errorType->valueTextEquals(returnType)) {
+        std::string expected;
+        errorType->getValueText(expected);
         errorAt(marker, "template must return error type: " + expected);
+      }
     }
   }
 
@@ -65,9 +66,8 @@ void Parser::parseTemplateFunction(uint32_t start) {
     errorThenEndOfFile(marker, kInvalidFunction);
   readSignificantToken();
 
-  std::vector<uint32_t> markers = {markerIndex};
-  if (isInline)
-    markers.push_back(inlineIndex);
+  const uint32_t markerIndices[] = {markerIndex, inlineIndex};
+  const std::span<const uint32_t> markers(markerIndices, isInline ? 2 : 1);
   TokenIndexRange body{0, 0};
   const FuncDecl* prototype = parsePrototypeOrBody(marker, name, start, markers, templatePrototypes,
                                                    templatePrototypeIndex, body);
@@ -112,8 +112,9 @@ void Parser::parseUtilityFunction(uint32_t start) {
   readSignificantToken();
 
   TokenIndexRange body{0, 0};
-  const FuncDecl* prototype = parsePrototypeOrBody(marker, name, start, {markerIndex},
-                                                   utilityPrototypes, utilityPrototypeIndex, body);
+  const uint32_t markers[] = {markerIndex};
+  const FuncDecl* prototype = parsePrototypeOrBody(marker, name, start, markers, utilityPrototypes,
+                                                   utilityPrototypeIndex, body);
   if (prototype == nullptr)
     return;
   utilityFunctions.items.push_back(
@@ -128,7 +129,7 @@ void Parser::parseUtilityFunction(uint32_t start) {
 // omitted too; `body` is then the index pair of its braces.  Null for a
 // prototype and for a definition without one.
 const FuncDecl* Parser::parsePrototypeOrBody(const Token& marker, const Token& name, uint32_t start,
-                                             const std::vector<uint32_t>& markers,
+                                             std::span<const uint32_t> markers,
                                              std::vector<FuncDecl>& prototypes,
                                              std::unordered_map<std::string_view, uint32_t>& index,
                                              TokenIndexRange& body) {

@@ -7,7 +7,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
+
+#include "frontend/huge_pages.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -33,8 +36,9 @@ bool isIdentifierPart(char c) {
 }
 
 // Reads the file as bytes in one go and turns every CR LF pair into one LF,
-// which is what a text-mode read gives on the platforms that have one.
-bool readTextFile(const std::string& fileName, std::string& out) {
+// which is what a text-mode read gives on the platforms that have one.  The
+// buffer is not cleared first: the read writes every byte that is kept.
+bool readTextFile(const std::string& fileName, std::unique_ptr<char[]>& out, size_t& size) {
   const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0)
     return false;
@@ -43,15 +47,18 @@ bool readTextFile(const std::string& fileName, std::string& out) {
   // A regular file is read at its size; anything else (or a file that grows
   // meanwhile) in steps until the end.
   size_t capacity = regular ? static_cast<size_t>(attributes.st_size) + 1 : 65536;
-  out.resize(capacity);
-  size_t size = 0;
+  out = std::make_unique_for_overwrite<char[]>(capacity);
+  adviseHugePages(out.get(), capacity);
+  size = 0;
   bool ok = true;
   while (true) {
     if (size == capacity) {
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+      std::memcpy(larger.get(), out.get(), size);
+      out = std::move(larger);
       capacity *= 2;
-      out.resize(capacity);
     }
-    const ssize_t count = ::read(descriptor, out.data() + size, capacity - size);
+    const ssize_t count = ::read(descriptor, out.get() + size, capacity - size);
     if (count < 0) {
       if (errno == EINTR)
         continue;
@@ -66,7 +73,7 @@ bool readTextFile(const std::string& fileName, std::string& out) {
   if (!ok)
     return false;
   // CR LF to LF in place; most files have no carriage return at all.
-  char* const begin = out.data();
+  char* const begin = out.get();
   char* write = static_cast<char*>(std::memchr(begin, '\r', size));
   if (write != nullptr) {
     const char* read = write;
@@ -80,7 +87,6 @@ bool readTextFile(const std::string& fileName, std::string& out) {
     }
     size = static_cast<size_t>(write - begin);
   }
-  out.resize(size);
   return true;
 }
 
@@ -97,17 +103,19 @@ void Scanner::openFile(const std::string& fileName) {
     errors_.reportFatal("couldn't find input file: " + fileName);
   }
   // A folder has attributes but no text; treat it as a file that cannot be opened.
-  std::string text;
-  if (S_ISDIR(attributes.st_mode) || !readTextFile(fileName, text)) {
+  std::unique_ptr<char[]> text;
+  size_t size = 0;
+  if (S_ISDIR(attributes.st_mode) || !readTextFile(fileName, text, size)) {
     errors_.reportFatal("unable to open file");
   }
   ownedText_ = std::move(text);
-  setTextView(ownedText_);
+  setTextView(std::string_view(ownedText_.get(), size));
 }
 
 void Scanner::setText(const std::string& text) {
-  ownedText_ = text;
-  setTextView(ownedText_);
+  ownedText_ = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+  std::memcpy(ownedText_.get(), text.data(), text.size());
+  setTextView(std::string_view(ownedText_.get(), text.size()));
 }
 
 void Scanner::setTextView(std::string_view text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,7 @@ class Scanner {
   }
 
   CCodeGenErrorManager& errors_;
-  std::string ownedText_;  // the text of openFile and setText
+  std::unique_ptr<char[]> ownedText_;  // the text of openFile and setText
   std::string_view text_;
   const char* current_ = nullptr;
   const char* end_ = nullptr;

@@ -25,6 +25,15 @@ void Directive::getValueText(std::string& out) const {
   }
 }
 
+bool Directive::valueTextEquals(std::string_view text) const {
+  for (const Token& token : valueTokens) {
+    if (text.substr(0, token.text.size()) != token.text.view())
+      return false;
+    text.remove_prefix(token.text.size());
+  }
+  return text.empty();
+}
+
 void Directive::getSubstitutedValueText(const SubstitutionList& substitutions,
                                         std::string& out) const {
   writeTokens(valueTokens, substitutions, out);

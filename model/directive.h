@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontend/token.h"
@@ -28,6 +29,8 @@ class Directive {
   bool hasValueToken(const std::string& text) const;
   // The unescaped value as written, less carriage returns.
   void getValueText(std::string& out) const;
+  // Whether getValueText would give exactly `text`.
+  bool valueTextEquals(std::string_view text) const;
   // The value written through writeTokens with the step's substitutions.
   void getSubstitutedValueText(const SubstitutionList& substitutions, std::string& out) const;
 
