@@ -78,34 +78,9 @@ ErrorSink::ErrorSink(std::ostream& out, CauseLines causeLines)
 
 ErrorSink* ErrorSink::create(std::ostream& out, CauseLines causeLines,
                              ComPtr<IhbwErrorSink>& holder) {
-  auto* sink = new ErrorSink(out, std::move(causeLines));
+  auto* sink = new CVxComObject<ErrorSink>(out, std::move(causeLines));
   sink->QueryInterface(IID_IUnknown, holder.put());
   return sink;
-}
-
-// The sink has no identifier of its own: a generator calls it through the
-// pointer it is given and never asks it for an interface.
-HRESULT ErrorSink::QueryInterface(const GUID& iid, void** out) {
-  if (out == nullptr)
-    return E_POINTER;
-  if (iid != IID_IUnknown) {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  *out = static_cast<IhbwErrorSink*>(this);
-  AddRef();
-  return S_OK;
-}
-
-uint32_t ErrorSink::AddRef() {
-  return references_.fetch_add(1) + 1;
-}
-
-uint32_t ErrorSink::Release() {
-  const uint32_t remaining = references_.fetch_sub(1) - 1;
-  if (remaining == 0)
-    delete this;
-  return remaining;
 }
 
 HRESULT ErrorSink::ReportError(const GUID* source, HRESULT status, ErrorReport* report) {

@@ -4,7 +4,7 @@
 // MESSAGE"; without a cause the generator's message is the error line.
 #pragma once
 
-#include <atomic>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/com_object.h"
 #include "plugin/hbw_interfaces.h"
 
 namespace OrvekHost {
@@ -29,8 +30,13 @@ std::string describeFailureStatus(HRESULT status);
 // line feed.
 std::string failureLines(const std::string& cause, const std::string& note);
 
-class ErrorSink final : public IhbwErrorSink {
+class ErrorSink : public CVxComObjectRoot, public IhbwErrorSink {
  public:
+  // The sink has no identifier of its own: a generator calls it through the
+  // pointer it is given and never asks it for an interface.
+  using PrimaryInterface = IhbwErrorSink;
+  static constexpr std::array<GUID, 0> kInterfaceIds{};
+
   // The cause of the failure that a report tells of, for the status the
   // report carries; empty when none is known.  The host's options object
   // knows it, since the engine tells it the cause before the generator
@@ -53,17 +59,12 @@ class ErrorSink final : public IhbwErrorSink {
 
   const std::vector<Report>& reports() const { return reports_; }
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
-
   HRESULT ReportError(const GUID* source, HRESULT status, ErrorReport* report) override;
 
- private:
+ protected:
   ErrorSink(std::ostream& out, CauseLines causeLines);
-  ~ErrorSink() = default;
 
-  std::atomic<uint32_t> references_{0};
+ private:
   std::ostream& out_;
   const CauseLines causeLines_;
   std::vector<Report> reports_;

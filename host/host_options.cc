@@ -44,36 +44,10 @@ HostOptions::HostOptions(TaskNames names, std::u16string outputPath, bool bareLi
 
 HostOptions* HostOptions::create(TaskNames names, std::u16string outputPath, bool bareLineFeeds,
                                  ComPtr<IUnknown>& holder) {
-  auto* options = new HostOptions(std::move(names), std::move(outputPath), bareLineFeeds);
+  auto* options =
+      new CVxComObject<HostOptions>(std::move(names), std::move(outputPath), bareLineFeeds);
   options->QueryInterface(IID_IUnknown, holder.put());
   return options;
-}
-
-HRESULT HostOptions::QueryInterface(const GUID& iid, void** out) {
-  if (out == nullptr)
-    return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IhbwGenerateCodeOptionsNames ||
-      iid == IID_IhbwGenerateCodeOptionsOutputPath || iid == IID_IhbwGenerateCodeOptionsStorePath) {
-    *out = static_cast<IhbwGenericGenerateCodeOptions5*>(this);
-  } else if (iid == IID_IOrvekHostExtensions) {
-    *out = static_cast<IOrvekHostExtensions*>(this);
-  } else {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-uint32_t HostOptions::AddRef() {
-  return references_.fetch_add(1) + 1;
-}
-
-uint32_t HostOptions::Release() {
-  const uint32_t remaining = references_.fetch_sub(1) - 1;
-  if (remaining == 0)
-    delete this;
-  return remaining;
 }
 
 HRESULT HostOptions::GetOutputPath(BSTR* path) {
@@ -116,35 +90,9 @@ StreamCodeTarget::StreamCodeTarget(const TaskNames& names, std::FILE* out)
 
 StreamCodeTarget* StreamCodeTarget::create(const TaskNames& names, std::FILE* out,
                                            ComPtr<IUnknown>& holder) {
-  auto* target = new StreamCodeTarget(names, out);
+  auto* target = new CVxComObject<StreamCodeTarget>(names, out);
   target->QueryInterface(IID_IUnknown, holder.put());
   return target;
-}
-
-HRESULT StreamCodeTarget::QueryInterface(const GUID& iid, void** out) {
-  if (out == nullptr)
-    return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IOrvekCodeTarget) {
-    *out = static_cast<IOrvekCodeTarget*>(this);
-  } else if (iid == IID_IOrvekHostExtensions) {
-    *out = static_cast<IOrvekHostExtensions*>(this);
-  } else {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-uint32_t StreamCodeTarget::AddRef() {
-  return references_.fetch_add(1) + 1;
-}
-
-uint32_t StreamCodeTarget::Release() {
-  const uint32_t remaining = references_.fetch_sub(1) - 1;
-  if (remaining == 0)
-    delete this;
-  return remaining;
 }
 
 HRESULT StreamCodeTarget::GetVersion(int32_t* version) {

@@ -11,6 +11,7 @@
 
 #include "platform/bstr.h"
 #include "platform/com.h"
+#include "platform/com_object.h"
 #include "plugin/host_interfaces.h"
 
 namespace OrvekHost {
@@ -25,8 +26,17 @@ struct TaskNames {
 // The generic options: the task's names, where the files go, and the
 // host's extensions (the cause of a failure, bare line feeds).  One table of
 // operations answers all three options identifiers.
-class HostOptions final : public IhbwGenericGenerateCodeOptions5, public IOrvekHostExtensions {
+class HostOptions : public CVxComObjectRoot,
+                    public IhbwGenericGenerateCodeOptions5,
+                    public IOrvekHostExtensions {
  public:
+  using PrimaryInterface = IhbwGenericGenerateCodeOptions5;
+  static constexpr GUID kInterfaceIds[] = {IID_IhbwGenerateCodeOptionsNames,
+                                           IID_IhbwGenerateCodeOptionsOutputPath,
+                                           IID_IhbwGenerateCodeOptionsStorePath};
+  using SecondaryInterface = IOrvekHostExtensions;
+  static constexpr GUID kSecondaryInterfaceIds[] = {IID_IOrvekHostExtensions};
+
   // A new object whose first reference `holder` takes; the object lives
   // until its last reference is released.  An empty `outputPath` leaves the
   // choice to the save dialog.
@@ -38,10 +48,6 @@ class HostOptions final : public IhbwGenericGenerateCodeOptions5, public IOrvekH
   // The path chosen in the save dialog, once the engine has stored it.
   const std::optional<std::u16string>& storedOutputPath() const { return storedOutputPath_; }
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
-
   // Absent names give a null string, so that the engine's defaults apply.
   HRESULT GetOutputPath(BSTR* path) override;
   HRESULT GetFunctionName(BSTR* name) override;
@@ -52,11 +58,10 @@ class HostOptions final : public IhbwGenericGenerateCodeOptions5, public IOrvekH
   HRESULT ReportFailureCause(const char* cause) override;
   HRESULT UseBareLineFeeds() override;
 
- private:
+ protected:
   HostOptions(TaskNames names, std::u16string outputPath, bool bareLineFeeds);
-  ~HostOptions() = default;
 
-  std::atomic<uint32_t> references_{0};
+ private:
   const TaskNames names_;
   const std::u16string outputPath_;
   const bool bareLineFeeds_;
@@ -66,17 +71,20 @@ class HostOptions final : public IhbwGenericGenerateCodeOptions5, public IOrvekH
 
 // Takes the generated texts and writes them to `out` exactly as received:
 // the source first, then the header, as the engine hands them over.
-class StreamCodeTarget final : public IOrvekCodeTarget, public IOrvekHostExtensions {
+class StreamCodeTarget : public CVxComObjectRoot,
+                         public IOrvekCodeTarget,
+                         public IOrvekHostExtensions {
  public:
+  using PrimaryInterface = IOrvekCodeTarget;
+  static constexpr GUID kInterfaceIds[] = {IID_IOrvekCodeTarget};
+  using SecondaryInterface = IOrvekHostExtensions;
+  static constexpr GUID kSecondaryInterfaceIds[] = {IID_IOrvekHostExtensions};
+
   // A new object whose first reference `holder` takes.  Absent names become
   // "MyTask", "MyFunction" and "".
   static StreamCodeTarget* create(const TaskNames& names, std::FILE* out, ComPtr<IUnknown>& holder);
 
   const std::string& failureCause() const { return failureCause_; }
-
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
 
   HRESULT GetVersion(int32_t* version) override;
   HRESULT GetFunctionName(const char** name) override;
@@ -89,13 +97,12 @@ class StreamCodeTarget final : public IOrvekCodeTarget, public IOrvekHostExtensi
   // No files are written, so there are no line ends to choose.
   HRESULT UseBareLineFeeds() override { return S_FALSE; }
 
- private:
+ protected:
   StreamCodeTarget(const TaskNames& names, std::FILE* out);
-  ~StreamCodeTarget() = default;
 
+ private:
   HRESULT write(const char* text);
 
-  std::atomic<uint32_t> references_{0};
   std::string taskName_;
   std::string functionName_;
   std::string preamble_;

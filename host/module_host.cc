@@ -110,7 +110,7 @@ LoadedModule::~LoadedModule() {
 // ----- HostHelper
 
 HostHelper* HostHelper::create(ComPtr<IUnknown>& holder) {
-  auto* helper = new HostHelper();
+  auto* helper = new CVxComObject<HostHelper>();
   helper->QueryInterface(IID_IUnknown, holder.put());
   return helper;
 }
@@ -127,29 +127,6 @@ void HostHelper::releaseGenerators() {
     generators_.pop_back();
     generator->Release();
   }
-}
-
-HRESULT HostHelper::QueryInterface(const GUID& iid, void** out) {
-  if (out == nullptr)
-    return E_POINTER;
-  if (iid != IID_IUnknown && iid != IID_IhbwGlobalHelper) {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  *out = static_cast<IhbwGlobalHelper*>(this);
-  AddRef();
-  return S_OK;
-}
-
-uint32_t HostHelper::AddRef() {
-  return references_.fetch_add(1) + 1;
-}
-
-uint32_t HostHelper::Release() {
-  const uint32_t remaining = references_.fetch_sub(1) - 1;
-  if (remaining == 0)
-    delete this;
-  return remaining;
 }
 
 HRESULT HostHelper::RegisterCodeGenerator(const GUID* classId, IhbwCodeGenerator* generator) {

@@ -16,6 +16,7 @@
 
 #include "platform/bstr.h"
 #include "platform/com.h"
+#include "platform/com_object.h"
 #include "plugin/hbw_interfaces.h"
 
 namespace OrvekHost {
@@ -99,8 +100,11 @@ struct RegisteredGenerator {
 // records the package that BeginPackage announces and keeps a reference to
 // each generator that RegisterCodeGenerator hands it, until
 // releaseGenerators or its destruction.
-class HostHelper final : public IhbwGlobalHelper {
+class HostHelper : public CVxComObjectRoot, public IhbwGlobalHelper {
  public:
+  using PrimaryInterface = IhbwGlobalHelper;
+  static constexpr GUID kInterfaceIds[] = {IID_IhbwGlobalHelper};
+
   // A new object whose first reference `holder` takes.
   static HostHelper* create(ComPtr<IUnknown>& holder);
 
@@ -116,20 +120,16 @@ class HostHelper final : public IhbwGlobalHelper {
   // Drops the references to the generators; the list is empty afterwards.
   void releaseGenerators();
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
-
   HRESULT RegisterCodeGenerator(const GUID* classId, IhbwCodeGenerator* generator) override;
   HRESULT BeginPackage(const GUID* packageId, const GUID* secondId, const char16_t* folder,
                        const char16_t* name, const char16_t* webAddress, const char16_t* vendor,
                        VersionTriple first, VersionTriple second, VersionTriple third) override;
 
- private:
+ protected:
   HostHelper() = default;
-  ~HostHelper() { releaseGenerators(); }
+  ~HostHelper() override { releaseGenerators(); }
 
-  std::atomic<uint32_t> references_{0};
+ private:
   std::optional<PackageInfo> package_;
   std::vector<RegisteredGenerator> generators_;
   size_t registrationCalls_ = 0;

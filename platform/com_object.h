@@ -14,10 +14,17 @@
 //     ...
 //   };
 //   IWidget2* widget = new CVxComObject<Widget>();  // count 0
+//
+// A class that also implements a second, unrelated interface names it as
+// `SecondaryInterface` and lists its identifiers in `kSecondaryInterfaceIds`;
+// QueryInterface hands out that interface's pointer for them.  A class that
+// answers only IID_IUnknown lists no identifiers (an empty std::array).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "platform/com.h"
 #include "platform/hresult.h"
@@ -44,6 +51,9 @@ class CVxComObject final : public Class {
   using Interface = typename Class::PrimaryInterface;
 
   CVxComObject() = default;
+  // For classes whose constructor takes arguments.
+  template <typename... Arguments>
+  explicit CVxComObject(Arguments&&... arguments) : Class(std::forward<Arguments>(arguments)...) {}
 
   // A destructor of the class that takes and drops a reference while the
   // object goes must not start its destruction a second time.
@@ -54,7 +64,15 @@ class CVxComObject final : public Class {
       return E_POINTER;
     }
     *out = nullptr;
-    if (!answers(iid)) {
+    if constexpr (requires { typename Class::SecondaryInterface; }) {
+      if (listed(Class::kSecondaryInterfaceIds, iid)) {
+        typename Class::SecondaryInterface* const secondary = this;
+        secondary->AddRef();
+        *out = secondary;
+        return S_OK;
+      }
+    }
+    if (iid != IID_IUnknown && !listed(Class::kInterfaceIds, iid)) {
       return E_NOINTERFACE;
     }
     Interface* const pointer = this;
@@ -74,12 +92,10 @@ class CVxComObject final : public Class {
   }
 
  private:
-  static bool answers(const GUID& iid) {
-    if (iid == IID_IUnknown) {
-      return true;
-    }
-    for (const GUID& listed : Class::kInterfaceIds) {
-      if (iid == listed) {
+  template <typename Identifiers>
+  static bool listed(const Identifiers& identifiers, const GUID& iid) {
+    for (const GUID& identifier : identifiers) {
+      if (iid == identifier) {
         return true;
       }
     }
