@@ -101,4 +101,47 @@ TEST_F(ComObjectTest, ReferencesFromManyThreadsBalance) {
   EXPECT_EQ(Probe::destroyed, 1);
 }
 
+constexpr GUID IID_IExtra = {
+    0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x58}};
+
+class IExtra : public IUnknown {
+ public:
+  virtual int Pong() = 0;
+
+ protected:
+  ~IExtra() = default;
+};
+
+// A probe that answers a second, unrelated interface and takes an argument.
+class TwoFacedProbe : public CVxComObjectRoot, public IProbe, public IExtra {
+ public:
+  using PrimaryInterface = IProbe;
+  static constexpr GUID kInterfaceIds[] = {IID_IProbe};
+  using SecondaryInterface = IExtra;
+  static constexpr GUID kSecondaryInterfaceIds[] = {IID_IExtra};
+
+  explicit TwoFacedProbe(int pong) : pong_(pong) {}
+  int Ping() override { return 7; }
+  int Pong() override { return pong_; }
+
+ private:
+  const int pong_;
+};
+
+TEST_F(ComObjectTest, ASecondInterfaceGetsItsOwnPointerAndSharesTheCount) {
+  IProbe* const probe = new CVxComObject<TwoFacedProbe>(9);
+  probe->AddRef();
+  void* extra = nullptr;
+  ASSERT_EQ(probe->QueryInterface(IID_IExtra, &extra), S_OK);
+  EXPECT_NE(extra, static_cast<void*>(probe));
+  EXPECT_EQ(static_cast<IExtra*>(extra)->Pong(), 9);
+  void* primary = nullptr;
+  ASSERT_EQ(static_cast<IExtra*>(extra)->QueryInterface(IID_IUnknown, &primary), S_OK);
+  EXPECT_EQ(primary, static_cast<void*>(probe));
+  // Three references on one count: the first, the second interface's, IUnknown's.
+  EXPECT_EQ(static_cast<IExtra*>(extra)->Release(), 2u);
+  EXPECT_EQ(probe->Release(), 1u);
+  EXPECT_EQ(probe->Release(), 0u);
+}
+
 }  // namespace
