@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "plugin/hbw_interfaces.h"
 
 #define HBW_EXPORT __attribute__((visibility("default")))
 

@@ -1,8 +1,7 @@
 // The framework run-time library as the module and its tests meet it.
 //
-// The four debug-report functions are declared with the host interfaces
-// (plugin/hbw_interfaces.h).  Reports go to standard error, one line each,
-// converted from UTF-16 to UTF-8:
+// The module imports the four debug-report functions.  Reports go to
+// standard error, one line each, converted from UTF-16 to UTF-8:
 //
 //   hbwTask: assertion "EXPRESSION" failed at FILE:LINE in FUNCTION: MESSAGE
 //   hbwTask: FILE:LINE in FUNCTION: MESSAGE
@@ -22,6 +21,15 @@
 #include <cstdint>
 
 extern "C" {
+
+// A result other than 1 means the debug report is to be shown.
+int32_t hbwCheckAssertLevel(int32_t level);
+void hbwDisplayDebugAssertW(int32_t level, const char16_t* expression, const char16_t* file,
+                            int32_t line, const char16_t* function, const char16_t* message);
+void hbwDisplayDebugMsgW(int32_t level, const char16_t* file, int32_t line,
+                         const char16_t* function, const char16_t* message);
+// A zero result lets a debug message be formatted.
+int32_t hbwGetTraceLevel(int32_t* level);
 
 // Test hooks: set a level for the rest of the process and return the level
 // that was in force before, so that a test can put it back.

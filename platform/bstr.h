@@ -10,6 +10,9 @@
 #include <cstdint>
 
 using BSTR = char16_t*;
+#if defined(__i386__)
+static_assert(sizeof(BSTR) == 4);
+#endif
 
 extern "C" {
 

@@ -169,6 +169,19 @@ static_assert(offsetof(SAFEARRAY, cLocks) == 8);
 static_assert(sizeof(VARIANT) == 8 + 2 * sizeof(void*));
 static_assert(offsetof(SAFEARRAY, pvData) == (sizeof(void*) == 8 ? 16 : 12));
 static_assert(offsetof(SAFEARRAY, rgsabound) == offsetof(SAFEARRAY, pvData) + sizeof(void*));
+#if defined(__i386__)
+// The host is a 32-bit x86 process: there the records have exactly these
+// sizes and offsets.  The build checks them by compiling this header with -m32.
+static_assert(sizeof(VARIANT) == 16 && alignof(VARIANT) <= 8);
+static_assert(offsetof(VARIANT, wReserved2) == 4);
+static_assert(offsetof(VARIANT, llVal) == 8 && offsetof(VARIANT, date) == 8);
+static_assert(offsetof(VARIANT, boolVal) == 8 && offsetof(VARIANT, cyVal) == 8);
+static_assert(offsetof(VARIANT, pvarVal) == 8);
+static_assert(offsetof(SAFEARRAYBOUND, lLbound) == 4);
+static_assert(offsetof(SAFEARRAY, cDims) == 0 && offsetof(SAFEARRAY, fFeatures) == 2);
+static_assert(offsetof(SAFEARRAY, pvData) == 12 && offsetof(SAFEARRAY, rgsabound) == 16);
+static_assert(sizeof(SAFEARRAY) == 24);
+#endif
 
 extern "C" {
 

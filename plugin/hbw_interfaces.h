@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "hbwtask/hbw_task.h"
 #include "platform/bstr.h"
 #include "platform/com.h"
 #include "plugin/code_gen_request.h"
@@ -152,15 +153,5 @@ class IhbwGlobalHelper : public IUnknown {
   ~IhbwGlobalHelper() = default;
 };
 
-// --- The framework run-time library (libhbwTask.so) ------------------------
-
-extern "C" {
-// A result other than 1 means the debug report is to be shown.
-int32_t hbwCheckAssertLevel(int32_t level);
-void hbwDisplayDebugAssertW(int32_t level, const char16_t* expression, const char16_t* file,
-                            int32_t line, const char16_t* function, const char16_t* message);
-void hbwDisplayDebugMsgW(int32_t level, const char16_t* file, int32_t line,
-                         const char16_t* function, const char16_t* message);
-// A zero result lets a debug message be formatted.
-int32_t hbwGetTraceLevel(int32_t* level);
-}
+// The framework run-time library (libhbwTask.so), whose debug-report
+// functions the module imports, declares them in its own header.
