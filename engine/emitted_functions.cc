@@ -1,19 +1,6 @@
 #include "engine/emitted_functions.h"
 
-#include <algorithm>
-
 namespace CCodeGenerator {
-
-std::vector<std::string> emittedPrototypes;
-std::vector<std::string> emittedDefinitions;
-
-namespace {
-
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-}  // namespace
 
 void writeSharedConstruct(CodeConstruct& construct, std::string& text) {
   std::string constructText;
@@ -27,29 +14,33 @@ void writeSharedFunctionPrototype(Function& function, std::string& text) {
   text += declaration + "\n";
 }
 
-void writeTemplatePrototype(TemplateFunction& function, std::string& text) {
+void EmittedFunctions::writeTemplatePrototype(TemplateFunction& function, std::string& text) {
   const std::string& name = function.getName();
-  if (contains(emittedPrototypes, name))
+  if (prototypeNames_.contains(name))
     return;
   std::string declaration;
   function.getDeclarationText(declaration);
   text += declaration + "\n";
-  emittedPrototypes.push_back(name);
+  prototypeNames_.insert(name);
+  prototypes_.push_back(name);
 }
 
-void writeFunctionDefinition(Function& function, std::string& text) {
+void EmittedFunctions::writeFunctionDefinition(Function& function, std::string& text) {
   const std::string& name = function.getName();
-  if (contains(emittedDefinitions, name))
+  if (definitionNames_.contains(name))
     return;
   std::string definition;
   function.getText(definition);
   text += definition;
-  emittedDefinitions.push_back(name);
+  definitionNames_.insert(name);
+  definitions_.push_back(name);
 }
 
-void clearEmittedNames() {
-  emittedPrototypes.clear();
-  emittedDefinitions.clear();
+void EmittedFunctions::clearEmittedNames() {
+  prototypeNames_.clear();
+  definitionNames_.clear();
+  prototypes_.clear();
+  definitions_.clear();
 }
 
 }  // namespace CCodeGenerator

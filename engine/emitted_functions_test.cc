@@ -12,12 +12,7 @@ namespace {
 
 using testing::ParsedTemplate;
 
-class EmittedFunctionsTest : public ::testing::Test {
- protected:
-  void TearDown() override { clearEmittedNames(); }
-};
-
-TEST_F(EmittedFunctionsTest, EachPrototypeAndDefinitionIsWrittenOncePerRun) {
+TEST(EmittedFunctionsTest, EachPrototypeAndDefinitionIsWrittenOncePerRun) {
   // A utility function and a template function of the same name share one
   // definition: the first written wins.
   ParsedTemplate parsed(R"(/*[[ ERROR_TYPE = "int" ]]*/
@@ -38,28 +33,36 @@ template static int Run(int x)
   ASSERT_TRUE(parsed.parser().findTemplateFunction("Run", templateRun));
   ASSERT_TRUE(parsed.parser().findFunction("Run", utilityRun));
 
+  EmittedFunctions emitted;
   std::string prototypes;
   std::string definitions;
   for (int step = 0; step < 2; ++step) {
-    writeTemplatePrototype(*templateRun, prototypes);
-    writeFunctionDefinition(*templateRun, definitions);
+    emitted.writeTemplatePrototype(*templateRun, prototypes);
+    emitted.writeFunctionDefinition(*templateRun, definitions);
   }
-  writeFunctionDefinition(*utilityRun, definitions);
+  emitted.writeFunctionDefinition(*utilityRun, definitions);
   EXPECT_EQ(prototypes, "static int Run(int x);\n");
   EXPECT_EQ(definitions, "static int Run(int x)\n{\n    return x + 1;\n}\n");
-  EXPECT_EQ(emittedPrototypes, (std::vector<std::string>{"Run"}));
-  EXPECT_EQ(emittedDefinitions, (std::vector<std::string>{"Run"}));
+  EXPECT_EQ(emitted.emittedPrototypes(), (std::vector<std::string>{"Run"}));
+  EXPECT_EQ(emitted.emittedDefinitions(), (std::vector<std::string>{"Run"}));
 
-  // A new run starts with empty lists and writes them again.
-  clearEmittedNames();
-  EXPECT_TRUE(emittedPrototypes.empty());
-  EXPECT_TRUE(emittedDefinitions.empty());
+  // Emptied lists write them again, as does the list of another run.
+  emitted.clearEmittedNames();
+  EXPECT_TRUE(emitted.emittedPrototypes().empty());
+  EXPECT_TRUE(emitted.emittedDefinitions().empty());
   prototypes.clear();
   definitions.clear();
-  writeTemplatePrototype(*templateRun, prototypes);
-  writeFunctionDefinition(*utilityRun, definitions);
+  emitted.writeTemplatePrototype(*templateRun, prototypes);
+  emitted.writeFunctionDefinition(*utilityRun, definitions);
   EXPECT_EQ(prototypes, "static int Run(int x);\n");
   EXPECT_EQ(definitions, "static int Run(int x)\n{\n    return x;\n}\n");
+  EmittedFunctions otherRun;
+  prototypes.clear();
+  definitions.clear();
+  otherRun.writeTemplatePrototype(*templateRun, prototypes);
+  otherRun.writeFunctionDefinition(*templateRun, definitions);
+  EXPECT_EQ(prototypes, "static int Run(int x);\n");
+  EXPECT_EQ(definitions, "static int Run(int x)\n{\n    return x + 1;\n}\n");
 }
 
 }  // namespace

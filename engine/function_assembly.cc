@@ -1,6 +1,7 @@
 #include "engine/function_assembly.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/run_failures.h"
 #include "engine/step_instantiation.h"
@@ -19,11 +20,13 @@ struct EntryParameter {
 
 // `kind` is "input" or "output", for the cause of a failure.
 EntryParameter findEntryParameter(Parser& parser, const StepList& steps,
-                                  const FunctionBinding& entry, const std::string& kind) {
-  const std::string what = "the function " + kind + " " + quoted(entry.functionParameterName);
+                                  const FunctionBinding& entry, const char* kind) {
+  const auto what = [&] {
+    return "the function " + std::string(kind) + " " + quoted(entry.functionParameterName);
+  };
   const size_t stepCount = std::min<size_t>(steps.stepCount, steps.steps.size());
   if (entry.step >= stepCount) {
-    failRun(what + " names step " + std::to_string(entry.step) + ", but " +
+    failRun(what() + " names step " + std::to_string(entry.step) + ", but " +
             stepRangeText(stepCount));
   }
   const StepEntry& step = steps.steps[entry.step];
@@ -33,10 +36,10 @@ EntryParameter findEntryParameter(Parser& parser, const StepList& steps,
   }
   if (!found.function->findParameter(entry.parameterName, found.parameter)) {
     if (entry.parameterName.empty()) {
-      failRun(what + " of step " + std::to_string(entry.step) +
+      failRun(what() + " of step " + std::to_string(entry.step) +
               " stands for no parameter of the template function " + quoted(step.templateFunction));
     }
-    failRun(what + " stands for the parameter " + quoted(entry.parameterName) + " of step " +
+    failRun(what() + " stands for the parameter " + quoted(entry.parameterName) + " of step " +
             std::to_string(entry.step) + ", which the template function " +
             quoted(step.templateFunction) + " does not have");
   }
@@ -45,43 +48,57 @@ EntryParameter findEntryParameter(Parser& parser, const StepList& steps,
 
 // The step's registered names, and for the parameters without a variable the
 // text the step passed, for the array sizes in declarations and copies.
-SubstitutionList stepSubstitutions(const StepList& steps, uint32_t stepIndex) {
+SubstitutionList stepSubstitutions(const UniqueNames& names, const StepList& steps,
+                                   uint32_t stepIndex) {
   SubstitutionList substitutions;
-  getStepSubstitutions(stepIndex, substitutions);
+  names.getStepSubstitutions(stepIndex, substitutions);
   appendArgumentSubstitutions(steps.steps[stepIndex], substitutions);
   return substitutions;
 }
 
 // Inserts after every entry whose parameter names a size parameter an entry
-// for that size; inserted entries are visited in turn.
+// for that size; inserted entries are visited in turn.  Only the first
+// `count` entries are visited.  The list is built anew, so that many arrays
+// cost time in proportion to their number, and replaces the old one only
+// when complete.
 void addSizeEntries(Parser& parser, StepList& steps, std::vector<FunctionBinding>& entries,
-                    uint32_t& count, const std::string& kind) {
+                    uint32_t& count, const char* kind) {
+  const size_t visited = std::min<size_t>(count, entries.size());
+  std::vector<FunctionBinding> result;
+  result.reserve(entries.size());
   // Sizes of sizes are possible, but a chain longer than the function's
   // parameter list can only be SIZE_PARAM directives naming each other.
   size_t chainLength = 0;
-  for (size_t k = 0; k < count && k < entries.size(); ++k) {
-    const FunctionBinding entry = entries[k];
-    const EntryParameter found = findEntryParameter(parser, steps, entry, kind);
-    std::string sizeParameterName;
-    if (!found.parameter->getSizeParamName(sizeParameterName)) {
-      chainLength = 0;
-      continue;
-    }
-    if (++chainLength > found.function->parameters.size()) {
-      failRun("the SIZE_PARAM directives of the template function " +
-              quoted(found.function->getName()) + " name each other in a loop");
-    }
-    std::string sizeName;
-    for (const ParameterBinding* binding : steps.steps[entry.step].bindings) {
-      if (equalsIgnoringAsciiCase(binding->name, sizeParameterName)) {
-        sizeName = binding->name;
+  for (size_t k = 0; k < visited; ++k) {
+    result.push_back(entries[k]);
+    // The entry just added and then each size entry added after it.
+    for (size_t last = result.size() - 1;; last = result.size() - 1) {
+      const FunctionBinding& entry = result[last];
+      const EntryParameter found = findEntryParameter(parser, steps, entry, kind);
+      std::string sizeParameterName;
+      if (!found.parameter->getSizeParamName(sizeParameterName)) {
+        chainLength = 0;
         break;
       }
+      if (++chainLength > found.function->parameters.size()) {
+        failRun("the SIZE_PARAM directives of the template function " +
+                quoted(found.function->getName()) + " name each other in a loop");
+      }
+      std::string sizeName;
+      for (const ParameterBinding* binding : steps.steps[entry.step].bindings) {
+        if (equalsIgnoringAsciiCase(binding->name, sizeParameterName)) {
+          sizeName = binding->name;
+          break;
+        }
+      }
+      FunctionBinding size{entry.functionParameterName + "Size", std::move(sizeName), entry.step};
+      result.push_back(std::move(size));
+      ++count;
     }
-    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-                   FunctionBinding{entry.functionParameterName + "Size", sizeName, entry.step});
-    ++count;
   }
+  result.insert(result.end(), entries.begin() + static_cast<std::ptrdiff_t>(visited),
+                entries.end());
+  entries = std::move(result);
 }
 
 }  // namespace
@@ -91,8 +108,9 @@ void addArraySizeParameters(Parser& parser, StepList& steps) {
   addSizeEntries(parser, steps, steps.outputs, steps.outputCount, "output");
 }
 
-void assembleFunction(Parser& parser, const StepList& steps, int indent, std::string& signature,
-                      std::string& headerPrototype, std::string& copyOutCode) {
+void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps, int indent,
+                      std::string& signature, std::string& headerPrototype,
+                      std::string& copyOutCode) {
   const size_t inputCount = std::min<size_t>(steps.inputCount, steps.inputs.size());
   const size_t outputCount = std::min<size_t>(steps.outputCount, steps.outputs.size());
   if (inputCount == 0 && outputCount == 0) {
@@ -112,15 +130,14 @@ void assembleFunction(Parser& parser, const StepList& steps, int indent, std::st
     };
 
     // Several steps may read the same input; it is declared once.
-    std::vector<std::string> declared;
+    std::unordered_set<std::string_view> declared;
     for (size_t i = 0; i < inputCount; ++i) {
       const FunctionBinding& entry = steps.inputs[i];
       const EntryParameter found = findEntryParameter(parser, steps, entry, "input");
-      if (std::find(declared.begin(), declared.end(), entry.functionParameterName) !=
-          declared.end()) {
+      if (!declared.insert(entry.functionParameterName).second) {
         continue;
       }
-      const SubstitutionList substitutions = stepSubstitutions(steps, entry.step);
+      const SubstitutionList substitutions = stepSubstitutions(names, steps, entry.step);
       std::string declaration;
       if (found.parameter->isOutput()) {
         // The step writes through this parameter, passed to it unchanged.
@@ -131,21 +148,20 @@ void assembleFunction(Parser& parser, const StepList& steps, int indent, std::st
                                                         declaration);
       }
       appendParameter(declaration);
-      declared.push_back(entry.functionParameterName);
     }
 
     for (size_t i = 0; i < outputCount; ++i) {
       const FunctionBinding& entry = steps.outputs[i];
       const EntryParameter found = findEntryParameter(parser, steps, entry, "output");
       std::string name;
-      makeUniqueName(entry.functionParameterName, name);
-      const SubstitutionList substitutions = stepSubstitutions(steps, entry.step);
+      names.makeUniqueName(entry.functionParameterName, name);
+      const SubstitutionList substitutions = stepSubstitutions(names, steps, entry.step);
       std::string declaration;
       found.parameter->writeOutputParameterDeclaration(name, substitutions, declaration);
       appendParameter(declaration);
 
       std::string source;
-      lookupSubstitutedName(entry.parameterName, entry.step, source);
+      names.lookupSubstitutedName(entry.parameterName, entry.step, source);
       std::string code;
       found.parameter->writeCopyToOutput(name, source, substitutions, code);
       if (!code.empty()) {

@@ -6,14 +6,17 @@
 
 #include "engine/step_list.h"
 #include "frontend/parser.h"
+#include "model/unique_names.h"
 
 namespace CCodeGenerator {
 
 void addArraySizeParameters(Parser& parser, StepList& steps);
 
 // Completes `signature` (up to the opening brace) and writes the header
-// prototype and the copy-out code.
-void assembleFunction(Parser& parser, const StepList& steps, int indent, std::string& signature,
-                      std::string& headerPrototype, std::string& copyOutCode);
+// prototype and the copy-out code; the outputs take their names from
+// `names`, where the steps registered theirs.
+void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps, int indent,
+                      std::string& signature, std::string& headerPrototype,
+                      std::string& copyOutCode);
 
 }  // namespace CCodeGenerator

@@ -58,10 +58,10 @@ struct FunctionTexts {
   std::string copyOutCode;
 };
 
-FunctionTexts assemble(const ParsedTemplate& parsed, const StepList& steps,
+FunctionTexts assemble(UniqueNames& names, const ParsedTemplate& parsed, const StepList& steps,
                        const std::string& start = "int MyFunction(") {
   FunctionTexts texts{start, "", ""};
-  assembleFunction(*parsed.parser, steps, 4, texts.signature, texts.headerPrototype,
+  assembleFunction(names, *parsed.parser, steps, 4, texts.signature, texts.headerPrototype,
                    texts.copyOutCode);
   return texts;
 }
@@ -91,7 +91,7 @@ TEST_F(FunctionAssemblyTest, WorkedExample) {
   addStep(steps, "Acquire");
   addInput(steps, "rate", 0, "rate");
   addOutput(steps, "n", 0, "count");
-  const StepTexts texts = runSteps(acquire, steps);
+  const StepTexts texts = runSteps(names, acquire, steps);
   EXPECT_EQ("    int count;\n", texts.localDeclarations);
   EXPECT_EQ("\terrChk(Acquire(rate, &count));\n\n", texts.bodyCode);
   expectFunction({"int MyFunction(double rate,\n"
@@ -100,14 +100,14 @@ TEST_F(FunctionAssemblyTest, WorkedExample) {
                   "int MyFunction(double rate,\n"
                   "               int *n);\n",
                   "    *n = count;\n"},
-                 assemble(acquire, steps));
+                 assemble(names, acquire, steps));
 }
 
 TEST_F(FunctionAssemblyTest, WithoutInputsAndOutputsTheListIsVoid) {
   addStep(steps, "Acquire");
-  runSteps(acquire, steps);
+  runSteps(names, acquire, steps);
   expectFunction({"int MyFunction(void)\n{\n", "int MyFunction(void);\n", ""},
-                 assemble(acquire, steps));
+                 assemble(names, acquire, steps));
 }
 
 TEST_F(FunctionAssemblyTest, InputsOnceThenOutputsWithNamesOfTheirOwn) {
@@ -119,7 +119,7 @@ TEST_F(FunctionAssemblyTest, InputsOnceThenOutputsWithNamesOfTheirOwn) {
   addOutput(steps, "count", 1, "count");
   addInput(steps, "rate", 1, "rate");
   addInput(steps, "rate", 0, "rate");
-  const StepTexts texts = runSteps(acquire, steps);
+  const StepTexts texts = runSteps(names, acquire, steps);
   EXPECT_EQ("\terrChk(Acquire(rate, &count));\n\n\terrChk(Acquire(rate, &count1));\n\n",
             texts.bodyCode);
   // The step variables took count and count1, so the outputs go on from there.
@@ -131,7 +131,7 @@ TEST_F(FunctionAssemblyTest, InputsOnceThenOutputsWithNamesOfTheirOwn) {
                   "                 int *count2,\n"
                   "                 int *count3);\n",
                   "    *count2 = count;\n    *count3 = count1;\n"},
-                 assemble(acquire, steps, "MyStatus RunTask("));
+                 assemble(names, acquire, steps, "MyStatus RunTask("));
 }
 
 TEST_F(FunctionAssemblyTest, ArrayInputsAndOutputsGetSizeParameters) {
@@ -139,7 +139,7 @@ TEST_F(FunctionAssemblyTest, ArrayInputsAndOutputsGetSizeParameters) {
   addStep(steps, "Copy");
   addInput(steps, "buf", 0, "buf");
   addOutput(steps, "res", 0, "result");
-  const StepTexts texts = runSteps(sized, steps);
+  const StepTexts texts = runSteps(names, sized, steps);
   EXPECT_EQ("buf=0.buf;bufSize=0.count;", entriesOf(steps.inputs));
   EXPECT_EQ(2u, steps.inputCount);
   EXPECT_EQ("res=0.result;resSize=0.len;", entriesOf(steps.outputs));
@@ -152,7 +152,7 @@ TEST_F(FunctionAssemblyTest, ArrayInputsAndOutputsGetSizeParameters) {
       "int MyFunction(double buf[bufSize],\n"
       "               int bufSize)\n"
       "{\n",
-      assemble(sized, steps).signature);
+      assemble(names, sized, steps).signature);
 }
 
 TEST_F(FunctionAssemblyTest, EntriesWithoutTheirParameterFail) {
@@ -191,12 +191,12 @@ TEST_F(FunctionAssemblyTest, EntriesWithoutTheirParameterFail) {
        "the SIZE_PARAM directives of the template function \"Loop\" name each other in a loop"},
   };
   for (const Case& each : cases) {
-    clearRegistries();
+    names.clearRegistries();
     StepList list;
     each.configure(list);
     try {
-      runSteps(each.parsed, list);
-      assemble(each.parsed, list);
+      runSteps(names, each.parsed, list);
+      assemble(names, each.parsed, list);
       ADD_FAILURE() << "no failure for: " << each.cause;
     } catch (const StatusException& failure) {
       EXPECT_EQ(E_FAIL, failure.status);

@@ -3,18 +3,20 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/emitted_functions.h"
 #include "engine/function_assembly.h"
 #include "engine/output_files.h"
+#include "engine/run_context.h"
 #include "engine/run_failures.h"
 #include "engine/shared_constructs.h"
 #include "engine/step_instantiation.h"
 #include "frontend/parser.h"
 #include "model/lookup_table.h"
 #include "model/status_exception.h"
-#include "model/unique_names.h"
 #include "plugin/generation_options.h"
 #include "plugin/request_conversion.h"
 
@@ -29,13 +31,12 @@ struct GenerationRun {
   GenerationRun& operator=(const GenerationRun&) = delete;
   ~GenerationRun() {
     freeStepList(steps);
-    clearRegistries();
-    clearEmittedNames();
     table.reset();
     if (options.codeTarget != nullptr)
       options.codeTarget->Release();
   }
 
+  RunContext context;
   StepList* steps = nullptr;
   std::unique_ptr<LookupTable> table;
   std::unique_ptr<Parser> parser;
@@ -90,7 +91,7 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
   if (steps.stepCount == 0)
     return;
 
-  const std::string& templatePath = steps.steps[0].templatePath;
+  const std::string templatePath(std::string_view(steps.steps[0].templatePath));
   const std::string tablePath = lookupTablePath(templatePath);
   if (!tablePath.empty()) {
     run.table = std::make_unique<LookupTable>();
@@ -121,30 +122,33 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
     addArraySizeParameters(parser, steps);
   }
 
+  bindFunctionInputs(steps);
+
   // The error variable and the function's inputs are names of the generated
   // function too: step variables and outputs must not take them.
-  reserveName(errorVarName);
+  UniqueNames& names = run.context.names;
+  EmittedFunctions& emitted = run.context.emitted;
+  names.reserveName(errorVarName);
   for (const FunctionBinding& input : steps.inputs)
-    reserveName(input.functionParameterName);
+    names.reserveName(input.functionParameterName);
 
+  // The template functions the steps use, each once, in the order of first
+  // use; told apart by name.
   std::vector<TemplateFunction*> usedTemplateFunctions;
+  std::unordered_set<std::string_view> usedNames;
   for (unsigned index = 0; index < steps.stepCount; ++index) {
     const StepEntry& step = steps.steps[index];
     TemplateFunction* function = nullptr;
     if (!parser.findTemplateFunction(step.templateFunction, function)) {
       failUndefinedTemplateFunction(parser, index, step.templateFunction);
     }
-    bool alreadyUsed = false;
-    for (TemplateFunction* used : usedTemplateFunctions) {
-      alreadyUsed = alreadyUsed || used->getName() == function->getName();
-    }
-    if (!alreadyUsed)
+    if (usedNames.insert(function->getName()).second)
       usedTemplateFunctions.push_back(function);
     if (!function->isInline()) {
-      writeTemplatePrototype(*function, pieces.templatePrototypes);
-      writeFunctionDefinition(*function, pieces.templateDefinitions);
+      emitted.writeTemplatePrototype(*function, pieces.templatePrototypes);
+      emitted.writeFunctionDefinition(*function, pieces.templateDefinitions);
     }
-    instantiateStep(step, index, steps, run.table.get(), function, 4, errorMacro,
+    instantiateStep(names, step, index, run.table.get(), function, 4, errorMacro,
                     pieces.localDeclarations, pieces.initCode, pieces.bodyCode, pieces.discardCode);
   }
 
@@ -156,13 +160,14 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
   for (CodeConstruct* construct : sharedFunctions) {
     auto& function = static_cast<Function&>(*construct);
     writeSharedFunctionPrototype(function, pieces.utilityPrototypes);
-    writeFunctionDefinition(function, pieces.utilityDefinitions);
+    emitted.writeFunctionDefinition(function, pieces.utilityDefinitions);
   }
   for (CodeConstruct* construct : sharedConstructs) {
     writeSharedConstruct(*construct, pieces.sharedConstructText);
   }
 
-  assembleFunction(parser, steps, 4, pieces.signature, pieces.headerPrototype, pieces.copyOutCode);
+  assembleFunction(names, parser, steps, 4, pieces.signature, pieces.headerPrototype,
+                   pieces.copyOutCode);
 
   std::string sourceText;
   std::string headerText;

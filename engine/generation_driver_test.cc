@@ -6,7 +6,6 @@
 
 #include "engine/test_host.h"
 #include "frontend/error_manager.h"
-#include "model/unique_names.h"
 #include "testsupport/golden.h"
 
 namespace CCodeGenerator {
@@ -53,7 +52,6 @@ TEST(GenerationDriver, WorkedExampleGivesTheFunctionLineForLine) {
   orvek_testing::expectMatchesGolden(target.header, "testdata/engine/acquire.expected.h");
   EXPECT_EQ(target.received, 2);
   EXPECT_EQ(target.references, 0);
-  EXPECT_TRUE(usedNames().empty());
 }
 
 TEST(GenerationDriver, SecondRunGivesTheSameText) {
@@ -64,6 +62,40 @@ TEST(GenerationDriver, SecondRunGivesTheSameText) {
   ASSERT_EQ(generateCode(request.build(), second.unknown()), S_OK);
   EXPECT_EQ(first.source, second.source);
   EXPECT_EQ(first.header, second.header);
+}
+
+// A run started while another is under way (here from the code target of
+// the first, which receives the source while the first run still holds its
+// names) names its variables afresh, and the first run's text is unchanged:
+// two runs in one process see nothing of each other's names.
+TEST(GenerationDriver, RunsInOneProcessShareNoNames) {
+  struct NestingTarget : TestCodeTarget {
+    TestRequest* innerRequest = nullptr;
+    TestCodeTarget inner;
+    HRESULT innerStatus = E_FAIL;
+    HRESULT ReceiveSource(const char* text) override {
+      innerStatus = generateCode(innerRequest->build(), inner.unknown());
+      return TestCodeTarget::ReceiveSource(text);
+    }
+  };
+  TestRequest request = acquireRequest();
+  request.steps.push_back(request.steps[0]);
+  TestCodeTarget alone;
+  ASSERT_EQ(generateCode(request.build(), alone.unknown()), S_OK) << alone.cause;
+  ASSERT_NE(alone.source.find("count1"), std::string::npos) << alone.source;
+
+  TestRequest innerRequest = acquireRequest();
+  TestCodeTarget innerAlone;
+  ASSERT_EQ(generateCode(innerRequest.build(), innerAlone.unknown()), S_OK);
+
+  NestingTarget outer;
+  outer.innerRequest = &innerRequest;
+  ASSERT_EQ(generateCode(request.build(), outer.unknown()), S_OK) << outer.cause;
+  EXPECT_EQ(outer.innerStatus, S_OK) << outer.inner.cause;
+  EXPECT_EQ(outer.inner.source, innerAlone.source);
+  EXPECT_EQ(outer.inner.header, innerAlone.header);
+  EXPECT_EQ(outer.source, alone.source);
+  EXPECT_EQ(outer.header, alone.header);
 }
 
 TEST(GenerationDriver, FailuresReturnTheirStatusAndWriteNothing) {
@@ -93,8 +125,6 @@ TEST(GenerationDriver, FailuresReturnTheirStatusAndWriteNothing) {
       EXPECT_EQ(target.cause, c.cause);
     }
     EXPECT_EQ(target.references, 0);
-    EXPECT_TRUE(usedNames().empty());
-    EXPECT_TRUE(stepSubstitutions().empty());
   }
 }
 
@@ -114,7 +144,6 @@ TEST(GenerationDriver, TemplateErrorsPassOnAsTheParserException) {
   EXPECT_EQ(target.cause, fixture("does_not_exist.c") +
                               ":\ncouldn't find input file: " + fixture("does_not_exist.c") + "\n");
   EXPECT_EQ(target.references, 0);
-  EXPECT_TRUE(usedNames().empty());
 }
 
 // A value without C text for an argument fails the run naming the step, the

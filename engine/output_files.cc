@@ -29,11 +29,8 @@ void appendPreambleAndBanner(const std::string& filePreamble, std::string& text)
   text += generatedFileBanner();
 }
 
-// The bytes as they go to disk: CR LF for every line feed unless bare line
-// feeds were asked for.
-std::string fileBytes(const std::string& text, LineEnding lineEnding) {
-  if (lineEnding == LineEnding::Lf)
-    return text;
+// The bytes as they go to disk with CR LF for every line feed.
+std::string withCrLf(const std::string& text) {
   std::string bytes;
   bytes.reserve(text.size() + text.size() / 16);
   for (const char c : text) {
@@ -53,7 +50,8 @@ std::string fileBytes(const std::string& text, LineEnding lineEnding) {
 // E_ACCESSDENIED when it cannot be written.
 void writeFile(const char* what, const std::string& path, const std::string& text,
                LineEnding lineEnding) {
-  const int error = replaceFileContents(path, fileBytes(text, lineEnding));
+  const int error = lineEnding == LineEnding::Lf ? replaceFileContents(path, text)
+                                                 : replaceFileContents(path, withCrLf(text));
   if (error != 0)
     failToWrite(what, path, error);
 }
@@ -81,8 +79,15 @@ std::string includeGuard(const std::string& taskName) {
 }
 
 void composeSourceText(Parser& parser, const GeneratedPieces& pieces, std::string& sourceText) {
-  // Built aside, so that a missing error label leaves the caller's text alone.
+  // Built aside, so that a missing error label leaves the caller's text alone;
+  // the pieces that grow with the task are copied once.
   std::string text;
+  text.reserve(pieces.prologue.size() + pieces.sharedConstructText.size() +
+               pieces.utilityPrototypes.size() + pieces.templatePrototypes.size() +
+               pieces.signature.size() + pieces.localDeclarations.size() + pieces.initCode.size() +
+               pieces.bodyCode.size() + pieces.copyOutCode.size() + pieces.discardCode.size() +
+               pieces.templateDefinitions.size() + pieces.utilityDefinitions.size() +
+               pieces.filePreamble.size() + 1024);
   appendPreambleAndBanner(pieces.filePreamble, text);
   text += pieces.prologue;
   text += pieces.sharedConstructText;
@@ -91,13 +96,18 @@ void composeSourceText(Parser& parser, const GeneratedPieces& pieces, std::strin
   text += "\n";
   appendOptionalValue(parser, DirectiveKey::kBeforeGeneratedFunctionComment, text);
   text += pieces.signature;
-  if (!pieces.localDeclarations.empty())
-    text += pieces.localDeclarations + "\n";
-  if (!pieces.initCode.empty())
-    text += pieces.initCode + "\n";
+  // Each non-empty block ends with an empty line.
+  for (const std::string* block : {&pieces.localDeclarations, &pieces.initCode}) {
+    if (!block->empty()) {
+      text += *block;
+      text += '\n';
+    }
+  }
   text += pieces.bodyCode;
-  if (!pieces.copyOutCode.empty())
-    text += pieces.copyOutCode + "\n";
+  if (!pieces.copyOutCode.empty()) {
+    text += pieces.copyOutCode;
+    text += '\n';
+  }
   std::string errorLabel;
   if (!findValue(parser, DirectiveKey::kErrorLabel, errorLabel)) {
     throw StatusException(E_FAIL, std::string("the template has no ") + DirectiveKey::kErrorLabel +
@@ -110,7 +120,11 @@ void composeSourceText(Parser& parser, const GeneratedPieces& pieces, std::strin
   appendOptionalValue(parser, DirectiveKey::kAfterGeneratedFunctionComment, text);
   text += pieces.templateDefinitions;
   text += pieces.utilityDefinitions;
-  sourceText += text;
+  if (sourceText.empty()) {
+    sourceText = std::move(text);
+  } else {
+    sourceText += text;
+  }
 }
 
 void composeHeaderText(Parser& parser, const GeneratedPieces& pieces, std::string& headerText) {
@@ -129,7 +143,11 @@ void composeHeaderText(Parser& parser, const GeneratedPieces& pieces, std::strin
   text += "#ifdef __cplusplus\n\t}\n#endif\n";
   text += "\n";
   text += "#endif // ifndef " + guard + "\n";
-  headerText += text;
+  if (headerText.empty()) {
+    headerText = std::move(text);
+  } else {
+    headerText += text;
+  }
 }
 
 void writeOutput(IOrvekCodeTarget* codeTarget, const std::string& sourceText,

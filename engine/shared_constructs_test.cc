@@ -109,7 +109,7 @@ std::vector<TemplateFunction*> templateFunctions(Parser& parser,
 
 class SharedConstructsTest : public ::testing::Test {
  protected:
-  void TearDown() override { clearEmittedNames(); }
+  EmittedFunctions emitted;
 };
 
 TEST_F(SharedConstructsTest, ClosureIsBreadthFirstAndSortsIntoFileOrder) {
@@ -154,7 +154,7 @@ TEST_F(SharedConstructsTest, WrittenTextsHoldOnlyWhatTheRootsReach) {
   for (CodeConstruct* construct : functions) {
     auto& function = static_cast<Function&>(*construct);
     writeSharedFunctionPrototype(function, prototypes);
-    writeFunctionDefinition(function, definitions);
+    emitted.writeFunctionDefinition(function, definitions);
   }
 
   // Blanks at the end of a construct are never written, so the two globals

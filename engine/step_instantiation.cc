@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "engine/run_failures.h"
 #include "model/comparators.h"
@@ -17,18 +18,24 @@ namespace {
 // Declarations longer than this are broken after commas.
 constexpr size_t kDeclarationWidth = 70;
 
-// Where a value belongs, for the causes of failures.
-std::string describeParameter(unsigned stepIndex, const std::string& parameterName,
-                              const std::string& functionName) {
-  return "step " + std::to_string(stepIndex) + ", parameter " + quoted(parameterName) + " of " +
-         quoted(functionName);
-}
+// Where a value belongs, for the causes of failures; put into words only
+// when one happens.
+struct ParameterPlace {
+  unsigned stepIndex;
+  const std::string& parameterName;
+  const std::string& functionName;
+
+  std::string text() const {
+    return "step " + std::to_string(stepIndex) + ", parameter " + quoted(parameterName) + " of " +
+           quoted(functionName);
+  }
+};
 
 // The value writers fail without knowing which step and parameter they were
 // writing; the cause gets that added in front.
-[[noreturn]] void failWriting(const StatusException& failure, const std::string& where) {
+[[noreturn]] void failWriting(const StatusException& failure, const ParameterPlace& where) {
   throw StatusException(failure.status,
-                        "the value of " + where + " cannot be written: " + failure.cause);
+                        "the value of " + where.text() + " cannot be written: " + failure.cause);
 }
 
 bool hasTimeStampDirective(const Parameter& parameter) {
@@ -38,16 +45,13 @@ bool hasTimeStampDirective(const Parameter& parameter) {
 
 // The first configured value of the step for `parameterName` (ASCII case
 // ignored), or null when the step configures none.
-const StepValue* findConfiguredValue(const StepEntry& step, unsigned stepIndex,
-                                     const std::string& parameterName,
-                                     const std::string& functionName) {
+const StepValue* findConfiguredValue(const StepEntry& step, const ParameterPlace& where) {
   for (const StepValue& configured : step.values) {
-    if (!equalsIgnoringAsciiCase(configured.parameterName, parameterName)) {
+    if (!equalsIgnoringAsciiCase(configured.parameterName, where.parameterName)) {
       continue;
     }
     if (configured.value == nullptr) {
-      failRun(describeParameter(stepIndex, parameterName, functionName) +
-              " is configured without a value");
+      failRun(where.text() + " is configured without a value");
     }
     return &configured;
   }
@@ -60,7 +64,7 @@ const StepValue* findConfiguredValue(const StepEntry& step, unsigned stepIndex,
 // argument, and a date's text is no C; only a time-stamp parameter takes a
 // date.
 std::string scalarArgument(const LookupTable* table, const Parameter& parameter,
-                           const VARIANT& value, const std::string& where) {
+                           const VARIANT& value, const ParameterPlace& where) {
   std::string literal;
   try {
     if (lookupEnumLiteral(table, parameter, value, literal)) {
@@ -71,17 +75,17 @@ std::string scalarArgument(const LookupTable* table, const Parameter& parameter,
     failWriting(failure, where);
   }
   if (value.vt == VT_DATE) {
-    failRun("the value of " + where +
+    failRun("the value of " + where.text() +
             " is a DATE, which only a time-stamp parameter (one with a TM directive) can take");
   }
   if (literal.empty()) {
-    failRun("the value of " + where + " is EMPTY, which gives no C text to pass");
+    failRun("the value of " + where.text() + " is EMPTY, which gives no C text to pass");
   }
   return literal;
 }
 
 std::string arrayDeclaration(const Parameter& parameter, const std::string& varName,
-                             const VARIANT& value, const std::string& where) {
+                             const VARIANT& value, const ParameterPlace& where) {
   std::string literal;
   std::string dimensions;
   try {
@@ -96,9 +100,9 @@ std::string arrayDeclaration(const Parameter& parameter, const std::string& varN
 }
 
 std::string timeStampDeclaration(const Parameter& parameter, const std::string& varName,
-                                 const VARIANT& value, const std::string& where) {
+                                 const VARIANT& value, const ParameterPlace& where) {
   if (value.vt != VT_DATE) {
-    failRun(where + " is a time stamp, but its configured value is not a date");
+    failRun(where.text() + " is a time stamp, but its configured value is not a date");
   }
   std::string literal;
   try {
@@ -111,9 +115,9 @@ std::string timeStampDeclaration(const Parameter& parameter, const std::string& 
   return declaration;
 }
 
-std::string uniqueName(const std::string& name) {
+std::string uniqueName(UniqueNames& names, const std::string& name) {
   std::string out;
-  makeUniqueName(name, out);
+  names.makeUniqueName(name, out);
   return out;
 }
 
@@ -141,23 +145,23 @@ void buildParameterBindings(Parser& parser, StepList& steps) {
   const size_t stepCount = std::min<size_t>(steps.stepCount, steps.steps.size());
   for (size_t s = 0; s < steps.steps.size(); ++s) {
     StepEntry& step = steps.steps[s];
-    const std::string where = "step " + std::to_string(s);
     TemplateFunction* function = nullptr;
     if (!parser.findTemplateFunction(step.templateFunction, function)) {
       failUndefinedTemplateFunction(parser, s, step.templateFunction);
     }
     for (const StepLink& link : step.links) {
       if (link.sourceStep >= stepCount) {
-        failRun(where + " links its parameter " + quoted(link.parameterName) + " of " +
-                quoted(step.templateFunction) + " to step " + std::to_string(link.sourceStep) +
-                ", but " + stepRangeText(stepCount));
+        failRun("step " + std::to_string(s) + " links its parameter " + quoted(link.parameterName) +
+                " of " + quoted(step.templateFunction) + " to step " +
+                std::to_string(link.sourceStep) + ", but " + stepRangeText(stepCount));
       }
     }
 
+    step.bindings.reserve(step.bindings.size() + function->parameters.size());
     Parameter* parameter = nullptr;
     for (bool more = function->getFirstParameter(parameter); more;
          more = function->getNextParameter(parameter)) {
-      auto binding = std::make_unique<ParameterBinding>();
+      ParameterBinding* binding = steps.newBinding();
       binding->param = parameter;
       parameter->getName(binding->name);
 
@@ -175,8 +179,7 @@ void buildParameterBindings(Parser& parser, StepList& steps) {
           }
         }
       }
-      step.bindings.push_back(binding.get());
-      binding.release();
+      step.bindings.push_back(binding);
     }
 
     for (ParameterBinding* array : step.bindings) {
@@ -196,39 +199,52 @@ void buildParameterBindings(Parser& parser, StepList& steps) {
   }
 }
 
-void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, LookupTable* table,
-                     TemplateFunction* function, int indent, std::string errorMacro,
-                     std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
-                     std::string& discardCode) {
+void bindFunctionInputs(StepList& steps) {
+  for (const FunctionBinding& input : steps.inputs) {
+    if (input.step >= steps.steps.size()) {
+      continue;  // stands for no step; the function's assembly reports it
+    }
+    for (ParameterBinding* binding : steps.steps[input.step].bindings) {
+      if (equalsIgnoringAsciiCase(input.parameterName, binding->name)) {
+        binding->functionInput = &input;
+      }
+    }
+  }
+}
+
+void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
+                     LookupTable* table, TemplateFunction* function, int indent,
+                     const std::string& errorMacro, std::string& localDeclarations,
+                     std::string& initCode, std::string& bodyCode, std::string& discardCode) {
   if (function == nullptr) {
     failRun("step " + std::to_string(stepIndex) + " has no template function to instantiate");
   }
-  std::string functionName;
-  function->getName(functionName);
+  const std::string& functionName = function->getName();
+  const size_t bindingCount = step.bindings.size();
 
   // Phase 1: a variable name and an argument for every parameter.
   std::vector<std::string> arguments;
-  SubstitutionList substitutions;
-  SubstitutionList argumentSubstitutions;
+  arguments.reserve(bindingCount);
+  bool anyVariable = false;
   for (ParameterBinding* binding : step.bindings) {
     const Parameter& parameter = *binding->param;
-    const std::string where = describeParameter(stepIndex, binding->name, functionName);
+    const ParameterPlace where{stepIndex, binding->name, functionName};
     std::string varName;
     std::string argument;
     bool found = false;
 
-    if (const StepValue* configured =
-            findConfiguredValue(step, stepIndex, binding->name, functionName)) {
+    if (const StepValue* configured = findConfiguredValue(step, where)) {
+      binding->configuredValue = configured;
       found = true;
       if (!parameter.isArray() && !parameter.isOutput()) {
         if (hasTimeStampDirective(parameter)) {
-          varName = uniqueName(binding->name);
+          varName = uniqueName(names, binding->name);
           argument = varName;
         } else {
           argument = scalarArgument(table, parameter, *configured->value, where);
         }
       } else {
-        varName = uniqueName(binding->name);
+        varName = uniqueName(names, binding->name);
         if (parameter.isArray()) {
           argument = varName;
         } else {
@@ -239,13 +255,11 @@ void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, 
 
     // A parameter of the generated function wins over a configured value;
     // it is passed as it is, without '&' even for an output.
-    for (const FunctionBinding& input : steps.inputs) {
-      if (input.step == stepIndex && equalsIgnoringAsciiCase(input.parameterName, binding->name)) {
-        found = true;
-        varName = input.functionParameterName;
-        argument = input.functionParameterName;
-        binding->boundToFunctionInput = true;
-      }
+    if (const FunctionBinding* input = binding->functionInput) {
+      found = true;
+      varName = input->functionParameterName;
+      argument = input->functionParameterName;
+      binding->boundToFunctionInput = true;
     }
 
     if (!found) {
@@ -267,7 +281,7 @@ void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, 
       } else if (parameter.isOutput()) {
         // Also an output fed by a parameter without a variable (one passed a
         // literal): there is nothing to update in place.
-        varName = uniqueName(binding->name);
+        varName = uniqueName(names, binding->name);
         parameter.writeArgument(varName, argument);
       } else if (array != nullptr && array->source != nullptr &&
                  array->source->sizeBinding != nullptr) {
@@ -276,31 +290,54 @@ void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, 
         varName = feedingSize.varName;
         argument = fedArgument(feedingSize);
       } else {
-        varName = uniqueName(binding->name);
+        varName = uniqueName(names, binding->name);
         argument = varName;
       }
     }
 
-    arguments.push_back(argument);
     binding->argument = argument;
+    arguments.push_back(std::move(argument));
     if (!varName.empty()) {
-      binding->varName = varName;
-      registerSubstitution(binding->name, stepIndex, varName);
-      substitutions.push_back(IdentifierSubstitution{binding->name, varName});
-    }
-    if (!argument.empty()) {
-      argumentSubstitutions.push_back(IdentifierSubstitution{binding->name, argument});
+      names.registerSubstitution(binding->name, stepIndex, varName);
+      binding->varName = std::move(varName);
+      anyVariable = true;
     }
   }
 
+  // The step's names in its variables' place, for INIT and DISCARD code; and
+  // with the text passed for the parameters without a variable, for the
+  // sizes and initial values of output locals.  Made only when a piece of
+  // code asks for them.
+  SubstitutionList substitutions;
+  bool haveSubstitutions = !anyVariable;
+  const auto variableSubstitutions = [&]() -> const SubstitutionList& {
+    if (!haveSubstitutions) {
+      substitutions.reserve(bindingCount);
+      for (const ParameterBinding* binding : step.bindings) {
+        if (!binding->varName.empty()) {
+          substitutions.push_back(IdentifierSubstitution{binding->name, binding->varName});
+        }
+      }
+      haveSubstitutions = true;
+    }
+    return substitutions;
+  };
+  SubstitutionList valueSubstitutions;
+  bool haveValueSubstitutions = false;
+  const auto outputSubstitutions = [&]() -> const SubstitutionList& {
+    if (!haveValueSubstitutions) {
+      valueSubstitutions = variableSubstitutions();
+      appendArgumentSubstitutions(step, valueSubstitutions);
+      haveValueSubstitutions = true;
+    }
+    return valueSubstitutions;
+  };
+
   // Phase 2: declarations, initialisation and clean-up.
-  SubstitutionList valueSubstitutions = substitutions;
-  appendArgumentSubstitutions(step, valueSubstitutions);
   const std::string indentation(std::max(indent, 0), ' ');
-  for (ParameterBinding* binding : step.bindings) {
+  std::string text;
+  for (const ParameterBinding* binding : step.bindings) {
     const Parameter& parameter = *binding->param;
-    const std::string where = describeParameter(stepIndex, binding->name, functionName);
-    std::string text;
     if (binding->sharesSourceVariable) {
       // The variable, its initialisation and its clean-up belong to the
       // step that declared it.
@@ -308,28 +345,40 @@ void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, 
     }
     if (parameter.isOutput()) {
       if (!binding->boundToFunctionInput) {
-        parameter.writeOutputLocalDeclaration(binding->varName, valueSubstitutions, text);
-        localDeclarations += indentation + text + "\n";
+        static const SubstitutionList none;
+        parameter.writeOutputLocalDeclaration(
+            binding->varName,
+            parameter.outputLocalDeclarationReadsSubstitutions() ? outputSubstitutions() : none,
+            text);
+        localDeclarations += indentation;
+        localDeclarations += text;
+        localDeclarations += '\n';
       }
-    } else if (const StepValue* configured =
-                   findConfiguredValue(step, stepIndex, binding->name, functionName)) {
+    } else if (const StepValue* configured = binding->configuredValue) {
+      const ParameterPlace where{stepIndex, binding->name, functionName};
       if (parameter.isArray()) {
         text = arrayDeclaration(parameter, binding->varName, *configured->value, where);
         wrapDeclaration(text, indent);
-        localDeclarations += text + "\n";
+        localDeclarations += text;
+        localDeclarations += '\n';
       } else if (hasTimeStampDirective(parameter)) {
         text = timeStampDeclaration(parameter, binding->varName, *configured->value, where);
         wrapDeclaration(text, indent);
-        localDeclarations += text + "\n";
+        localDeclarations += text;
+        localDeclarations += '\n';
       }
     }
-    if (parameter.getInitCode(substitutions, text)) {
+    Directive* code = nullptr;
+    if (parameter.findDirective(DirectiveKey::kInit, code)) {
+      code->getSubstitutedValueText(variableSubstitutions(), text);
       indentCode(text, indent);
       initCode += text;
     }
-    if (parameter.getDiscardCode(substitutions, text)) {
+    if (parameter.findDirective(DirectiveKey::kDiscard, code)) {
+      code->getSubstitutedValueText(variableSubstitutions(), text);
       indentCode(text, indent);
-      discardCode += text + "\n";
+      discardCode += text;
+      discardCode += '\n';
     }
   }
 
@@ -339,13 +388,22 @@ void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, 
     function->writeCall(errorMacro, arguments, 1, 4, 80, code);
     code += "\n";
   } else {
-    SubstitutionList localSubstitutions = argumentSubstitutions;
+    // The parameters read what the step passes; the locals get names of
+    // their own.
+    SubstitutionList localSubstitutions;
+    localSubstitutions.reserve(bindingCount + function->localVarDecls.size());
+    for (const ParameterBinding* binding : step.bindings) {
+      if (!binding->argument.empty()) {
+        localSubstitutions.push_back(IdentifierSubstitution{binding->name, binding->argument});
+      }
+    }
     LocalVarDecl* local = nullptr;
     for (bool more = function->getFirstLocalVarDecl(local); more;
          more = function->getNextLocalVarDecl(local)) {
       std::string name;
       local->getName(name);
-      localSubstitutions.push_back(IdentifierSubstitution{name, uniqueName(name)});
+      std::string unique = uniqueName(names, name);
+      localSubstitutions.push_back(IdentifierSubstitution{std::move(name), std::move(unique)});
     }
     std::string block;
     function->getLocalVarDeclBlockText(localSubstitutions, block);
@@ -353,7 +411,8 @@ void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, 
     function->getInlineCodeText(localSubstitutions, code);
   }
   if (!code.empty()) {
-    bodyCode += code + "\n";
+    bodyCode += code;
+    bodyCode += '\n';
   }
 }
 
@@ -371,36 +430,65 @@ void wrapDeclaration(std::string& text, int indent) {
   if (text.size() <= kDeclarationWidth) {
     return;
   }
-  const std::string lineBreak = "\n" + std::string(2 * width, ' ');
-  size_t start = 0;
+  // The text is built anew rather than broken in place, so that a long array
+  // costs time in proportion to its length.  Each line after the first
+  // starts with the break: the line feed and its indentation count towards
+  // the width of that line, and hold no comma.
+  std::string lineBreak(2 * width + 1, ' ');
+  lineBreak.front() = '\n';
+  const std::string_view rest(text);
+  std::string wrapped;
+  wrapped.reserve(text.size() + text.size() / kDeclarationWidth * lineBreak.size());
+  std::string_view head;  // the break that starts the current line
+  size_t position = 0;    // where the current line's own text starts in `rest`
   do {
+    // The line's first kDeclarationWidth characters, the break included.
+    const size_t windowInRest =
+        head.size() < kDeclarationWidth ? kDeclarationWidth - head.size() : 0;
     // Break after the last comma that keeps the line within the width, or,
     // if the window holds none, after the first comma beyond it.
-    const size_t lastInWindow = text.substr(start, kDeclarationWidth).rfind(',');
-    size_t cut = 0;
-    if (lastInWindow != std::string::npos) {
-      cut = start + lastInWindow;
-    } else {
-      cut = text.find(',', start + kDeclarationWidth);
-      if (cut == std::string::npos) {
-        return;
+    size_t cut = std::string_view::npos;
+    if (windowInRest > 0) {
+      const size_t last = rest.substr(position, windowInRest).rfind(',');
+      if (last != std::string_view::npos) {
+        cut = position + last;
       }
     }
-    start = cut + 1;
-    text.insert(start, lineBreak);
-  } while (text.size() - start > kDeclarationWidth);
+    if (cut == std::string_view::npos) {
+      cut = rest.find(',', position + windowInRest);
+      if (cut == std::string_view::npos) {
+        break;
+      }
+    }
+    wrapped += head;
+    wrapped += rest.substr(position, cut + 1 - position);
+    position = cut + 1;
+    head = lineBreak;
+  } while (head.size() + (rest.size() - position) > kDeclarationWidth);
+  wrapped += head;
+  wrapped += rest.substr(position);
+  text = std::move(wrapped);
 }
 
 void indentCode(std::string& text, int n) {
-  const std::string indentation(std::max(n, 0), ' ');
-  std::string indented = indentation;
-  for (size_t i = 0; i < text.size(); ++i) {
-    indented += text[i];
-    if (text[i] == '\n' && i + 1 < text.size()) {
-      indented += indentation;
+  const size_t width = static_cast<size_t>(std::max(n, 0));
+  std::string indented;
+  indented.reserve(text.size() + width * (1 + std::count(text.begin(), text.end(), '\n')));
+  indented.append(width, ' ');
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t lineFeed = text.find('\n', start);
+    if (lineFeed == std::string::npos) {
+      indented.append(text, start, std::string::npos);
+      break;
+    }
+    indented.append(text, start, lineFeed + 1 - start);
+    start = lineFeed + 1;
+    if (start < text.size()) {
+      indented.append(width, ' ');
     }
   }
-  text = indented;
+  text = std::move(indented);
 }
 
 }  // namespace CCodeGenerator

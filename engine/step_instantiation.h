@@ -8,6 +8,7 @@
 #include "frontend/parser.h"
 #include "model/lookup_table.h"
 #include "model/template_function.h"
+#include "model/unique_names.h"
 
 namespace CCodeGenerator {
 
@@ -16,11 +17,17 @@ namespace CCodeGenerator {
 // index at or beyond the step count.
 void buildParameterBindings(Parser& parser, StepList& steps);
 
-// Appends the step's pieces to the four texts.
-void instantiateStep(StepEntry step, unsigned stepIndex, const StepList& steps, LookupTable* table,
-                     TemplateFunction* function, int indent, std::string errorMacro,
-                     std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
-                     std::string& discardCode);
+// Points every binding at the last function input that stands for it (same
+// step, parameter name equal ignoring ASCII case), if any.  Call after the
+// inputs are complete (after addArraySizeParameters), before instantiateStep.
+void bindFunctionInputs(StepList& steps);
+
+// Appends the step's pieces to the four texts, naming its variables in
+// `names`.
+void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
+                     LookupTable* table, TemplateFunction* function, int indent,
+                     const std::string& errorMacro, std::string& localDeclarations,
+                     std::string& initCode, std::string& bodyCode, std::string& discardCode);
 
 // Appends, for every parameter of the step that has no variable of its own
 // (one passed a literal or fed by a link), its name with the text the step

@@ -89,9 +89,9 @@ void expectTexts(const StepTexts& expected, const StepTexts& actual) {
   EXPECT_EQ(expected.discardCode, actual.discardCode);
 }
 
-std::string substitutionsOf(unsigned stepIndex) {
+std::string substitutionsOf(const UniqueNames& names, unsigned stepIndex) {
   SubstitutionList list;
-  getStepSubstitutions(stepIndex, list);
+  names.getStepSubstitutions(stepIndex, list);
   std::string text;
   for (const IdentifierSubstitution& each : list) {
     text += each.from + "->" + each.to + ";";
@@ -109,7 +109,7 @@ class StepInstantiationTest : public engine_testing::EngineTest {
 TEST_F(StepInstantiationTest, ScalarBecomesALiteralAndAnOutputArrayAVariable) {
   addStep(steps, "Acquire", {{"CHANNEL", values.integer(3)}});
   expectTexts({"    double *data;\n", "", "\terrChk(Acquire(3, data));\n\n", ""},
-              runSteps(library, steps));
+              runSteps(names, library, steps));
 
   const std::vector<ParameterBinding*>& bindings = steps.steps[0].bindings;
   ASSERT_EQ(2u, steps.steps[0].bindingCount);
@@ -117,7 +117,7 @@ TEST_F(StepInstantiationTest, ScalarBecomesALiteralAndAnOutputArrayAVariable) {
   EXPECT_EQ("", bindings[0]->varName);
   EXPECT_EQ("3", bindings[0]->argument);
   EXPECT_EQ("data", bindings[1]->varName);
-  EXPECT_EQ("data->data;", substitutionsOf(0));
+  EXPECT_EQ("data->data;", substitutionsOf(names, 0));
 }
 
 TEST_F(StepInstantiationTest, SecondStepOfTheSameTemplateGetsSuffixedNames) {
@@ -128,9 +128,9 @@ TEST_F(StepInstantiationTest, SecondStepOfTheSameTemplateGetsSuffixedNames) {
                "    setup (data);    setup (data1);",
                "\terrChk(Scale(data, 2));\n\n\terrChk(Scale(data1, 0.5));\n\n",
                "    teardown (data);\n    teardown (data1);\n"},
-              runSteps(library, steps));
-  EXPECT_EQ("data->data;", substitutionsOf(0));
-  EXPECT_EQ("data->data1;", substitutionsOf(1));
+              runSteps(names, library, steps));
+  EXPECT_EQ("data->data;", substitutionsOf(names, 0));
+  EXPECT_EQ("data->data1;", substitutionsOf(names, 1));
 }
 
 TEST_F(StepInstantiationTest, LinkedArrayPassesTheFeedingVariableAndItsSize) {
@@ -142,13 +142,13 @@ TEST_F(StepInstantiationTest, LinkedArrayPassesTheFeedingVariableAndItsSize) {
   expectTexts(
       {"    double data[len];\n", "    check (input, len);",
        "\terrChk(Source(data, len));\n\n\terrChk(Sink(data, len));\n\n", "    done (input);\n"},
-      runSteps(library, steps));
+      runSteps(names, library, steps));
   const ParameterBinding& input = *steps.steps[1].bindings[0];
   EXPECT_EQ(steps.steps[0].bindings[0], input.source);
   EXPECT_EQ(steps.steps[1].bindings[1], input.sizeBinding);
   EXPECT_EQ(&input, steps.steps[1].bindings[1]->arrayBinding);
   EXPECT_EQ("", input.varName);
-  EXPECT_EQ("count->len;", substitutionsOf(1));
+  EXPECT_EQ("count->len;", substitutionsOf(names, 1));
 }
 
 TEST_F(StepInstantiationTest, FeedingBindingWithoutVariablePassesItsArgument) {
@@ -160,21 +160,21 @@ TEST_F(StepInstantiationTest, FeedingBindingWithoutVariablePassesItsArgument) {
                "\terrChk(Gain(out, 2, &out1));\n\n"
                "\terrChk(Gain(out, 2, &out2));\n\n",
                ""},
-              runSteps(library, steps));
+              runSteps(names, library, steps));
 }
 
 TEST_F(StepInstantiationTest, SizeOfAnArrayFedFromALiteralSizeIsThatLiteral) {
   addStep(steps, "Source", {{"n", values.integer(4)}});
   addStep(steps, "Sink", {}, {{"input", 0, "data"}});
   EXPECT_EQ("\terrChk(Source(data, 4));\n\n\terrChk(Sink(data, 4));\n\n",
-            runSteps(library, steps).bodyCode);
+            runSteps(names, library, steps).bodyCode);
 }
 
 TEST_F(StepInstantiationTest, LinksToNoEarlierBindingFeedNothing) {
   addStep(steps, "Gain", {{"gain", values.real(2)}}, {{"in", 1, "out"}});
   addStep(steps, "Gain", {}, {{"in", 0, "nope"}, {"gain", 1, "in"}});
   EXPECT_EQ("\terrChk(Gain(in, 2, &out));\n\n\terrChk(Gain(in1, gain, &out1));\n\n",
-            runSteps(library, steps).bodyCode);
+            runSteps(names, library, steps).bodyCode);
   EXPECT_EQ(nullptr, steps.steps[0].bindings[0]->source);
   EXPECT_EQ(nullptr, steps.steps[1].bindings[0]->source);
   EXPECT_EQ(nullptr, steps.steps[1].bindings[1]->source);
@@ -186,8 +186,8 @@ TEST_F(StepInstantiationTest, FunctionInputWinsAndIsPassedAsItIs) {
   addInput(steps, "chanB", 0, "CHANNEL");
   addInput(steps, "total", 0, "count");
   addInput(steps, "other", 1, "channel");
-  EXPECT_EQ("\terrChk(Read(chanB, total));\n\n", runSteps(library, steps).bodyCode);
-  EXPECT_EQ("channel->chanB;count->total;", substitutionsOf(0));
+  EXPECT_EQ("\terrChk(Read(chanB, total));\n\n", runSteps(names, library, steps).bodyCode);
+  EXPECT_EQ("channel->chanB;count->total;", substitutionsOf(names, 0));
 }
 
 TEST_F(StepInstantiationTest, EnumValuesAreLookedUpInTheTable) {
@@ -196,11 +196,11 @@ TEST_F(StepInstantiationTest, EnumValuesAreLookedUpInTheTable) {
   addStep(steps, "Mode", {{"mode", values.integer(1)}});
   addStep(steps, "Mode", {{"mode", values.integer(2)}});
   EXPECT_EQ("\terrChk(Mode(MODE_ON));\n\n\terrChk(Mode(2));\n\n",
-            runSteps(library, steps, &table).bodyCode);
+            runSteps(names, library, steps, &table).bodyCode);
 
   StepList withoutTable;
   addStep(withoutTable, "Mode", {{"mode", values.integer(1)}});
-  EXPECT_EQ("\terrChk(Mode(1));\n\n", runSteps(library, withoutTable).bodyCode);
+  EXPECT_EQ("\terrChk(Mode(1));\n\n", runSteps(names, library, withoutTable).bodyCode);
 }
 
 TEST_F(StepInstantiationTest, TimeStampIsALocalWithAWrappedInitialiser) {
@@ -209,7 +209,7 @@ TEST_F(StepInstantiationTest, TimeStampIsALocalWithAWrappedInitialiser) {
                "         28 /* day */, 3 /* month */, 2017 /* year */,\n"
                "         3 /* day of week */, 87 /* day of year */, 0 /* is DST */};\n",
                "", "\terrChk(Stamp(when));\n\n", ""},
-              runSteps(library, steps));
+              runSteps(names, library, steps));
 }
 
 TEST_F(StepInstantiationTest, InlineBodyIsCopiedWithItsLocalsRenamedPerStep) {
@@ -231,7 +231,7 @@ TEST_F(StepInstantiationTest, InlineBodyIsCopiedWithItsLocalsRenamedPerStep) {
                "    total1 = sum1;\n"
                "\n",
                ""},
-              runSteps(library, steps));
+              runSteps(names, library, steps));
 }
 
 TEST_F(StepInstantiationTest, FailuresNameTheStepAndParameter) {
@@ -267,11 +267,11 @@ TEST_F(StepInstantiationTest, FailuresNameTheStepAndParameter) {
        "or more dimensions are not supported"},
   };
   for (const Case& each : cases) {
-    clearRegistries();
+    names.clearRegistries();
     StepList list;
     each.configure(list, values);
     try {
-      runSteps(library, list);
+      runSteps(names, library, list);
       ADD_FAILURE() << "no failure for: " << each.cause;
     } catch (const StatusException& failure) {
       EXPECT_EQ(E_FAIL, failure.status);

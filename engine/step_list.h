@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -47,13 +49,28 @@ struct ParameterBinding {
   // A parameter bound to a parameter of the generated function; an output so
   // bound writes through that parameter and has no local of its own.
   bool boundToFunctionInput = false;
+  // The last function input that stands for this parameter; set by
+  // bindFunctionInputs, points into the step list's inputs.
+  const FunctionBinding* functionInput = nullptr;
+  // The step's configured value for this parameter, if any; set when the
+  // step is instantiated.
+  const StepValue* configuredValue = nullptr;
+  // Made by StepList::newBinding, in the list's own store; the list deletes
+  // any other binding of its steps one by one.
+  bool inListStore = false;
 };
 
 struct StepEntry {
-  std::string templatePath;
+  StepEntry() = default;
+  // The template path, the values and the links in `memory`, which outlives
+  // the entry (the step list's own, for the steps of a request).
+  explicit StepEntry(std::pmr::memory_resource* memory)
+      : templatePath(memory), values(memory), links(memory) {}
+
+  std::pmr::string templatePath;
   std::string templateFunction;
-  std::vector<StepValue> values;
-  std::vector<StepLink> links;
+  std::pmr::vector<StepValue> values;
+  std::pmr::vector<StepLink> links;
   std::vector<ParameterBinding*> bindings;  // owned by the step list
   uint32_t valueCount = 0;
   uint32_t linkCount = 0;
@@ -66,10 +83,28 @@ struct StepList {
   StepList(const StepList&) = delete;
   StepList& operator=(const StepList&) = delete;
 
+  // A new binding that the list owns and releases with itself.  Bindings are
+  // made in blocks, since every parameter of every step has one.
+  ParameterBinding* newBinding();
+
+  // Memory that the list releases all at once with itself, for the parts of
+  // its steps that live as long as it does: every step has some, so they
+  // are not allocated and released one by one.
+  std::pmr::memory_resource* memory() { return &memory_; }
+
+ private:
+  // Declared first, so that it goes last.
+  std::pmr::monotonic_buffer_resource memory_;
+
+ public:
   std::vector<StepEntry> steps;
   std::vector<FunctionBinding> outputs;
   std::vector<FunctionBinding> inputs;
   uint32_t stepCount = 0;
   uint32_t outputCount = 0;
   uint32_t inputCount = 0;
+
+ private:
+  std::vector<std::unique_ptr<ParameterBinding[]>> bindingBlocks_;
+  size_t bindingsInLastBlock_ = 0;
 };

@@ -170,34 +170,35 @@ struct StepTexts {
   std::string discardCode;
 };
 
-// Binds and instantiates every step as the generation driver does: the
-// error variable and the function inputs are names taken before the first
-// step, and size parameters are added when the template asks for them.
-inline StepTexts runSteps(const ParsedTemplate& parsed, StepList& steps,
+// Binds and instantiates every step as the generation driver does, naming
+// the variables in `names`: the error variable and the function inputs are
+// names taken before the first step, and size parameters are added when the
+// template asks for them.
+inline StepTexts runSteps(UniqueNames& names, const ParsedTemplate& parsed, StepList& steps,
                           LookupTable* table = nullptr) {
   buildParameterBindings(*parsed.parser, steps);
   Directive* directive = nullptr;
   if (parsed.parser->findDirective("AUTO_GEN_ARRAY_SIZE_PARAMS", directive)) {
     addArraySizeParameters(*parsed.parser, steps);
   }
-  reserveName("error");
+  bindFunctionInputs(steps);
+  names.reserveName("error");
   for (const FunctionBinding& input : steps.inputs) {
-    reserveName(input.functionParameterName);
+    names.reserveName(input.functionParameterName);
   }
   StepTexts texts;
   for (unsigned i = 0; i < steps.steps.size(); ++i) {
-    instantiateStep(steps.steps[i], i, steps, table,
+    instantiateStep(names, steps.steps[i], i, table,
                     parsed.function(steps.steps[i].templateFunction), 4, "errChk",
                     texts.localDeclarations, texts.initCode, texts.bodyCode, texts.discardCode);
   }
   return texts;
 }
 
-// Every test starts and ends with empty name registries.
+// Every test starts with name registries of its own, as a run does.
 class EngineTest : public ::testing::Test {
  protected:
-  void SetUp() override { clearRegistries(); }
-  void TearDown() override { clearRegistries(); }
+  UniqueNames names;
 };
 
 }  // namespace CCodeGenerator::engine_testing

@@ -8,7 +8,11 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/step_list.h"
@@ -69,7 +73,7 @@ std::string unreadableReason(const std::string& path) {
   return error != 0 ? std::strerror(error) : "";
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
+bool sameFile(std::string_view a, std::string_view b) {
   std::error_code error;
   return a == b || (std::filesystem::equivalent(a, b, error) && !error);
 }
@@ -219,7 +223,7 @@ void checkStepFunction(CheckContext& context, size_t s) {
 void checkValueNames(CheckContext& context, size_t s) {
   const TemplateFunction& function = *context.functions[s];
   const std::vector<TaskPlaces::Value>& places = context.stepPlaces(s).values;
-  std::vector<std::pair<const Parameter*, std::string>> given;
+  std::vector<std::pair<const Parameter*, const std::string*>> given;
   for (size_t i = 0; i < context.step(s).values.size(); ++i) {
     const std::string& name = context.step(s).values[i].parameterName;
     const std::string& place = placeAt(places, i).parameter;
@@ -230,22 +234,24 @@ void checkValueNames(CheckContext& context, size_t s) {
                                  toUtf8(context.request.steps[s].values[i].parameterName), name));
       continue;
     }
-    for (const auto& [earlier, earlierPlace] : given) {
-      if (earlier == parameter) {
-        context.findings.error(place, "the parameter " + quoted(parameter->name) +
-                                          " already has a value at " + earlierPlace +
-                                          "; the generator takes the first and ignores this one");
-        break;
-      }
+    // Each parameter once, with its first place: the list stays as short as
+    // the parameter list however many values repeat.
+    const auto earlier = std::find_if(given.begin(), given.end(),
+                                      [&](const auto& entry) { return entry.first == parameter; });
+    if (earlier != given.end()) {
+      context.findings.error(place, "the parameter " + quoted(parameter->name) +
+                                        " already has a value at " + *earlier->second +
+                                        "; the generator takes the first and ignores this one");
+      continue;
     }
-    given.emplace_back(parameter, place);
+    given.emplace_back(parameter, &place);
   }
 }
 
 void checkLinkParameters(CheckContext& context, size_t s) {
   const TemplateFunction& function = *context.functions[s];
   const std::vector<TaskPlaces::Link>& places = context.stepPlaces(s).links;
-  std::vector<std::pair<const Parameter*, std::string>> linked;
+  std::vector<std::pair<const Parameter*, const std::string*>> linked;
   for (size_t j = 0; j < context.step(s).links.size(); ++j) {
     const std::string& name = context.step(s).links[j].parameterName;
     const TaskPlaces::Link& place = placeAt(places, j);
@@ -257,16 +263,16 @@ void checkLinkParameters(CheckContext& context, size_t s) {
                           name));
       continue;
     }
-    for (const auto& [earlier, earlierPlace] : linked) {
-      if (earlier == parameter) {
-        context.findings.error(
-            place.parameter, "the parameter " + quoted(parameter->name) + " is already linked at " +
-                                 earlierPlace +
+    const auto earlier = std::find_if(linked.begin(), linked.end(),
+                                      [&](const auto& entry) { return entry.first == parameter; });
+    if (earlier != linked.end()) {
+      context.findings.error(place.parameter,
+                             "the parameter " + quoted(parameter->name) + " is already linked at " +
+                                 *earlier->second +
                                  "; the generator takes the first link and ignores this one");
-        break;
-      }
+      continue;
     }
-    linked.emplace_back(parameter, place.link);
+    linked.emplace_back(parameter, &place.link);
   }
 }
 
@@ -276,18 +282,20 @@ void checkLinkSources(CheckContext& context, size_t s) {
     const StepLink& link = context.step(s).links[j];
     const CodeGenRequestLink& written = context.request.steps[s].links[j];
     const TaskPlaces::Link& place = placeAt(places, j);
-    const std::string what =
-        "step " + std::to_string(s) + " links " + quoted(toUtf8(written.parameterName)) + " to ";
-    const std::string unlinked =
+    const auto what = [&] {
+      return "step " + std::to_string(s) + " links " + quoted(toUtf8(written.parameterName)) +
+             " to ";
+    };
+    const char* const unlinked =
         "; only an earlier step can feed a parameter, and the generator treats it as unlinked";
     if (link.sourceStep >= context.stepCount()) {
-      context.findings.error(place.fromStep, what + "step " + std::to_string(link.sourceStep) +
+      context.findings.error(place.fromStep, what() + "step " + std::to_string(link.sourceStep) +
                                                  ", but " + stepRange(context.stepCount()));
     } else if (link.sourceStep == s) {
-      context.findings.error(place.fromStep, what + "itself" + unlinked);
+      context.findings.error(place.fromStep, what() + "itself" + unlinked);
     } else if (link.sourceStep > s) {
-      context.findings.error(place.fromStep,
-                             what + "the later step " + std::to_string(link.sourceStep) + unlinked);
+      context.findings.error(
+          place.fromStep, what() + "the later step " + std::to_string(link.sourceStep) + unlinked);
     } else if (const TemplateFunction* source = context.functions[link.sourceStep];
                source != nullptr && parameterNamed(*source, link.sourceName) == nullptr) {
       context.findings.error(
@@ -510,13 +518,17 @@ std::string declaredType(const Parameter& parameter) {
 
 void checkInputTypes(CheckContext& context) {
   const std::vector<FunctionBinding>& inputs = context.steps->inputs;
+  // Each input name's first entry that stands for a parameter: the one the
+  // generated function declares it for.
+  std::unordered_map<std::string_view, size_t> firstDeclared;
   for (size_t k = 0; k < inputs.size(); ++k) {
     const Parameter* parameter = entryParameter(context, inputs[k]);
-    for (size_t first = 0; parameter != nullptr && first < k; ++first) {
+    if (parameter == nullptr)
+      continue;
+    const auto [entry, isFirst] = firstDeclared.emplace(inputs[k].functionParameterName, k);
+    if (!isFirst) {
+      const size_t first = entry->second;
       const Parameter* declared = entryParameter(context, inputs[first]);
-      if (declared == nullptr ||
-          inputs[first].functionParameterName != inputs[k].functionParameterName)
-        continue;
       if (declaredType(*declared) != declaredType(*parameter)) {
         context.findings.warning(
             placeAt(context.places.inputs, k).entry,
@@ -526,7 +538,6 @@ void checkInputTypes(CheckContext& context) {
                 " of step " + std::to_string(inputs[k].step) + ", declared " +
                 declaredType(*parameter));
       }
-      break;
     }
   }
 }
@@ -535,35 +546,62 @@ void checkInputTypes(CheckContext& context) {
 // The names the generator gives the variables of the generated function,
 // mirrored with its own name registry, and who took each name first.
 
+// Who took a name, told in words only for a warning that names it.
+struct NameOwner {
+  enum class Kind { ErrorVariable, FunctionInput, StepVariable, InlineLocal, Output };
+  Kind kind = Kind::StepVariable;
+  size_t step = 0;
+  std::string_view subject;  // the input, the inline template or the output
+
+  std::string text() const {
+    switch (kind) {
+      case Kind::ErrorVariable:
+        return "the error variable";
+      case Kind::FunctionInput:
+        return "the function input " + quoted(std::string(subject));
+      case Kind::StepVariable:
+        return "a variable of step " + std::to_string(step);
+      case Kind::InlineLocal:
+        return "a local variable of the inline template " + quoted(std::string(subject)) +
+               " in step " + std::to_string(step);
+      case Kind::Output:
+        return "the output " + quoted(std::string(subject));
+    }
+    return "";
+  }
+};
+
 class NameMirror {
  public:
-  NameMirror() { CCodeGenerator::clearRegistries(); }
-  ~NameMirror() { CCodeGenerator::clearRegistries(); }
+  NameMirror() = default;
   NameMirror(const NameMirror&) = delete;
   NameMirror& operator=(const NameMirror&) = delete;
 
-  void reserve(const std::string& name, const std::string& owner) {
-    if (ownerOf(name) == nullptr)
-      owners_.emplace_back(name, owner);
-    CCodeGenerator::reserveName(name);
+  void reserve(const std::string& name, const NameOwner& owner) {
+    const size_t before = names_.usedNames().size();
+    names_.reserveName(name);
+    if (names_.usedNames().size() > before)
+      owners_.push_back(owner);
   }
-  std::string take(const std::string& name, const std::string& owner) {
+  std::string take(const std::string& name, const NameOwner& owner) {
     std::string out;
-    CCodeGenerator::makeUniqueName(name, out);
-    owners_.emplace_back(out, owner);
+    names_.makeUniqueName(name, out);
+    owners_.push_back(owner);
     return out;
   }
-  // The name as first taken, and by whom; null when nobody took it.
-  const std::pair<std::string, std::string>* ownerOf(const std::string& name) const {
-    for (const auto& entry : owners_) {
-      if (equalsIgnoringAsciiCase(entry.first, name))
-        return &entry;
-    }
-    return nullptr;
+  // The name as first taken, and by whom; nothing when nobody took it.
+  std::optional<std::pair<std::string, NameOwner>> ownerOf(const std::string& name) const {
+    const size_t entry = names_.findUsedName(name);
+    if (entry == CCodeGenerator::UniqueNames::kNotFound)
+      return std::nullopt;
+    return std::pair{names_.usedNames()[entry].name, owners_[entry]};
   }
 
  private:
-  std::vector<std::pair<std::string, std::string>> owners_;
+  // The generator's own naming, in a registry of this mirror's alone, and
+  // the owner of each name it holds, in the same order.
+  CCodeGenerator::UniqueNames names_;
+  std::vector<NameOwner> owners_;
 };
 
 // A parameter of a step as the generator binds it.
@@ -576,7 +614,8 @@ struct MirroredBinding {
   bool unset = false;                      // passed by a name that nothing gives a value
 };
 
-using MirroredStep = std::vector<MirroredBinding>;
+// The bindings of one step, in a store that holds those of every step.
+using MirroredStep = std::span<MirroredBinding>;
 
 // A function input or output with the place of the task's entry it comes
 // from: the generator adds size entries after the entries of arrays.
@@ -597,9 +636,8 @@ const MirroredBinding* bindingNamed(const MirroredStep& bindings, const std::str
 // The parameters, their links to earlier steps and their size parameters,
 // as the generator binds them before it names anything.
 void bindStep(const CheckContext& context, size_t s, const std::vector<MirroredStep>& earlier,
-              MirroredStep& bindings) {
+              MirroredStep bindings) {
   const StepEntry& step = context.step(s);
-  bindings.resize(context.functions[s]->parameters.size());
   for (size_t p = 0; p < bindings.size(); ++p) {
     MirroredBinding& binding = bindings[p];
     binding.parameter = context.functions[s]->parameters[p];
@@ -626,24 +664,47 @@ void bindStep(const CheckContext& context, size_t s, const std::vector<MirroredS
   }
 }
 
+// The function's inputs that each parameter of a step stands for: the last
+// input of that step whose parameter name equals the parameter's ignoring
+// ASCII case, which is the one the generator passes.  Only steps that some
+// input names have an entry.
+using InputsOfSteps = std::unordered_map<size_t, std::vector<const MirroredEntry*>>;
+
+InputsOfSteps inputsOfSteps(const CheckContext& context, const std::vector<MirroredEntry>& inputs) {
+  InputsOfSteps result;
+  for (const MirroredEntry& input : inputs) {
+    const size_t s = input.binding.step;
+    if (s >= context.stepCount() || context.functions[s] == nullptr)
+      continue;
+    const std::vector<Parameter*>& parameters = context.functions[s]->parameters;
+    std::vector<const MirroredEntry*>& ofStep = result[s];
+    ofStep.resize(parameters.size(), nullptr);
+    for (size_t p = 0; p < parameters.size(); ++p) {
+      if (equalsIgnoringAsciiCase(input.binding.parameterName, parameters[p]->name))
+        ofStep[p] = &input;
+    }
+  }
+  return result;
+}
+
+NameOwner stepVariableOwner(size_t s) {
+  return {NameOwner::Kind::StepVariable, s, {}};
+}
+
 // Where the generator puts the value of one parameter, naming new variables
-// in the order it does.
-void nameBinding(const CheckContext& context, size_t s, const std::vector<MirroredEntry>& inputs,
+// in the order it does; `input` is the function input it stands for, if any.
+void nameBinding(const CheckContext& context, size_t s, const MirroredEntry* input,
                  NameMirror& names, MirroredBinding& binding) {
   const Parameter& parameter = *binding.parameter;
-  const std::string owner = "a variable of step " + std::to_string(s);
   bool found = false;
   if (firstValue(context.step(s), parameter.name) != nullptr) {
     found = true;
     if (parameter.isArray() || parameter.isOutput() || hasDirective(parameter, DirectiveKey::kTm))
-      binding.variable = names.take(parameter.name, owner);
+      binding.variable = names.take(parameter.name, stepVariableOwner(s));
   }
-  for (const MirroredEntry& input : inputs) {
-    if (input.binding.step == s &&
-        equalsIgnoringAsciiCase(input.binding.parameterName, parameter.name)) {
-      found = true;
-      binding.variable = input.binding.functionParameterName;
-    }
+  if (input != nullptr) {
+    found = true;
+    binding.variable = input->binding.functionParameterName;
   }
   if (found)
     return;
@@ -654,25 +715,27 @@ void nameBinding(const CheckContext& context, size_t s, const std::vector<Mirror
   } else if (source != nullptr && !parameter.isOutput()) {
     // passed what the feeding parameter passes
   } else if (parameter.isOutput()) {
-    binding.variable = names.take(parameter.name, owner);
+    binding.variable = names.take(parameter.name, stepVariableOwner(s));
   } else if (array != nullptr && array->source != nullptr && array->source->size != nullptr) {
     binding.variable = array->source->size->variable;
   } else {
-    binding.variable = names.take(parameter.name, owner);
+    binding.variable = names.take(parameter.name, stepVariableOwner(s));
     binding.unset = true;
   }
 }
 
-void nameStep(const CheckContext& context, size_t s, const std::vector<MirroredEntry>& inputs,
-              NameMirror& names, MirroredStep& bindings) {
-  for (MirroredBinding& binding : bindings)
-    nameBinding(context, s, inputs, names, binding);
+void nameStep(const CheckContext& context, size_t s, const InputsOfSteps& inputs, NameMirror& names,
+              MirroredStep& bindings) {
+  const auto ofStep = inputs.find(s);
+  for (size_t p = 0; p < bindings.size(); ++p) {
+    const MirroredEntry* input = ofStep != inputs.end() ? ofStep->second[p] : nullptr;
+    nameBinding(context, s, input, names, bindings[p]);
+  }
   const TemplateFunction& function = *context.functions[s];
   if (!function.isInline())
     return;
   for (const CCodeGenerator::LocalVarDecl* local : function.localVarDecls) {
-    names.take(local->name, "a local variable of the inline template " +
-                                quoted(function.getName()) + " in step " + std::to_string(s));
+    names.take(local->name, {NameOwner::Kind::InlineLocal, s, function.getName()});
   }
 }
 
@@ -681,73 +744,91 @@ void nameStep(const CheckContext& context, size_t s, const std::vector<MirroredE
 std::vector<MirroredEntry> withSizeEntries(const CheckContext& context,
                                            const std::vector<FunctionBinding>& entries) {
   std::vector<MirroredEntry> result;
-  for (size_t k = 0; k < entries.size(); ++k)
-    result.push_back({entries[k], k, false});
-  if (!hasFileDirective(context.parser, DirectiveKey::kAutoGenArraySizeParams))
-    return result;
+  result.reserve(entries.size());
+  const bool addsSizes = hasFileDirective(context.parser, DirectiveKey::kAutoGenArraySizeParams);
+  // Where the generator stops: the entries after it are kept as they are.
+  bool stopped = !addsSizes;
   size_t chainLength = 0;
-  for (size_t k = 0; k < result.size(); ++k) {
-    const MirroredEntry entry = result[k];
-    const Parameter* parameter = entryParameter(context, entry.binding);
-    std::string sizeParameterName;
-    if (parameter == nullptr)
-      break;  // the generator fails here
-    if (!parameter->getSizeParamName(sizeParameterName)) {
-      chainLength = 0;
-      continue;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    result.push_back({entries[k], k, false});
+    // The entry just added and then each size entry added after it, as the
+    // generator visits them.
+    while (!stopped) {
+      const MirroredEntry& entry = result.back();
+      const Parameter* parameter = entryParameter(context, entry.binding);
+      std::string sizeParameterName;
+      if (parameter == nullptr) {
+        stopped = true;  // the generator fails here
+        break;
+      }
+      if (!parameter->getSizeParamName(sizeParameterName)) {
+        chainLength = 0;
+        break;
+      }
+      const TemplateFunction& function = *context.functions[entry.binding.step];
+      if (++chainLength > function.parameters.size()) {
+        stopped = true;
+        break;
+      }
+      const Parameter* size = parameterNamed(function, sizeParameterName);
+      MirroredEntry added{FunctionBinding{entry.binding.functionParameterName + "Size",
+                                          size != nullptr ? size->name : "", entry.binding.step},
+                          entry.origin, true};
+      result.push_back(std::move(added));
     }
-    const TemplateFunction& function = *context.functions[entry.binding.step];
-    if (++chainLength > function.parameters.size())
-      break;
-    const Parameter* size = parameterNamed(function, sizeParameterName);
-    result.insert(result.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-                  {FunctionBinding{entry.binding.functionParameterName + "Size",
-                                   size != nullptr ? size->name : "", entry.binding.step},
-                   entry.origin, true});
   }
   return result;
 }
 
-bool isSizeEntry(const std::vector<MirroredEntry>& entries, size_t s, const std::string& name) {
-  for (const MirroredEntry& entry : entries) {
-    if (entry.addedForSize && entry.binding.step == s && entry.binding.parameterName == name)
-      return true;
+// The size parameters that size entries among the function's outputs stand
+// for, by step; matched by exact name.
+class SizeOutputs {
+ public:
+  explicit SizeOutputs(const std::vector<MirroredEntry>& outputs) {
+    for (const MirroredEntry& entry : outputs) {
+      if (entry.addedForSize)
+        ofStep_[entry.binding.step].insert(entry.binding.parameterName);
+    }
   }
-  return false;
-}
+  bool contains(size_t s, const std::string& name) const {
+    const auto step = ofStep_.find(s);
+    return step != ofStep_.end() && step->second.contains(name);
+  }
+
+ private:
+  std::unordered_map<size_t, std::unordered_set<std::string_view>> ofStep_;
+};
 
 // The names a template declares at file level: its globals, #define names and
 // typedefs, and every name outside its functions, where a template that does
 // not exclude unreferenced constructs keeps them.
-std::vector<std::string> fileLevelNames(Parser& parser) {
-  std::vector<std::string> names;
+std::unordered_set<std::string> fileLevelNames(Parser& parser) {
+  std::unordered_set<std::string> names;
   CCodeGenerator::GlobalVarDecl* global = nullptr;
   for (bool more = parser.getFirstGlobalVarDecl(global); more;
        more = parser.getNextGlobalVarDecl(global))
-    names.push_back(global->name);
+    names.insert(global->name);
   CCodeGenerator::PreprocessorDirective* define = nullptr;
   for (bool more = parser.getFirstPreprocessorDirective(define); more;
        more = parser.getNextPreprocessorDirective(define))
-    names.push_back(define->name);
+    names.insert(define->name);
   CCodeGenerator::Typedef* type = nullptr;
   for (bool more = parser.getFirstTypedef(type); more; more = parser.getNextTypedef(type))
-    names.push_back(type->name);
+    names.insert(type->name);
   for (const auto& [first, end] : parser.pieces()) {
     for (uint32_t t = first; t < end && t < parser.allTokens().size(); ++t) {
       if (parser.allTokens()[t].kind == CCodeGenerator::TokenKind::Identifier)
-        names.push_back(parser.allTokens()[t].text);
+        names.insert(parser.allTokens()[t].text);
     }
   }
   return names;
 }
 
 void checkUnset(CheckContext& context, size_t s, const MirroredStep& bindings,
-                const std::vector<MirroredEntry>& outputs,
-                const std::vector<std::string>& declared) {
+                const SizeOutputs& sizeOutputs, const std::unordered_set<std::string>& declared) {
   for (const MirroredBinding& binding : bindings) {
     const std::string& name = binding.parameter->name;
-    if (!binding.unset || isSizeEntry(outputs, s, name) ||
-        std::find(declared.begin(), declared.end(), binding.variable) != declared.end())
+    if (!binding.unset || sizeOutputs.contains(s, name) || declared.contains(binding.variable))
       continue;
     context.findings.warning(context.stepPlaces(s).step,
                              "the parameter " + quoted(name) + " of " +
@@ -764,16 +845,15 @@ void checkRenamedOutputs(CheckContext& context, const std::vector<MirroredEntry>
     if (entryParameter(context, output.binding) == nullptr)
       continue;
     const std::string& name = output.binding.functionParameterName;
-    const auto* const taken = names.ownerOf(name);
-    const std::pair<std::string, std::string> owner =
-        taken != nullptr ? *taken : std::pair{name, ""};
-    const std::string given = names.take(name, "the output " + quoted(name));
-    if (given == name)
+    const auto owner = names.ownerOf(name);
+    const std::string given = names.take(name, {NameOwner::Kind::Output, 0, name});
+    // Renamed exactly when some name equal to it ignoring case was taken.
+    if (!owner || given == name)
       continue;
     context.findings.warning(placeAt(context.places.outputs, output.origin).name,
                              "the output " + quoted(name) + " is called " + quoted(given) +
-                                 " in the generated function, since " + owner.second +
-                                 " took the name " + quoted(owner.first) + " first");
+                                 " in the generated function, since " + owner->second.text() +
+                                 " took the name " + quoted(owner->first) + " first");
   }
 }
 
@@ -788,23 +868,34 @@ struct MirroredEntries {
 MirroredEntries reserveEntryNames(const CheckContext& context, NameMirror& names) {
   std::string errorVariable;
   if (hasFileDirective(context.parser, DirectiveKey::kErrorVarName, &errorVariable))
-    names.reserve(errorVariable, "the error variable");
+    names.reserve(errorVariable, {NameOwner::Kind::ErrorVariable, 0, {}});
   MirroredEntries entries{withSizeEntries(context, context.steps->inputs),
                           withSizeEntries(context, context.steps->outputs)};
   for (const MirroredEntry& input : entries.inputs) {
     names.reserve(input.binding.functionParameterName,
-                  "the function input " + quoted(input.binding.functionParameterName));
+                  {NameOwner::Kind::FunctionInput, 0, input.binding.functionParameterName});
   }
   return entries;
 }
 
 void checkStepNames(CheckContext& context, const MirroredEntries& entries, NameMirror& names) {
-  const std::vector<std::string> declared = fileLevelNames(context.parser);
+  const std::unordered_set<std::string> declared = fileLevelNames(context.parser);
+  const InputsOfSteps inputs = inputsOfSteps(context, entries.inputs);
+  const SizeOutputs sizeOutputs(entries.outputs);
+  // The bindings of all steps in one store, step after step.
+  size_t bindingCount = 0;
+  for (size_t s = 0; s < context.stepCount(); ++s)
+    bindingCount += context.functions[s]->parameters.size();
+  std::vector<MirroredBinding> store(bindingCount);
   std::vector<MirroredStep> steps(context.stepCount());
+  size_t first = 0;
   for (size_t s = 0; s < context.stepCount(); ++s) {
+    const size_t count = context.functions[s]->parameters.size();
+    steps[s] = MirroredStep(store.data() + first, count);
+    first += count;
     bindStep(context, s, steps, steps[s]);
-    nameStep(context, s, entries.inputs, names, steps[s]);
-    checkUnset(context, s, steps[s], entries.outputs, declared);
+    nameStep(context, s, inputs, names, steps[s]);
+    checkUnset(context, s, steps[s], sizeOutputs, declared);
   }
 }
 
@@ -820,7 +911,7 @@ TableFile readTable(const std::string& templatePath) {
 }
 
 void checkWarnings(CheckContext& context) {
-  checkValues(context, readTable(context.step(0).templatePath));
+  checkValues(context, readTable(std::string(context.step(0).templatePath)));
   NameMirror names;
   const MirroredEntries entries = reserveEntryNames(context, names);
   checkStepNames(context, entries, names);

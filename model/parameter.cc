@@ -1,9 +1,5 @@
 #include "model/parameter.h"
 
-#include <algorithm>
-
-#include "model/comparators.h"
-
 namespace CCodeGenerator {
 namespace {
 
@@ -48,14 +44,16 @@ Parameter::~Parameter() {
   }
 }
 
-bool Parameter::findDirective(const std::string& key, Directive*& out) const {
-  const auto match =
-      std::find_if(directives.begin(), directives.end(), DirectiveEqualityComparator(key));
-  if (match == directives.end()) {
-    return false;
+bool Parameter::findDirective(std::string_view key, Directive*& out) const {
+  // Called for every parameter of every step: the key is compared where it
+  // is, without a string made for it.
+  for (Directive* directive : directives) {
+    if (directive->key == key) {
+      out = directive;
+      return true;
+    }
   }
-  out = *match;
-  return true;
+  return false;
 }
 
 bool Parameter::isOutput() const {
@@ -157,6 +155,12 @@ void Parameter::writeOutputLocalDeclaration(const std::string& name,
     out += " = " + initialValue;
   }
   out += ";";
+}
+
+bool Parameter::outputLocalDeclarationReadsSubstitutions() const {
+  Directive* directive = nullptr;
+  return (isArray_ && findDirective(DirectiveKey::kArraySize, directive)) ||
+         findDirective(DirectiveKey::kInitialValue, directive);
 }
 
 void Parameter::writeDeclarationAsInTemplate(const std::string& name,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/directive.h"
@@ -20,7 +21,8 @@ class Parameter {
 
   void getName(std::string& out) const { out = name; }
   bool isArray() const { return isArray_; }
-  bool findDirective(const std::string& key, Directive*& out) const;
+  // The first directive of exactly this key.
+  bool findDirective(std::string_view key, Directive*& out) const;
   bool isOutput() const;
   bool getInitCode(const SubstitutionList& substitutions, std::string& out) const;
   bool getDiscardCode(const SubstitutionList& substitutions, std::string& out) const;
@@ -38,6 +40,10 @@ class Parameter {
                                        std::string& out) const;
   void writeOutputLocalDeclaration(const std::string& name, const SubstitutionList& substitutions,
                                    std::string& out) const;
+  // Whether writeOutputLocalDeclaration reads its substitutions at all: for
+  // the ARRAY_SIZE of an array and for an INITIAL_VALUE, so that callers
+  // need not make them otherwise.
+  bool outputLocalDeclarationReadsSubstitutions() const;
   // The parameter-list entry exactly as the template declares the parameter
   // (`int *count`, `double data[n]`, `double data[]`), for an output that a
   // step writes through a parameter of the generated function.

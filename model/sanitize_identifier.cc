@@ -1,11 +1,49 @@
 #include "model/sanitize_identifier.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/narrow_text.h"
+
 namespace CCodeGenerator {
+namespace {
+
+bool isKept(unsigned char byte) {
+  return std::isalnum(byte) != 0 || byte == '_';
+}
+
+// Under a codeset where every byte below 0x80 is a character of its own,
+// text of such bytes alone needs no look at character lengths.
+bool isSingleByteText(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+         codesetKeepsAscii();
+}
+
+// The kept bytes as an identifier.
+void finish(std::string& kept) {
+  if (kept.empty()) {
+    kept = "_INVALID_IDENTIFIER_REPLACED_";
+  } else if (kept.front() >= '0' && kept.front() <= '9') {
+    kept.insert(kept.begin(), '_');
+  }
+}
+
+}  // namespace
+
+void sanitizeSingleByteIdentifier(std::string& text) {
+  text.erase(std::remove_if(text.begin(), text.end(),
+                            [](char c) { return !isKept(static_cast<unsigned char>(c)); }),
+             text.end());
+  finish(text);
+}
 
 void sanitizeIdentifier(std::string& text) {
+  if (isSingleByteText(text)) {
+    sanitizeSingleByteIdentifier(text);
+    return;
+  }
   std::string kept;
   std::mblen(nullptr, 0);  // reset the shift state of stateful encodings
   size_t i = 0;
@@ -18,7 +56,7 @@ void sanitizeIdentifier(std::string& text) {
       continue;
     }
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (std::isalnum(byte) != 0 || byte == '_') {
+    if (isKept(byte)) {
       kept += static_cast<char>(byte);
     }
     if (length < 0) {
@@ -26,14 +64,8 @@ void sanitizeIdentifier(std::string& text) {
     }
     ++i;
   }
-  if (kept.empty()) {
-    text = "_INVALID_IDENTIFIER_REPLACED_";
-    return;
-  }
-  if (kept.front() >= '0' && kept.front() <= '9') {
-    kept.insert(kept.begin(), '_');
-  }
-  text = kept;
+  finish(kept);
+  text = std::move(kept);
 }
 
 }  // namespace CCodeGenerator

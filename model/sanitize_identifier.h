@@ -11,4 +11,9 @@ namespace CCodeGenerator {
 // front.
 void sanitizeIdentifier(std::string& text);
 
+// The same for text known to hold only bytes below 0x80 under a codeset for
+// which codesetKeepsAscii() holds, where each byte is a character: no
+// character lengths are looked at.
+void sanitizeSingleByteIdentifier(std::string& text);
+
 }  // namespace CCodeGenerator

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 namespace CCodeGenerator {
@@ -77,6 +79,56 @@ TEST(SanitizeIdentifierTest, Utf8LocaleRemovesMultibyteCharactersWhole) {
   };
   for (const auto& each : cases) {
     expectSanitized(each);
+  }
+}
+
+// Character by character with mblen, as the rule is defined.
+std::string sanitizedOneByOne(const std::string& text) {
+  std::string kept;
+  std::mblen(nullptr, 0);
+  for (size_t i = 0; i < text.size();) {
+    const int length = std::mblen(text.data() + i, text.size() - i);
+    if (length > 1) {
+      i += static_cast<size_t>(length);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (std::isalnum(byte) != 0 || byte == '_')
+      kept += text[i];
+    if (length < 0)
+      std::mblen(nullptr, 0);
+    ++i;
+  }
+  if (kept.empty())
+    return "_INVALID_IDENTIFIER_REPLACED_";
+  return kept.front() >= '0' && kept.front() <= '9' ? "_" + kept : kept;
+}
+
+// Texts of ASCII alone take a shortcut in both locales; they and texts with
+// other bytes give what mblen, one character at a time, gives.
+TEST(SanitizeIdentifierTest, EveryTextAsCharacterByCharacter) {
+  std::string everyByte;
+  for (int byte = 0; byte < 256; ++byte)
+    everyByte += static_cast<char>(byte);
+  const std::string texts[] = {
+      "",
+      "samples_9981",
+      "9 lives",
+      " \t\n",
+      "a\0b"s,
+      everyByte,
+      everyByte.substr(0, 128),
+      "x\xc3\xa9y\xe2\x82",
+      std::string(200, '-') + "Z",
+  };
+  for (const char* name : {"C", "C.UTF-8"}) {
+    CtypeLocale locale;
+    ASSERT_TRUE(locale.use(name)) << name;
+    for (const std::string& each : texts) {
+      std::string text = each;
+      sanitizeIdentifier(text);
+      EXPECT_EQ(text, sanitizedOneByOne(each)) << name << ", text of " << each.size();
+    }
   }
 }
 

@@ -1,88 +1,153 @@
 #include "model/unique_names.h"
 
-#include "model/comparators.h"
+#include "model/ascii_folded_hash.h"
 
 namespace CCodeGenerator {
-
 namespace {
 
-std::vector<UsedName> usedNameRegistry;
-std::vector<StepSubstitution> stepSubstitutionRegistry;
-
-// Index of the first entry equal to `name` ignoring ASCII case, or the
-// registry size when there is none.
-size_t findUsedName(const std::string& name) {
-  size_t index = 0;
-  while (index < usedNameRegistry.size() &&
-         !equalsIgnoringAsciiCase(usedNameRegistry[index].name, name)) {
-    ++index;
-  }
-  return index;
+uint32_t foldedHash(std::string_view name) {
+  const size_t hash = AsciiFoldedHash()(name);
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 }  // namespace
 
-void makeUniqueName(const std::string& name, std::string& out) {
-  const size_t entry = findUsedName(name);
-  if (entry == usedNameRegistry.size()) {
-    usedNameRegistry.push_back(UsedName{name, 1});
-    out = name;
-    return;
-  }
-  // A suffixed name may already be taken, for example by a template variable
-  // literally called "x1" or by an earlier produced name: skip it, so that no
-  // two variables of the generated function share a name.
-  std::string candidate;
-  do {
-    UsedName& used = usedNameRegistry[entry];
-    candidate = used.name + std::to_string(used.nextSuffix);
-    ++used.nextSuffix;
-  } while (findUsedName(candidate) != usedNameRegistry.size());
-  usedNameRegistry.push_back(UsedName{candidate, 1});
-  out = candidate;
-}
-
-void reserveName(const std::string& name) {
-  if (findUsedName(name) == usedNameRegistry.size())
-    usedNameRegistry.push_back(UsedName{name, 1});
-}
-
-void registerSubstitution(const std::string& from, unsigned stepIndex, const std::string& to) {
-  if (to.empty()) {
-    return;
-  }
-  stepSubstitutionRegistry.push_back(StepSubstitution{from, stepIndex, to});
-}
-
-void getStepSubstitutions(unsigned stepIndex, SubstitutionList& out) {
-  for (const StepSubstitution& entry : stepSubstitutionRegistry) {
-    if (entry.stepIndex == stepIndex) {
-      out.push_back(IdentifierSubstitution{entry.from, entry.to});
+size_t UniqueNames::findSlot(std::string_view name, uint32_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Slot& candidate = slots_[slot];
+    if (candidate.entry == 0 || (candidate.hash == hash &&
+                                 AsciiFoldedEqual()(usedNames_[candidate.entry - 1].name, name))) {
+      return slot;
     }
   }
 }
 
-void lookupSubstitutedName(const std::string& name, unsigned stepIndex, std::string& out) {
+void UniqueNames::growIndex() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& entry : old) {
+    if (entry.entry == 0) {
+      continue;
+    }
+    size_t slot = entry.hash & mask;
+    while (slots_[slot].entry != 0) {
+      slot = (slot + 1) & mask;
+    }
+    slots_[slot] = entry;
+  }
+}
+
+void UniqueNames::addUsedName(std::string name, uint32_t hash, size_t slot) {
+  usedNames_.push_back(UsedName{std::move(name), 1});
+  slots_[slot] = Slot{static_cast<uint32_t>(usedNames_.size()), hash};
+  if (usedNames_.size() * 2 > slots_.size()) {
+    growIndex();
+  }
+}
+
+size_t UniqueNames::findUsedName(std::string_view name) const {
+  if (slots_.empty()) {
+    return kNotFound;
+  }
+  const Slot& slot = slots_[findSlot(name, foldedHash(name))];
+  return slot.entry != 0 ? slot.entry - 1 : kNotFound;
+}
+
+void UniqueNames::makeUniqueName(const std::string& name, std::string& out) {
+  if (slots_.empty()) {
+    growIndex();
+  }
+  const uint32_t hash = foldedHash(name);
+  const size_t slot = findSlot(name, hash);
+  if (slots_[slot].entry == 0) {
+    out = name;
+    addUsedName(name, hash, slot);
+    return;
+  }
+  // A suffixed name may already be taken, for example by a template variable
+  // literally called "x1" or by an earlier produced name: skip it, so that no
+  // two variables of the generated function share a name.  Every skip moves
+  // the suffix on for good, so the skipping costs no more than the names
+  // handed out.
+  const size_t entry = slots_[slot].entry - 1;
+  std::string candidate;
+  uint32_t candidateHash = 0;
+  size_t candidateSlot = 0;
+  do {
+    UsedName& used = usedNames_[entry];
+    candidate = used.name;
+    candidate += std::to_string(used.nextSuffix);
+    ++used.nextSuffix;
+    candidateHash = foldedHash(candidate);
+    candidateSlot = findSlot(candidate, candidateHash);
+  } while (slots_[candidateSlot].entry != 0);
+  out = candidate;
+  addUsedName(std::move(candidate), candidateHash, candidateSlot);
+}
+
+void UniqueNames::reserveName(const std::string& name) {
+  if (slots_.empty()) {
+    growIndex();
+  }
+  const uint32_t hash = foldedHash(name);
+  const size_t slot = findSlot(name, hash);
+  if (slots_[slot].entry == 0) {
+    addUsedName(name, hash, slot);
+  }
+}
+
+void UniqueNames::registerSubstitution(const std::string& from, unsigned stepIndex,
+                                       const std::string& to) {
+  if (to.empty()) {
+    return;
+  }
+  const auto added = static_cast<uint32_t>(substitutions_.size());
+  substitutions_.push_back(StepSubstitution{from, stepIndex, to});
+  nextInStep_.push_back(kNone);
+  if (stepIndex >= steps_.size()) {
+    steps_.resize(static_cast<size_t>(stepIndex) + 1);
+  }
+  StepChain& chain = steps_[stepIndex];
+  if (chain.last == kNone) {
+    chain.first = added;
+  } else {
+    nextInStep_[chain.last] = added;
+  }
+  chain.last = added;
+}
+
+void UniqueNames::getStepSubstitutions(unsigned stepIndex, SubstitutionList& out) const {
+  if (stepIndex >= steps_.size()) {
+    return;
+  }
+  for (uint32_t entry = steps_[stepIndex].first; entry != kNone; entry = nextInStep_[entry]) {
+    out.push_back(IdentifierSubstitution{substitutions_[entry].from, substitutions_[entry].to});
+  }
+}
+
+void UniqueNames::lookupSubstitutedName(const std::string& name, unsigned stepIndex,
+                                        std::string& out) const {
+  // A step has a substitution for each parameter of its template function
+  // at most: the walk is as long as that list, whatever the task's size.
   const StepSubstitution* match = nullptr;
-  for (const StepSubstitution& entry : stepSubstitutionRegistry) {
-    if (entry.stepIndex == stepIndex && equalsIgnoringAsciiCase(entry.from, name)) {
-      match = &entry;
+  if (stepIndex < steps_.size()) {
+    for (uint32_t entry = steps_[stepIndex].first; entry != kNone; entry = nextInStep_[entry]) {
+      if (AsciiFoldedEqual()(substitutions_[entry].from, name)) {
+        match = &substitutions_[entry];
+      }
     }
   }
   out = match != nullptr ? match->to : name;
 }
 
-void clearRegistries() {
-  usedNameRegistry.clear();
-  stepSubstitutionRegistry.clear();
-}
-
-const std::vector<UsedName>& usedNames() {
-  return usedNameRegistry;
-}
-
-const std::vector<StepSubstitution>& stepSubstitutions() {
-  return stepSubstitutionRegistry;
+void UniqueNames::clearRegistries() {
+  usedNames_.clear();
+  slots_.clear();
+  substitutions_.clear();
+  nextInStep_.clear();
+  steps_.clear();
 }
 
 }  // namespace CCodeGenerator

@@ -1,13 +1,15 @@
 // The names handed out for the variables of the generated function and the
 // per-step record of which template identifier was given which name.
 //
-// Both registries are module-wide: they belong to the generation in progress,
-// are shared by all its steps and must be emptied with clearRegistries() when
-// the generation ends. Only one generation may run at a time.
+// One object belongs to one generation run (or to one mirror of the
+// generator's naming) and is shared by all its steps; nothing in it is seen
+// by any other run.  Names are found through a hash index and substitutions
+// through their step, so a run costs time in proportion to what it names.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/identifier_substitution.h"
@@ -25,31 +27,73 @@ struct StepSubstitution {
   std::string to;  // the name used in that step
 };
 
-// A name for a new variable that no earlier call handed out (ignoring ASCII
-// case): `name` itself the first time, otherwise the first-registered spelling
-// followed by the next free decimal suffix. Every name produced is registered.
-void makeUniqueName(const std::string& name, std::string& out);
+class UniqueNames {
+ public:
+  static constexpr size_t kNotFound = static_cast<size_t>(-1);
 
-// Enters `name` as handed out, unless a name equal to it ignoring ASCII case
-// already is, so that later variables of that name get a suffix.
-void reserveName(const std::string& name);
+  UniqueNames() = default;
+  UniqueNames(const UniqueNames&) = delete;
+  UniqueNames& operator=(const UniqueNames&) = delete;
 
-// Records that `from` is written `to` in step `stepIndex`; an empty `to` is
-// not recorded.
-void registerSubstitution(const std::string& from, unsigned stepIndex, const std::string& to);
+  // A name for a new variable that no earlier call handed out (ignoring ASCII
+  // case): `name` itself the first time, otherwise the first-registered
+  // spelling followed by the next free decimal suffix. Every name produced is
+  // registered.
+  void makeUniqueName(const std::string& name, std::string& out);
 
-// Appends the substitutions of step `stepIndex` to `out`, in registration order.
-void getStepSubstitutions(unsigned stepIndex, SubstitutionList& out);
+  // Enters `name` as handed out, unless a name equal to it ignoring ASCII case
+  // already is, so that later variables of that name get a suffix.
+  void reserveName(const std::string& name);
 
-// The last registered replacement of `name` (ignoring ASCII case) in step
-// `stepIndex`, or `name` itself when there is none.
-void lookupSubstitutedName(const std::string& name, unsigned stepIndex, std::string& out);
+  // The position in usedNames() of the name equal to `name` ignoring ASCII
+  // case, or kNotFound.
+  size_t findUsedName(std::string_view name) const;
 
-// Empties both registries.
-void clearRegistries();
+  // Records that `from` is written `to` in step `stepIndex`; an empty `to` is
+  // not recorded.  Steps are those of a task, numbered from 0: the record of
+  // each is found by its number.
+  void registerSubstitution(const std::string& from, unsigned stepIndex, const std::string& to);
 
-// Read-only views of the registries, for diagnostics and tests.
-const std::vector<UsedName>& usedNames();
-const std::vector<StepSubstitution>& stepSubstitutions();
+  // Appends the substitutions of step `stepIndex` to `out`, in registration order.
+  void getStepSubstitutions(unsigned stepIndex, SubstitutionList& out) const;
+
+  // The last registered replacement of `name` (ignoring ASCII case) in step
+  // `stepIndex`, or `name` itself when there is none.
+  void lookupSubstitutedName(const std::string& name, unsigned stepIndex, std::string& out) const;
+
+  // Empties both registries.
+  void clearRegistries();
+
+  // Read-only views of the registries in registration order, for diagnostics
+  // and tests.
+  const std::vector<UsedName>& usedNames() const { return usedNames_; }
+  const std::vector<StepSubstitution>& stepSubstitutions() const { return substitutions_; }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  // A slot of the open-addressing index of the used names: the entry's
+  // position plus one (0 for an empty slot) and its hash.
+  struct Slot {
+    uint32_t entry = 0;
+    uint32_t hash = 0;
+  };
+  // The substitutions of one step, as a chain through `nextInStep_`.
+  struct StepChain {
+    uint32_t first = kNone;
+    uint32_t last = kNone;
+  };
+
+  // The slot that holds `name`, or the empty slot where it would go.
+  size_t findSlot(std::string_view name, uint32_t hash) const;
+  void addUsedName(std::string name, uint32_t hash, size_t slot);
+  void growIndex();
+
+  std::vector<UsedName> usedNames_;
+  std::vector<Slot> slots_;  // a power of two long, at most half full
+  std::vector<StepSubstitution> substitutions_;
+  std::vector<uint32_t> nextInStep_;  // per substitution: the next of its step, or kNone
+  std::vector<StepChain> steps_;      // per step number
+};
 
 }  // namespace CCodeGenerator

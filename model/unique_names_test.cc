@@ -9,29 +9,28 @@ namespace {
 
 class UniqueNamesTest : public ::testing::Test {
  protected:
-  void SetUp() override { clearRegistries(); }
-  void TearDown() override { clearRegistries(); }
-
   // The names handed out for `requests`, in order, joined by spaces.
-  static std::string uniqueNames(const std::vector<std::string>& requests) {
-    std::string names;
+  std::string uniqueNames(const std::vector<std::string>& requests) {
+    std::string handedOut;
     for (const std::string& request : requests) {
       std::string out;
-      makeUniqueName(request, out);
-      names += (names.empty() ? "" : " ") + out;
+      names.makeUniqueName(request, out);
+      handedOut += (handedOut.empty() ? "" : " ") + out;
     }
-    return names;
+    return handedOut;
   }
 
-  static std::string substitutionsOf(unsigned stepIndex) {
+  std::string substitutionsOf(unsigned stepIndex) const {
     SubstitutionList list;
-    getStepSubstitutions(stepIndex, list);
+    names.getStepSubstitutions(stepIndex, list);
     std::string text;
     for (const IdentifierSubstitution& each : list) {
       text += each.from + "->" + each.to + ";";
     }
     return text;
   }
+
+  UniqueNames names;
 };
 
 TEST_F(UniqueNamesTest, HandsOutEveryNameOnceIgnoringCase) {
@@ -51,9 +50,11 @@ TEST_F(UniqueNamesTest, HandsOutEveryNameOnceIgnoringCase) {
       {{"x", "x", "X1", "x"}, "x x1 x11 x2"},
       {{"a", "a1", "a2", "a", "a"}, "a a1 a2 a3 a4"},
       {{"v", "w", "V", "W", "v"}, "v w v1 w1 v2"},
+      // Only ASCII letters fold: these are two names in every locale.
+      {{"\xC4x", "\xE4x", "\xC4X"}, "\xC4x \xE4x \xC4x1"},
   };
   for (const auto& each : cases) {
-    clearRegistries();
+    names.clearRegistries();
     std::string requests;
     for (const std::string& request : each.requests) {
       requests += request + " ";
@@ -65,7 +66,7 @@ TEST_F(UniqueNamesTest, HandsOutEveryNameOnceIgnoringCase) {
 TEST_F(UniqueNamesTest, RegistersProducedNamesWithTheirOwnSuffixes) {
   EXPECT_EQ("x x1 x11 x2", uniqueNames({"x", "x", "x1", "x"}));
   std::string registered;
-  for (const UsedName& used : usedNames()) {
+  for (const UsedName& used : names.usedNames()) {
     registered += used.name + ":" + std::to_string(used.nextSuffix) + " ";
   }
   EXPECT_EQ("x:3 x1:2 x11:1 x2:1 ", registered);
@@ -73,28 +74,28 @@ TEST_F(UniqueNamesTest, RegistersProducedNamesWithTheirOwnSuffixes) {
 
 TEST_F(UniqueNamesTest, ClearRegistriesHandsOutNamesAfresh) {
   EXPECT_EQ("count count1", uniqueNames({"count", "count"}));
-  registerSubstitution("n", 0, "count1");
-  clearRegistries();
+  names.registerSubstitution("n", 0, "count1");
+  names.clearRegistries();
   EXPECT_EQ("count count1", uniqueNames({"count", "count"}));
   EXPECT_EQ("", substitutionsOf(0));
   std::string out;
-  lookupSubstitutedName("n", 0, out);
+  names.lookupSubstitutedName("n", 0, out);
   EXPECT_EQ("n", out);
 }
 
 TEST_F(UniqueNamesTest, StepSubstitutionsBelongToTheirStep) {
-  registerSubstitution("size", 0, "sizeA");
-  registerSubstitution("size", 1, "sizeB");
-  registerSubstitution("a", 1, "");
-  registerSubstitution("n", 1, "count1");
-  registerSubstitution("size", 1, "sizeC");
-  EXPECT_EQ(4u, stepSubstitutions().size());
+  names.registerSubstitution("size", 0, "sizeA");
+  names.registerSubstitution("size", 1, "sizeB");
+  names.registerSubstitution("a", 1, "");
+  names.registerSubstitution("n", 1, "count1");
+  names.registerSubstitution("size", 1, "sizeC");
+  EXPECT_EQ(4u, names.stepSubstitutions().size());
   EXPECT_EQ("size->sizeA;", substitutionsOf(0));
   EXPECT_EQ("size->sizeB;n->count1;size->sizeC;", substitutionsOf(1));
   EXPECT_EQ("", substitutionsOf(2));
 
   SubstitutionList appended{{"keep", "kept"}};
-  getStepSubstitutions(0, appended);
+  names.getStepSubstitutions(0, appended);
   ASSERT_EQ(2u, appended.size());
   EXPECT_EQ("keep", appended[0].from);
   EXPECT_EQ("size", appended[1].from);
@@ -112,7 +113,7 @@ TEST_F(UniqueNamesTest, StepSubstitutionsBelongToTheirStep) {
   };
   for (const auto& each : lookups) {
     std::string out = "stale";
-    lookupSubstitutedName(each.name, each.stepIndex, out);
+    names.lookupSubstitutedName(each.name, each.stepIndex, out);
     EXPECT_EQ(each.expected, out) << each.name << " in step " << each.stepIndex;
   }
 }

@@ -1,7 +1,13 @@
 #include "platform/narrow_text.h"
 
+#include <langinfo.h>
+
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
+#include <type_traits>
 
 namespace {
 
@@ -26,7 +32,100 @@ void appendUtf16(char32_t character, std::u16string& out) {
   }
 }
 
+template <typename Unit>
+bool isAscii(std::basic_string_view<Unit> text) {
+  return std::all_of(text.begin(), text.end(), [](Unit unit) {
+    return static_cast<std::make_unsigned_t<Unit>>(unit) < 0x80;
+  });
+}
+
+// The characters of UTF-16 text: pairs of surrogates joined, unpaired ones
+// replaced.
+std::wstring wideCharacters(std::u16string_view text) {
+  std::wstring characters;
+  characters.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t character = text[i];
+    if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      character = 0x10000 + ((character - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i])) {
+      character = kReplacement;
+    }
+    characters += static_cast<wchar_t>(character);
+  }
+  return characters;
+}
+
+// One character at a time, each that the codeset cannot hold replaced.
+void appendEachCharacter(std::wstring_view characters, std::mbstate_t& state, std::string& out) {
+  char bytes[MB_LEN_MAX];
+  for (const wchar_t character : characters) {
+    const size_t length = std::wcrtomb(bytes, character, &state);
+    if (length == static_cast<size_t>(-1)) {
+      state = std::mbstate_t{};
+      out += static_cast<char>(kReplacement);
+    } else {
+      out.append(bytes, length);
+    }
+  }
+}
+
+// A run of characters without NUL in one call; should one of them have no
+// bytes in the codeset, the run goes again one character at a time from the
+// state it started in, which gives the same bytes up to that character.
+void appendRun(std::wstring_view run, std::mbstate_t& state, std::string& out) {
+  const size_t start = out.size();
+  const std::mbstate_t initial = state;
+  out.resize(start + run.size() * MB_CUR_MAX);
+  const wchar_t* source = run.data();
+  const size_t length =
+      ::wcsnrtombs(out.data() + start, &source, run.size(), out.size() - start, &state);
+  if (length != static_cast<size_t>(-1)) {
+    out.resize(start + length);
+    return;
+  }
+  out.resize(start);
+  state = initial;
+  appendEachCharacter(run, state, out);
+}
+
+// The bytes of ASCII text, which it is.
+void copyAscii(std::u16string_view text, std::string& out) {
+  out.resize(text.size());
+  std::transform(text.begin(), text.end(), out.begin(),
+                 [](char16_t unit) { return static_cast<char>(unit); });
+}
+
+// The conversion of text that is not ASCII alone, or of a codeset that does
+// not keep ASCII.
+void convertCharacters(std::u16string_view text, std::string& out) {
+  out.clear();
+  // The whole text in as few calls as its NUL characters allow: a NUL ends
+  // a run, and is converted on its own, as the codeset writes it.
+  const std::wstring characters = wideCharacters(text);
+  const std::wstring_view all(characters);
+  std::mbstate_t state{};
+  size_t position = 0;
+  while (position < all.size()) {
+    const size_t nul = std::min(all.find(L'\0', position), all.size());
+    if (nul > position) {
+      appendRun(all.substr(position, nul - position), state, out);
+    }
+    if (nul < all.size()) {
+      appendEachCharacter(all.substr(nul, 1), state, out);
+    }
+    position = nul + 1;
+  }
+}
+
 }  // namespace
+
+bool codesetKeepsAscii() {
+  const char* const codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0);
+}
 
 void utf16ToNarrow(const char16_t* text, std::string& out) {
   if (text == nullptr) {
@@ -37,29 +136,41 @@ void utf16ToNarrow(const char16_t* text, std::string& out) {
 }
 
 void utf16ToNarrow(std::u16string_view text, std::string& out) {
-  out.clear();
-  std::mbstate_t state{};
-  char bytes[MB_LEN_MAX];
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t character = text[i];
-    if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      character = 0x10000 + ((character - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i])) {
-      character = kReplacement;
-    }
-    const size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
-    if (length == static_cast<size_t>(-1)) {
-      state = std::mbstate_t{};
-      out += static_cast<char>(kReplacement);
-    } else {
-      out.append(bytes, length);
+  if (isAscii(text) && codesetKeepsAscii()) {
+    copyAscii(text, out);
+  } else {
+    convertCharacters(text, out);
+  }
+}
+
+void NarrowTextWriter::write(const char16_t* text, std::string& out) const {
+  if (text == nullptr) {
+    out.clear();
+  } else if (!writeAscii(text, out)) {
+    convertCharacters(text, out);
+  }
+}
+
+bool NarrowTextWriter::writeAscii(const char16_t* text, std::string& out) const {
+  if (!keepsAscii_) {
+    return false;
+  }
+  size_t length = 0;
+  for (; text[length] != 0; ++length) {
+    if (text[length] >= 0x80) {
+      return false;
     }
   }
+  copyAscii(std::u16string_view(text, length), out);
+  return true;
 }
 
 void narrowToUtf16(std::string_view text, std::u16string& out) {
   out.clear();
+  if (isAscii(text) && codesetKeepsAscii()) {
+    out.assign(text.begin(), text.end());
+    return;
+  }
   std::mbstate_t state{};
   size_t position = 0;
   while (position < text.size()) {
