@@ -102,10 +102,18 @@ void Parser::readPastTheScannedTokens() {
   // already read.
 }
 
+// The loops below walk the token vector themselves rather than through
+// readToken: a template's bodies are most of its tokens.  Each leaves
+// currentToken and nextToken_ as readToken would.
 void Parser::readSignificantToken() {
-  do {
-    readToken();
-  } while (isLayoutToken(currentToken.kind));
+  while (nextToken_ < tokens.size()) {
+    const Token& token = tokens[nextToken_++];
+    if (!isLayoutToken(token.kind)) {
+      currentToken = token;
+      return;
+    }
+  }
+  readPastTheScannedTokens();
 }
 
 void Parser::skipLayoutTokens() {
@@ -116,16 +124,21 @@ void Parser::skipLayoutTokens() {
 
 bool Parser::skipBalanced(TokenKind open, TokenKind close) {
   int depth = 1;
-  while (true) {
-    readToken();
-    if (currentToken.kind == TokenKind::EndOfInput)
+  while (nextToken_ < tokens.size()) {
+    const Token& token = tokens[nextToken_++];
+    if (token.kind == TokenKind::EndOfInput) {
+      currentToken = token;
       return false;
-    if (currentToken.kind == open) {
+    }
+    if (token.kind == open) {
       ++depth;
-    } else if (currentToken.kind == close && --depth == 0) {
+    } else if (token.kind == close && --depth == 0) {
+      currentToken = token;
       return true;
     }
   }
+  readPastTheScannedTokens();
+  return false;
 }
 
 uint32_t Parser::nextSignificant(uint32_t index, uint32_t close) const {
