@@ -1,8 +1,13 @@
 #include "host/task_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "testsupport/variant_text.h"
 
@@ -254,6 +259,224 @@ TEST(TaskFileTest, AnUnreadableFileNamesItself) {
     EXPECT_EQ(std::string(error.what()),
               testing::TempDir() + ": cannot read the task file: Is a directory");
   }
+}
+
+TEST(TaskFileTest, TheFirstProblemInTheOrderOfTheChecksIsReported) {
+  // The file is read once, in its own order; the problem reported is the one
+  // that the format's checks meet first, wherever it stands in the file.
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const std::string step = R"({"template": "t.c", "function": "F")";
+  const Case cases[] = {
+      {R"({"steps": [{"template": 1, "function": "F"}], "taskName": 2})",
+       "task.json: taskName: expected a string, found an integer"},
+      {R"({"output": 1, "functionName": 2, "steps": []})",
+       "task.json: functionName: expected a string, found an integer"},
+      {R"({"taskName": 1, "steps": [], "bogus": 1})",
+       "task.json: bogus: unknown member; expected one of taskName, functionName, preamble, "
+       "output, steps, inputs, outputs"},
+      {R"({"outputs": 3, "inputs": 4, "steps": {}})",
+       "task.json: steps: expected an array, found an object"},
+      {R"({"inputs": [{"step": -1}], "steps": [3]})",
+       "task.json: steps[0]: expected an object, found an integer"},
+      {R"({"outputs": [1], "inputs": [{"step": "x"}], "steps": []})",
+       "task.json: inputs[0]: missing \"name\""},
+      {R"({"steps": [{"values": {"v": 3000000000}, "function": 1, "template": "t.c"}]})",
+       "task.json: steps[0].function: expected a string, found an integer"},
+      {R"({"steps": [{"function": 3}]})", "task.json: steps[0]: missing \"template\""},
+      {R"({"steps": [{"links": [7], "values": 3, "template": "t.c", "function": "F"}]})",
+       "task.json: steps[0].values: expected an object of parameter values or an array of "
+       "{\"parameter\", \"value\"} entries, found an integer"},
+      {"{\"steps\": [" + step + ", \"links\": 3}, {\"x\": 1}]}",
+       "task.json: steps[0].links: expected an array, found an integer"},
+      {"{\"steps\": [" + step + ", \"values\": [{\"value\": 3000000000, \"parameter\": 1}]}]}",
+       "task.json: steps[0].values[0].parameter: expected a string, found an integer"},
+      {"{\"steps\": [" + step + ", \"values\": {\"a\": [[1], 2], \"b\": 3000000000}}]}",
+       "task.json: steps[0].values.a[1]: ragged array: an integer where the first element is a "
+       "row of 1"},
+      {"{\"steps\": [" + step +
+           ", \"links\": [{\"from\": 1, \"fromStep\": -1, \"parameter\": \"a\"}]}]}",
+       "task.json: steps[0].links[0].fromStep: expected a step index (an integer from 0 to "
+       "4294967295), found -1"},
+      {"{\"steps\": [" + step +
+           ", \"links\": [{\"parameter\": \"a\", \"fromStep\": -0, \"from\": \"b\"}]}]}",
+       "task.json: steps[0].links[0].fromStep: expected a step index (an integer from 0 to "
+       "4294967295), found 0"},
+      // Text that is not JSON, a member given twice and nesting too deep come
+      // before every problem of the format, even after it in the file.
+      {R"({"taskName": 1, "steps": [], "steps": []})", "task.json: steps: given twice"},
+      {"{\"taskName\": 1, \"steps\": []\n} x",
+       "task.json:2:3: syntax error while parsing value - invalid literal; last read: "
+       "'\"steps\": []<U+000A>} x'; expected end of input"},
+      {R"({"bogus": [1, tru], "steps": []})",
+       "task.json:1:18: syntax error while parsing value - invalid literal; last read: '1, tru]'"},
+      {R"({"bogus": {"a": 1, "a": 2}, "steps": []})", "task.json: bogus.a: given twice"},
+      {R"({"st\u0065ps": [], "steps": []})", "task.json: steps: given twice"},
+      {R"({"steps": [], "x": {"v": [1, {"type": "I2", "value": 01}]}})",
+       "task.json:1:55: syntax error while parsing object - unexpected number literal; expected "
+       "'}'"},
+      {"[1, tru]",
+       "task.json:1:8: syntax error while parsing value - invalid literal; last read: '1, tru]'"},
+      {"\"x\"", "task.json: expected a task object, found a string"},
+      {"{\"steps\": []} {}",
+       "task.json:1:15: syntax error while parsing value - unexpected '{'; expected end of "
+       "input"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.text);
+    EXPECT_EQ(errorOf(testCase.text), testCase.expected);
+  }
+}
+
+TEST(TaskFileTest, TheTextIsTakenAsJsonTakesIt) {
+  // Whatever the JSON grammar refuses is refused, and what it allows is read,
+  // at any place of a task; the grammar's own parser is the judge.
+  const std::string fragments[] = {
+      "[1,]",
+      "{\"a\":1,}",
+      "{,}",
+      "[,1]",
+      "{\"a\" 1}",
+      "{\"a\":}",
+      "[1 2]",
+      "[]]",
+      "[[]",
+      "[tru]",
+      "[nul]",
+      "[nulll]",
+      "[truex]",
+      "[1x]",
+      "[01]",
+      "[-]",
+      "[1.]",
+      "[.5]",
+      "[1e]",
+      "[1e+]",
+      "[+1]",
+      "[0x1]",
+      "[-01]",
+      "[1E5]",
+      "[1e-400]",
+      "[1e400]",
+      "[-0.0e0]",
+      "[\"\\x\"]",
+      "[\"\\u12\"]",
+      "[\"\\uD800\"]",
+      "[\"\\uDC00\"]",
+      "[\"\\uD800\\u0041\"]",
+      "[\"\\uD83D\\uDE00\"]",
+      "[\"\\u0000\"]",
+      "[\"\x01\"]",
+      "[\"\t\"]",
+      "[\"\xff\"]",
+      "[\"\xc0\x80\"]",
+      "[\"\xed\xa0\x80\"]",
+      "[\"\xf4\x90\x80\x80\"]",
+      "[\"\x7f\"]",
+      "[\"a\":1]",
+      "{\"a\":\"b\":1}",
+      "{\"a\"::1}",
+      "[1:2]",
+      "{\"a\",1}",
+      "[\"a\" \"b\"]",
+      "[true false]",
+      "{\"a\":{\"b\":[1,{\"c\":2,}]}}",
+      "[\"a\": 1}]",
+      "[1, \"a\": 1}]",
+      "[[[[]]]]",
+      "{\"\":{\"\":{}}}",
+  };
+  for (const std::string& fragment : fragments) {
+    for (const std::string& text :
+         {"{\"steps\": [], \"other\": " + fragment + "}",
+          "{\"steps\": [{\"template\": \"t.c\", \"function\": \"F\", \"values\": {\"v\": " +
+              fragment + "}}]}"}) {
+      SCOPED_TRACE(text);
+      const std::string error = errorOf(text);
+      if (nlohmann::json::accept(text)) {
+        // Valid JSON: only the format may object.
+        EXPECT_NE(error.rfind("task.json:1:", 0), 0u) << error;
+      } else {
+        EXPECT_EQ(error.rfind("task.json:1:", 0), 0u) << error;
+      }
+    }
+  }
+  // A byte order mark may start the text, and a NUL byte ends it.
+  EXPECT_EQ(errorOf("\xEF\xBB\xBF{\"steps\": []}"), "(no error)");
+  EXPECT_EQ(errorOf(std::string("{\"steps\": []}\0 not read", 23)), "(no error)");
+  EXPECT_EQ(errorOf(std::string("{\"steps\": [], \"x\": 1}\0 {", 25)),
+            "task.json: x: unknown member; expected one of taskName, functionName, preamble, "
+            "output, steps, inputs, outputs");
+}
+
+TEST(TaskFileTest, ManyStepsAndMembersKeepTheirOrder) {
+  std::string text = "{\"steps\": [";
+  for (int i = 0; i < 300; ++i) {
+    text += i == 0 ? "" : ",";
+    text += "{\"template\": \"t.c\", \"function\": \"F" + std::to_string(i % 3) +
+            "\", \"values\": {\"a\": " + std::to_string(i) + ", \"b\": " + std::to_string(-i) +
+            "}, \"links\": [{\"parameter\": \"in\", \"fromStep\": " + std::to_string(i) +
+            ", \"from\": \"out\"}]}";
+  }
+  text += "]}";
+  const std::unique_ptr<TaskFile> task = TaskFile::fromText(text, "task.json");
+  const CodeGenRequest& request = *task->request();
+  ASSERT_EQ(request.stepCount, 300u);
+  ASSERT_EQ(task->places().steps.size(), 300u);
+  for (uint32_t i = 0; i < request.stepCount; ++i) {
+    SCOPED_TRACE(i);
+    const CodeGenRequestStep& step = request.steps[i];
+    EXPECT_EQ(showText(step.templateFunction), "F" + std::to_string(i % 3));
+    ASSERT_EQ(step.valueCount, 2u);
+    EXPECT_EQ(describe(*step.values[0].value), "I4 " + std::to_string(i));
+    EXPECT_EQ(describe(*step.values[1].value), "I4 " + std::to_string(-static_cast<int>(i)));
+    ASSERT_EQ(step.linkCount, 1u);
+    EXPECT_EQ(step.links[0].sourceStep, i);
+    EXPECT_EQ(task->places().steps[i].links[0].fromStep,
+              "steps[" + std::to_string(i) + "].links[0].fromStep");
+  }
+
+  // An object of many members still refuses a name given twice.
+  std::string values;
+  for (int i = 0; i < 20; ++i) {
+    values += "\"p" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+  }
+  EXPECT_EQ(errorOf("{\"steps\": [{\"template\": \"t.c\", \"function\": \"F\", \"values\": {" +
+                    values + "\"p13\": 0}}]}"),
+            "task.json: steps[0].values.p13: given twice");
+}
+
+TEST(TaskFileTest, FilesOfAnySizeAndKindAreRead) {
+  // The text is followed in memory by padding that the parser reads past
+  // the end: sizes around a page's end show that it is there.
+  const long page = sysconf(_SC_PAGESIZE);
+  const std::string path = testing::TempDir() + "orvek_task_file_test.json";
+  for (const long size : {page - 1, page, page + 1, 2 * page - 40}) {
+    SCOPED_TRACE(size);
+    const std::string head = "{\"steps\": [{\"template\": \"t.c\", \"function\": \"F\"}]";
+    const std::string text =
+        head + std::string(static_cast<size_t>(size) - head.size() - 1, ' ') + "}";
+    std::ofstream(path, std::ios::binary) << text;
+    const std::unique_ptr<TaskFile> task = TaskFile::read(path);
+    EXPECT_EQ(task->request()->stepCount, 1u);
+  }
+  std::remove(path.c_str());
+
+  // A pipe has no size and is read as it comes.
+  const std::string fifo = testing::TempDir() + "orvek_task_file_test.fifo";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&fifo] {
+    std::ofstream(fifo, std::ios::binary) << "{\"functionName\": \"Piped\", \"steps\": "
+                                             "[{\"template\": \"t.c\", \"function\": \"F\"}]}";
+  });
+  const std::unique_ptr<TaskFile> piped = TaskFile::read(fifo);
+  writer.join();
+  std::remove(fifo.c_str());
+  ASSERT_TRUE(piped->functionName());
+  EXPECT_EQ(showText(piped->functionName()->c_str()), "Piped");
 }
 
 }  // namespace
