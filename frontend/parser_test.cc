@@ -202,6 +202,31 @@ TEST(ParserDirectives, ValueIsScannedAnewIntoTokensOfItsOwn) {
             "an integer 1:7; ) 1:8; ';' 1:9; a linebreak 1:10; a tab 2:1; an identifier 2:2; ");
 }
 
+// A value is kept and scanned once however often it is written: directives
+// with equal values view the same tokens, whatever the literals looked like.
+TEST(ParserDirectives, EqualValuesShareOneScan) {
+  ParsedTemplate parsed("/*[[ A = \"n + 1\", B = \"n \" \"+ 1\", C = \"n + 2\", D = \"\" ]]*/\n");
+  ASSERT_TRUE(parsed.ok()) << parsed.report();
+  Directive* a = nullptr;
+  Directive* b = nullptr;
+  Directive* c = nullptr;
+  Directive* d = nullptr;
+  ASSERT_TRUE(parsed.parser().findDirective("A", a));
+  ASSERT_TRUE(parsed.parser().findDirective("B", b));
+  ASSERT_TRUE(parsed.parser().findDirective("C", c));
+  ASSERT_TRUE(parsed.parser().findDirective("D", d));
+  EXPECT_EQ(a->valueTokens.data(), b->valueTokens.data());
+  EXPECT_EQ(a->valueTokens.size(), 5u);
+  EXPECT_NE(a->valueTokens.data(), c->valueTokens.data());
+  EXPECT_TRUE(d->valueTokens.empty());
+  EXPECT_EQ(valueOf(parsed.parser(), "B"), "n + 1");
+  EXPECT_EQ(valueOf(parsed.parser(), "C"), "n + 2");
+  EXPECT_TRUE(a->valueTextEquals("n + 1"));
+  EXPECT_FALSE(a->valueTextEquals("n + 12"));
+  EXPECT_FALSE(a->valueTextEquals("n + "));
+  EXPECT_TRUE(d->valueTextEquals(""));
+}
+
 TEST(ParserDirectives, ListsKeepTheirEntriesInFileOrder) {
   ParsedTemplate parsed("/*[[ ]]*/\n/*[[ A, B = \"1\", C, ]]*/ /*[[ A = \"2\" ]]*/\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
@@ -470,6 +495,42 @@ TEST(ParserFunctions, DefinitionsWithPrototypesBecomeFunctions) {
   EXPECT_EQ(found, step);
   EXPECT_FALSE(parser.findTemplateFunction("step", found));
   EXPECT_FALSE(parser.findFunction("Step", helper));
+}
+
+// Names are looked up by exact bytes, and of two of one name the first counts:
+// the first prototype for each definition, the first definition for a look-up.
+TEST(ParserFunctions, OfTwoOfOneNameTheFirstIsFound) {
+  ParsedTemplate parsed(kErrorType +
+                        "template static StepStatus Step(int a);\n"
+                        "template static StepStatus Step(int b);\n"
+                        "utility static int u(int c);\n"
+                        "utility static int u(int d);\n"
+                        "template static StepStatus Step(int e) { return 1; }\n"
+                        "template static StepStatus Step(int f) { return 2; }\n"
+                        "utility static int u(int g) { return 3; }\n"
+                        "utility static int u(int h) { return 4; }\n");
+  ASSERT_TRUE(parsed.ok()) << parsed.report();
+  Parser& parser = parsed.parser();
+  TemplateFunction* first = nullptr;
+  TemplateFunction* second = nullptr;
+  ASSERT_TRUE(parser.getFirstTemplateFunction(first));
+  ASSERT_TRUE(parser.getNextTemplateFunction(second));
+  std::string text;
+  for (TemplateFunction* each : {first, second}) {
+    each->getDeclarationText(text);
+    EXPECT_EQ(text, "static StepStatus Step(int a);");
+  }
+  TemplateFunction* found = nullptr;
+  ASSERT_TRUE(parser.findTemplateFunction("Step", found));
+  EXPECT_EQ(found, first);
+  EXPECT_EQ(textOf(found), "static StepStatus Step(int e) { return 1; }\n");
+  Function* utility = nullptr;
+  ASSERT_TRUE(parser.findFunction("u", utility));
+  utility->getDeclarationText(text);
+  EXPECT_EQ(text, "static int u(int c);");
+  EXPECT_EQ(textOf(utility), "static int u(int g) { return 3; }\n");
+  EXPECT_FALSE(parser.findTemplateFunction("Ste", found));
+  EXPECT_FALSE(parser.findTemplateFunction("Step ", found));
 }
 
 TEST(ParserFunctions, InlineWordIsOmittedInPrototypeAndDefinition) {
