@@ -439,24 +439,47 @@ class TaskFileReader {
   // ----- Text that the request keeps.
 
   // Names recur (every step of a chain names the same function), so each
-  // text is kept once and shared by the records that name it.
-  const char16_t* name(std::string_view text) {
+  // text is kept once and shared by the records that name it.  A field
+  // mostly repeats its last text, which is tried before the table.
+  struct Recent {
+    std::string_view text;
+    const char16_t* kept = nullptr;
+  };
+  enum class NameField {
+    stepFunction,
+    valueParameter,
+    linkParameter,
+    linkSource,
+    bindingName,
+    boundParameter,
+  };
+  static constexpr size_t kNameFields = 6;
+
+  const char16_t* name(std::string_view text, NameField field) {
+    Recent& recent = recentNames_[static_cast<size_t>(field)];
+    if (recent.kept != nullptr && recent.text == text)
+      return recent.kept;
     const auto found = names_.find(text);
-    if (found != names_.end())
-      return found->second;
-    const char16_t* const kept = task_.keep(fromUtf8(text));
-    names_.emplace(text, kept);
+    const char16_t* const kept = found != names_.end()
+                                     ? found->second
+                                     : names_.emplace(text, keep(fromUtf8(text))).first->second;
+    recent = {text, kept};
     return kept;
   }
 
   const char16_t* templatePath(std::string_view text) {
+    if (recentTemplate_.kept != nullptr && recentTemplate_.text == text)
+      return recentTemplate_.kept;
     const auto found = templatePaths_.find(text);
-    if (found != templatePaths_.end())
-      return found->second;
-    const char16_t* const kept = task_.keep(inTaskFolder(fromUtf8(text)));
-    templatePaths_.emplace(text, kept);
+    const char16_t* const kept =
+        found != templatePaths_.end()
+            ? found->second
+            : templatePaths_.emplace(text, keep(inTaskFolder(fromUtf8(text)))).first->second;
+    recentTemplate_ = {text, kept};
     return kept;
   }
+
+  const char16_t* keep(std::u16string text) { return task_.keep(std::move(text)); }
 
   // Relative paths start in the task file's folder.  The joined path is
   // tidied ("tasks/../out/x.c" becomes "out/x.c"), so that messages show
@@ -502,8 +525,8 @@ class TaskFileReader {
                      break;
                  }
                });
-    task_.steps_.push_back(
-        {0, templatePath(templateText), name(function), nullptr, nullptr, valueCount, linkCount});
+    task_.steps_.push_back({0, templatePath(templateText), name(function, NameField::stepFunction),
+                            nullptr, nullptr, valueCount, linkCount});
     task_.places_.steps.push_back(std::move(places));
   }
 
@@ -525,7 +548,7 @@ class TaskFileReader {
         Rank valueRank = rank;
         valueRank[slot + 1] = static_cast<uint32_t>(j++);
         VARIANT* const variant = readValue(value, 5, place, valueRank);
-        task_.stepValues_.push_back({0, name(parameter), variant});
+        task_.stepValues_.push_back({0, name(parameter, NameField::valueParameter), variant});
         places.push_back({place, std::move(place)});
       });
     } else if (kind == JsonKind::array) {
@@ -562,7 +585,7 @@ class TaskFileReader {
                    variant = readValue(value, 6, place.value, memberRank);
                  }
                });
-    task_.stepValues_.push_back({0, name(parameter), variant});
+    task_.stepValues_.push_back({0, name(parameter, NameField::valueParameter), variant});
     places.push_back(std::move(place));
   }
 
@@ -599,7 +622,8 @@ class TaskFileReader {
                          break;
                      }
                    });
-               task_.stepLinks_.push_back({0, name(from), fromStep, name(parameter)});
+               task_.stepLinks_.push_back({0, name(from, NameField::linkSource), fromStep,
+                                           name(parameter, NameField::linkParameter)});
                place.link = std::move(path);
                places.push_back(std::move(place));
              });
@@ -637,7 +661,8 @@ class TaskFileReader {
                          break;
                      }
                    });
-               out.push_back({0, name(bindingName), name(parameter), step});
+               out.push_back({0, name(bindingName, NameField::bindingName),
+                              name(parameter, NameField::boundParameter), step});
                place.entry = std::move(path);
                places.push_back(std::move(place));
              });
@@ -651,6 +676,8 @@ class TaskFileReader {
   // reader.
   std::unordered_map<std::string_view, const char16_t*> names_;
   std::unordered_map<std::string_view, const char16_t*> templatePaths_;
+  std::array<Recent, kNameFields> recentNames_{};
+  Recent recentTemplate_;
 };
 
 // ---------------------------------------------------------------------------
