@@ -116,17 +116,6 @@ int64_t JsonValue::asSigned() const {
   }
 }
 
-uint64_t JsonValue::asUnsigned() const {
-  switch (kind) {
-    case Kind::unsignedInteger:
-      return unsignedValue;
-    case Kind::signedInteger:
-      return static_cast<uint64_t>(signedValue);
-    default:
-      return 0;
-  }
-}
-
 double JsonValue::asReal() const {
   switch (kind) {
     case Kind::unsignedInteger:
@@ -212,21 +201,6 @@ const JsonValue& JsonPlaceChecks::requiredMember(const JsonValue& object, const 
   if (found == nullptr)
     fail(path, std::string("missing \"") + key + "\"");
   return *found;
-}
-
-void JsonPlaceChecks::expectArray(const JsonValue& value, const std::string& path) const {
-  if (value.kind != JsonValue::Kind::array)
-    fail(path, "expected an array, found " + describe(value));
-}
-
-void JsonPlaceChecks::expectObject(const JsonValue& value, const std::string& path) const {
-  if (value.kind != JsonValue::Kind::object)
-    fail(path, "expected an object, found " + describe(value));
-}
-
-void JsonPlaceChecks::expectString(const JsonValue& value, const std::string& path) const {
-  if (value.kind != JsonValue::Kind::string)
-    fail(path, "expected a string, found " + describe(value));
 }
 
 }  // namespace OrvekHost

@@ -66,7 +66,6 @@ struct JsonValue {
   // An integer converted the way C++ converts it (0 for anything else),
   // and any number as a double.
   int64_t asSigned() const;
-  uint64_t asUnsigned() const;
   double asReal() const;
   // The member named `key` of an object; null when there is none.
   const JsonValue* find(std::string_view key) const;
@@ -96,9 +95,6 @@ class JsonPlaceChecks {
                     std::initializer_list<std::string_view> known) const;
   const JsonValue& requiredMember(const JsonValue& object, const std::string& path,
                                   const char* key) const;
-  void expectArray(const JsonValue& value, const std::string& path) const;
-  void expectObject(const JsonValue& value, const std::string& path) const;
-  void expectString(const JsonValue& value, const std::string& path) const;
 
  private:
   const std::string& fileName_;
