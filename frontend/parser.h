@@ -165,6 +165,12 @@ class Parser {
   std::deque<std::string> directiveValueTexts;
   std::deque<std::vector<Token>> directiveValueTokens;
   std::unordered_map<std::string_view, TokenSpan> directiveValues;
+  // The parameters of the function being read and the directives of the
+  // parameter being read, kept for their capacity: what they hold is handed
+  // on to its owner, or deleted, before the next function or parameter; after
+  // a failed parse the parser deletes what is left.
+  OwnedPointers<Parameter> parameterScratch;
+  OwnedPointers<Directive> parameterDirectiveScratch;
   // Scratch text of the directive value being read, kept for its capacity.
   std::string joinedValue;
   std::string unescapedValue;

@@ -60,8 +60,8 @@ void Parser::parseTemplateFunction(uint32_t start) {
   }
 
   const Token name = parseFunctionName(marker);
-  OwnedPointers<Parameter> parameters;
-  parseParameterList(parameters.items);
+  std::vector<Parameter*>& parameters = parameterScratch.items;
+  parseParameterList(parameters);
   if (currentToken.kind == TokenKind::EndOfInput)
     errorThenEndOfFile(marker, kInvalidFunction);
   readSignificantToken();
@@ -71,8 +71,12 @@ void Parser::parseTemplateFunction(uint32_t start) {
   TokenIndexRange body{0, 0};
   const FuncDecl* prototype = parsePrototypeOrBody(marker, name, start, markers, templatePrototypes,
                                                    templatePrototypeIndex, body);
-  if (prototype == nullptr)
+  if (prototype == nullptr) {
+    for (Parameter* parameter : parameters)
+      delete parameter;
+    parameters.clear();
     return;
+  }
   OwnedPointers<LocalVarDecl> localVarDecls;
   std::vector<TokenIndexRange> localVarDeclRanges;
   TokenIndexRange inlineCodeRange{0, 0};
@@ -81,8 +85,9 @@ void Parser::parseTemplateFunction(uint32_t start) {
                       inlineCodeRange);
   templateFunctions.items.push_back(
       new TemplateFunction(&tokens, name.text, isInline, tokenAt(start), tokenAt(lastTokenIndex()),
-                           tokenAt(prototype->first), tokenAt(prototype->end), parameters.release(),
+                           tokenAt(prototype->first), tokenAt(prototype->end), parameters,
                            localVarDecls.release(), localVarDeclRanges, inlineCodeRange, &lines()));
+  parameters.clear();  // the function owns them now
   templateFunctionIndex.try_emplace(name.text, templateFunctions.items.back());
 }
 
@@ -241,9 +246,9 @@ Parameter* Parser::parseParameter() {
     }
   }
 
-  OwnedPointers<Directive> directives;
+  std::vector<Directive*>& directives = parameterDirectiveScratch.items;
   if (currentToken.kind == TokenKind::StartDirective)
-    parseDirectiveList(directives.items);
+    parseDirectiveList(directives);
   if (currentToken.kind == TokenKind::Comma) {
     readSignificantToken();
   } else if (currentToken.kind != TokenKind::RightParen) {
@@ -253,7 +258,9 @@ Parameter* Parser::parseParameter() {
 
   std::string typeText;
   writeTokens(tokenAt(typeFirst), tokenAt(typeLast + 1), typeText);
-  return new Parameter(name, typeText, pointerLevel, isArray, directives.release());
+  Parameter* parameter = new Parameter(name, typeText, pointerLevel, isArray, directives);
+  directives.clear();  // the parameter owns them now
+  return parameter;
 }
 
 }  // namespace CCodeGenerator

@@ -158,34 +158,55 @@ size_t Scanner::countTokens(bool& complete) {
 }
 
 void Scanner::appendTokens(std::vector<Token>& out, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    scanNext(out.emplace_back());
+  Token token;
+  for (size_t i = 0; i < count; ++i) {
+    scanNext(token);
+    out.push_back(token);
+  }
 }
 
+// The hot cases work on a local copy of the position, which the compiler
+// keeps in a register; the rarer ones (comments, literals, numbers) go through
+// the members.
 inline bool Scanner::scanNext(Token& out) {
-  while (current_ != end_ && *current_ == '\r') {
-    lines_.addSkippedCarriageReturn(current_);
-    ++current_;
+  const char* p = current_;
+  const char* const end = end_;
+  while (p != end && *p == '\r') {
+    lines_.addSkippedCarriageReturn(p);
+    ++p;
   }
-  const char* const start = current_;
+  const char* const start = p;
   tokenStart_ = start;
-  pendingLines_ = 0;
+  // Consumes `second` if it is the next character.
+  const auto accept = [&p, end](char second) {
+    if (p == end || *p != second)
+      return false;
+    ++p;
+    return true;
+  };
+  // Hands the position to a member function and takes it back.
+  const auto viaMembers = [this, &p](auto scan) {
+    current_ = p;
+    const bool ok = scan();
+    p = current_;
+    return ok;
+  };
 
   TokenKind kind = TokenKind::EndOfInput;
   bool ok = true;
-  if (current_ != end_) {
-    const char c = *current_++;
+  if (p != end) {
+    const char c = *p++;
     switch (c) {
       case '\t':
         kind = TokenKind::Tab;
         break;
       case '\n':
         kind = TokenKind::LineBreak;
-        lines_.addLineStart(current_);
+        lines_.addLineStart(p);
         break;
       case ' ':
-        while (current_ != end_ && *current_ == ' ')
-          ++current_;
+        while (p != end && *p == ' ')
+          ++p;
         kind = TokenKind::Whitespace;
         break;
       case '!':
@@ -263,42 +284,43 @@ inline bool Scanner::scanNext(Token& out) {
         kind = TokenKind::LineContinuation;
         break;
       case ']':
-        if (remaining() >= 3 && std::memcmp(current_, "]*/", 3) == 0) {
-          current_ += 3;
+        if (end - p >= 3 && std::memcmp(p, "]*/", 3) == 0) {
+          p += 3;
           kind = TokenKind::EndDirective;
         } else {
           kind = TokenKind::RightBracket;
         }
         break;
       case '/':
-        ok = scanSlash(kind);
+        ok = viaMembers([&] { return scanSlash(kind); });
         break;
       case '"':
         kind = TokenKind::StringLiteral;
-        ok = scanQuoted('"', "invalid string literal");
+        ok = viaMembers([&] { return scanQuoted('"', "invalid string literal"); });
         break;
       case '\'':
         kind = TokenKind::CharacterLiteral;
-        ok = scanQuoted('\'', "invalid character literal");
+        ok = viaMembers([&] { return scanQuoted('\'', "invalid character literal"); });
         break;
       default:
         if (isDigit(c)) {
-          ok = scanNumber(kind);
+          ok = viaMembers([&] { return scanNumber(kind); });
         } else if (isIdentifierStart(c)) {
-          while (current_ != end_ && isIdentifierPart(*current_))
-            ++current_;
-          kind = identifierKind(std::string_view(start, static_cast<size_t>(current_ - start)));
+          while (p != end && isIdentifierPart(*p))
+            ++p;
+          kind = identifierKind(std::string_view(start, static_cast<size_t>(p - start)));
         } else {
           ok = failHere("invalid character");
         }
         break;
     }
   }
+  current_ = p;
   if (!ok)
     return false;
 
   out.kind = kind;
-  out.text = std::string_view(start, static_cast<size_t>(current_ - start));
+  out.text = std::string_view(start, static_cast<size_t>(p - start));
   out.omitFromOutput = false;
   return true;
 }
@@ -329,6 +351,7 @@ bool Scanner::scanSlash(TokenKind& kind) {
 // after the opening star.
 bool Scanner::scanCStyleComment(TokenKind& kind) {
   ++current_;
+  pendingLines_ = 0;
   while (true) {
     if (current_ == end_) {
       const TextPosition start = lines_.positionOf(tokenStart_);

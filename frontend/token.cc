@@ -1,7 +1,5 @@
 #include "frontend/token.h"
 
-#include <array>
-
 namespace CCodeGenerator {
 namespace {
 
@@ -101,46 +99,23 @@ const TokenKindInfo& infoFor(TokenKind kind) {
   return kTokenTable[index];
 }
 
-// The keywords by the letter they start with; every keyword is lower case
-// and each letter starts at most three of them.
-struct KeywordTable {
-  struct Entry {
-    std::string_view spelling;
-    TokenKind kind = TokenKind::Identifier;
-  };
-  static constexpr int kPerLetter = 4;
-  std::array<std::array<Entry, kPerLetter>, 26> byLetter{};
-
-  constexpr KeywordTable() {
-    for (int value = 0; value < kTokenKindCount; ++value) {
-      const char* keyword = kTokenTable[value].keyword;
-      if (keyword == nullptr)
-        continue;
-      auto& slots = byLetter[static_cast<size_t>(keyword[0] - 'a')];
-      size_t slot = 0;
-      while (!slots[slot].spelling.empty())
-        ++slot;
-      slots[slot] = {keyword, static_cast<TokenKind>(value)};
-    }
+constexpr KeywordTable makeKeywordTable() {
+  KeywordTable table;
+  for (int value = 0; value < kTokenKindCount; ++value) {
+    const char* keyword = kTokenTable[value].keyword;
+    if (keyword == nullptr)
+      continue;
+    KeywordTable::Entry* slot = table.byLetter[keyword[0] - 'a'];
+    while (!slot->spelling.empty())
+      ++slot;
+    *slot = {keyword, static_cast<TokenKind>(value)};
   }
-};
-
-constexpr KeywordTable kKeywords;
+  return table;
+}
 
 }  // namespace
 
-TokenKind identifierKind(std::string_view spelling) {
-  const char first = spelling.empty() ? '\0' : spelling[0];
-  if (first < 'a' || first > 'z')
-    return TokenKind::Identifier;
-  for (const KeywordTable::Entry& entry : kKeywords.byLetter[static_cast<size_t>(first - 'a')]) {
-    if (entry.spelling.empty())
-      break;
-    if (entry.spelling == spelling)
-      return entry.kind;
-  }
-  return TokenKind::Identifier;
-}
+constinit const KeywordTable kKeywordTable = makeKeywordTable();
 
 const char* tokenDisplayName(TokenKind kind) {
   return infoFor(kind).displayName;

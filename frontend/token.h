@@ -119,10 +119,34 @@ constexpr bool isLayoutToken(TokenKind kind) {
   }
 }
 
-// The kind of an identifier's spelling: a keyword kind, or Identifier.  One
-// table, built once from the keyword column of the token table, serves every
-// scanner of the program.
-TokenKind identifierKind(std::string_view spelling);
+// The keywords by the letter they start with: every keyword is lower case and
+// each letter starts at most three of them.  One table, built at compile time
+// from the keyword column of the token table, serves every scanner.
+struct KeywordTable {
+  struct Entry {
+    std::string_view spelling;
+    TokenKind kind = TokenKind::Identifier;
+  };
+  static constexpr int kPerLetter = 4;
+  Entry byLetter[26][kPerLetter] = {};
+};
+extern const KeywordTable kKeywordTable;
+
+// The kind of an identifier's spelling: a keyword kind, or Identifier.
+inline TokenKind identifierKind(std::string_view spelling) {
+  const char first = spelling.empty() ? '\0' : spelling[0];
+  if (first < 'a' || first > 'z')
+    return TokenKind::Identifier;
+  for (const KeywordTable::Entry& entry : kKeywordTable.byLetter[first - 'a']) {
+    if (entry.spelling.empty())
+      break;
+    if (entry.spelling.size() == spelling.size() &&
+        std::char_traits<char>::compare(entry.spelling.data(), spelling.data(), spelling.size()) ==
+            0)
+      return entry.kind;
+  }
+  return TokenKind::Identifier;
+}
 
 // The characters of a token: a view of text that outlives the token, the
 // template file's text or a directive value, both kept by the parser.  It
