@@ -7,7 +7,12 @@ std::string gccLine(const std::string& fileName, bool hasPosition, int32_t line,
                     const char* severity, const std::string& message) {
   std::string text = fileName;
   if (hasPosition) {
-    text += ":" + std::to_string(line) + ":" + std::to_string(column);
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) about a false
+    // overlap in "text" + std::to_string(...).
+    text += ':';
+    text += std::to_string(line);
+    text += ':';
+    text += std::to_string(column);
   }
   text += std::string(": ") + severity + ": " + message + "\n";
   return text;

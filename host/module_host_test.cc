@@ -346,7 +346,8 @@ TEST(ModuleHostTest, ManyGenerationsReleaseEverythingExactlyOnce) {
           if (toCodeTarget) {
             StreamCodeTarget::create({}, discard, options);
           } else {
-            HostOptions::create({u"Round"}, asciiToUtf16(folder.file("out.c")), true, options);
+            HostOptions::create(TaskNames{u"Round", std::nullopt, std::nullopt},
+                                asciiToUtf16(folder.file("out.c")), true, options);
           }
           std::ostringstream printed;
           ComPtr<IhbwErrorSink> sink;

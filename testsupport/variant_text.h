@@ -180,7 +180,11 @@ inline std::string describeArray(const VARIANT& value) {
   for (uint32_t d = 0; d < dimensions; ++d) {
     SafeArrayGetLBound(array, d + 1, &lower[d]);
     SafeArrayGetUBound(array, d + 1, &upper[d]);
-    text += "[" + std::to_string(lower[d]) + ".." + std::to_string(upper[d]) + "]";
+    text += '[';
+    text += std::to_string(lower[d]);
+    text += "..";
+    text += std::to_string(upper[d]);
+    text += ']';
   }
   text += ":";
   bool empty = dimensions == 0;
