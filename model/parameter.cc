@@ -36,7 +36,10 @@ Parameter::Parameter(const std::string& name, const std::string& typeText, int p
       typeText(typeText),
       pointerLevel(pointerLevel),
       directives(directives),
-      isArray_(isArray) {}
+      isArray_(isArray) {
+  Directive* out = nullptr;
+  isOutput_ = findDirective(DirectiveKey::kOut, out);
+}
 
 Parameter::~Parameter() {
   for (Directive* directive : directives) {
@@ -54,11 +57,6 @@ bool Parameter::findDirective(std::string_view key, Directive*& out) const {
     }
   }
   return false;
-}
-
-bool Parameter::isOutput() const {
-  Directive* directive = nullptr;
-  return findDirective(DirectiveKey::kOut, directive);
 }
 
 bool Parameter::getInitCode(const SubstitutionList& substitutions, std::string& out) const {

@@ -12,7 +12,7 @@ namespace CCodeGenerator {
 
 class Parameter {
  public:
-  // Takes over the directives.
+  // Takes over the directives, which stay as they are from then on.
   Parameter(const std::string& name, const std::string& typeText, int pointerLevel, bool isArray,
             const std::vector<Directive*>& directives);
   virtual ~Parameter();
@@ -23,7 +23,9 @@ class Parameter {
   bool isArray() const { return isArray_; }
   // The first directive of exactly this key.
   bool findDirective(std::string_view key, Directive*& out) const;
-  bool isOutput() const;
+  // Has an OUT directive; asked for every parameter of every step, so
+  // looked up once.
+  bool isOutput() const { return isOutput_; }
   bool getInitCode(const SubstitutionList& substitutions, std::string& out) const;
   bool getDiscardCode(const SubstitutionList& substitutions, std::string& out) const;
   bool getEnumName(std::string& out) const;
@@ -60,6 +62,7 @@ class Parameter {
 
  private:
   bool isArray_ = false;
+  bool isOutput_ = false;
 };
 
 }  // namespace CCodeGenerator

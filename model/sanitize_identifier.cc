@@ -32,16 +32,25 @@ void finish(std::string& kept) {
 
 }  // namespace
 
-void sanitizeSingleByteIdentifier(std::string& text) {
+SingleByteIdentifierRule::SingleByteIdentifierRule() {
+  for (unsigned char byte = 0; byte < 0x80; ++byte) {
+    kept_[byte] = isKept(byte);
+  }
+}
+
+void sanitizeSingleByteIdentifier(std::string& text, const SingleByteIdentifierRule& rule) {
   text.erase(std::remove_if(text.begin(), text.end(),
-                            [](char c) { return !isKept(static_cast<unsigned char>(c)); }),
+                            [&](char c) { return !rule.keeps(static_cast<unsigned char>(c)); }),
              text.end());
   finish(text);
 }
 
 void sanitizeIdentifier(std::string& text) {
   if (isSingleByteText(text)) {
-    sanitizeSingleByteIdentifier(text);
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c) { return !isKept(static_cast<unsigned char>(c)); }),
+               text.end());
+    finish(text);
     return;
   }
   std::string kept;

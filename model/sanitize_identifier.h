@@ -11,9 +11,20 @@ namespace CCodeGenerator {
 // front.
 void sanitizeIdentifier(std::string& text);
 
-// The same for text known to hold only bytes below 0x80 under a codeset for
-// which codesetKeepsAscii() holds, where each byte is a character: no
-// character lengths are looked at.
-void sanitizeSingleByteIdentifier(std::string& text);
+// The bytes below 0x80 that the current LC_CTYPE locale keeps, looked up
+// once for many texts.
+class SingleByteIdentifierRule {
+ public:
+  SingleByteIdentifierRule();
+  bool keeps(unsigned char byte) const { return byte < 0x80 && kept_[byte]; }
+
+ private:
+  bool kept_[0x80];
+};
+
+// sanitizeIdentifier for text known to hold only bytes below 0x80 under a
+// codeset for which codesetKeepsAscii() holds, where each byte is a
+// character: no character lengths are looked at.
+void sanitizeSingleByteIdentifier(std::string& text, const SingleByteIdentifierRule& rule);
 
 }  // namespace CCodeGenerator

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -124,10 +125,16 @@ TEST(SanitizeIdentifierTest, EveryTextAsCharacterByCharacter) {
   for (const char* name : {"C", "C.UTF-8"}) {
     CtypeLocale locale;
     ASSERT_TRUE(locale.use(name)) << name;
+    const SingleByteIdentifierRule rule;
     for (const std::string& each : texts) {
       std::string text = each;
       sanitizeIdentifier(text);
       EXPECT_EQ(text, sanitizedOneByOne(each)) << name << ", text of " << each.size();
+      if (std::all_of(each.begin(), each.end(), [](char c) { return (c & 0x80) == 0; })) {
+        text = each;
+        sanitizeSingleByteIdentifier(text, rule);
+        EXPECT_EQ(text, sanitizedOneByOne(each)) << name << ", ASCII text of " << each.size();
+      }
     }
   }
 }

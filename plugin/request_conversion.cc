@@ -19,7 +19,7 @@ class TextConversion {
   std::string identifier(const char16_t* text) const {
     std::string name;
     if (text != nullptr && writer_.writeAscii(text, name)) {
-      sanitizeSingleByteIdentifier(name);
+      sanitizeSingleByteIdentifier(name, identifierRule_);
     } else {
       writer_.write(text, name);
       sanitizeIdentifier(name);
@@ -29,6 +29,7 @@ class TextConversion {
 
  private:
   const NarrowTextWriter writer_;
+  const SingleByteIdentifierRule identifierRule_;
   mutable std::string scratch_;  // reused from text to text
 };
 
