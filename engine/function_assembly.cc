@@ -47,12 +47,15 @@ EntryParameter findEntryParameter(Parser& parser, const StepList& steps,
 }
 
 // The step's registered names, and for the parameters without a variable the
-// text the step passed, for the array sizes in declarations and copies.
+// text the step passed, for the array sizes in declarations and copies; made
+// only for a parameter whose texts read them.
 SubstitutionList stepSubstitutions(const UniqueNames& names, const StepList& steps,
-                                   uint32_t stepIndex) {
+                                   uint32_t stepIndex, const Parameter& parameter) {
   SubstitutionList substitutions;
-  names.getStepSubstitutions(stepIndex, substitutions);
-  appendArgumentSubstitutions(steps.steps[stepIndex], substitutions);
+  if (parameter.declarationReadsSubstitutions()) {
+    names.getStepSubstitutions(stepIndex, substitutions);
+    appendArgumentSubstitutions(steps.steps[stepIndex], substitutions);
+  }
   return substitutions;
 }
 
@@ -123,7 +126,8 @@ void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps,
     bool first = true;
     auto appendParameter = [&](const std::string& declaration) {
       if (!first) {
-        signature += ",\n" + alignment;
+        signature += ",\n";
+        signature += alignment;
       }
       first = false;
       signature += declaration;
@@ -137,7 +141,8 @@ void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps,
       if (!declared.insert(entry.functionParameterName).second) {
         continue;
       }
-      const SubstitutionList substitutions = stepSubstitutions(names, steps, entry.step);
+      const SubstitutionList substitutions =
+          stepSubstitutions(names, steps, entry.step, *found.parameter);
       std::string declaration;
       if (found.parameter->isOutput()) {
         // The step writes through this parameter, passed to it unchanged.
@@ -155,7 +160,8 @@ void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps,
       const EntryParameter found = findEntryParameter(parser, steps, entry, "output");
       std::string name;
       names.makeUniqueName(entry.functionParameterName, name);
-      const SubstitutionList substitutions = stepSubstitutions(names, steps, entry.step);
+      const SubstitutionList substitutions =
+          stepSubstitutions(names, steps, entry.step, *found.parameter);
       std::string declaration;
       found.parameter->writeOutputParameterDeclaration(name, substitutions, declaration);
       appendParameter(declaration);
@@ -166,7 +172,8 @@ void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps,
       found.parameter->writeCopyToOutput(name, source, substitutions, code);
       if (!code.empty()) {
         indentCode(code, indent);
-        copyOutCode += code + "\n";
+        copyOutCode += code;
+        copyOutCode += '\n';
       }
     }
   }

@@ -1,10 +1,30 @@
 #include "model/parameter.h"
 
+#include <initializer_list>
+
 namespace CCodeGenerator {
 namespace {
 
-std::string stars(int count) {
-  return count > 0 ? std::string(count, '*') : std::string();
+// The writers run for every parameter of every step and for every input and
+// output: they append to `out` in the room it has rather than join
+// temporary strings.
+void appendStars(int count, std::string& out) {
+  if (count > 0) {
+    out.append(static_cast<size_t>(count), '*');
+  }
+}
+
+// `out` made `typeText`, a blank and `count` stars.
+void startDeclaration(const std::string& typeText, int count, std::string& out) {
+  out.assign(typeText);
+  out += ' ';
+  appendStars(count, out);
+}
+
+void appendAll(std::string& out, std::initializer_list<std::string_view> pieces) {
+  for (const std::string_view piece : pieces) {
+    out += piece;
+  }
 }
 
 // Writes the declarator of a parameter-list entry: `*name`, `name[size]`, or
@@ -14,13 +34,13 @@ std::string stars(int count) {
 void appendParameterDeclarator(const Parameter& parameter, const std::string& name,
                                const SubstitutionList& substitutions, const char* unsizedArray,
                                std::string& out) {
-  out += stars(parameter.pointerLevel);
+  appendStars(parameter.pointerLevel, out);
   if (parameter.isArray()) {
     Directive* arraySize = nullptr;
     if (parameter.findDirective(DirectiveKey::kArraySize, arraySize)) {
       std::string size;
       arraySize->getSubstitutedValueText(substitutions, size);
-      out += name + "[" + size + "]";
+      appendAll(out, {name, "[", size, "]"});
       return;
     }
     out += unsizedArray;
@@ -97,26 +117,29 @@ bool Parameter::getSizeParamName(std::string& out) const {
 
 void Parameter::writeLocalDeclaration(const std::string& name, const std::string& literal,
                                       const std::string& dimensions, std::string& out) const {
-  out = typeText + " " + stars(pointerLevel);
+  startDeclaration(typeText, pointerLevel, out);
   if (isArray_ && dimensions.empty() && literal.empty()) {
     // Nothing is known about the array: the local is a null pointer.
-    out += "*" + name + " = 0;";
+    out += '*';
+    out += name;
+    out += " = 0;";
     return;
   }
   out += name;
   if (isArray_) {
-    out += dimensions.empty() ? std::string("[]") : dimensions;
+    out += dimensions.empty() ? std::string_view("[]") : std::string_view(dimensions);
   }
   if (!literal.empty()) {
-    out += " = " + literal;
+    out += " = ";
+    out += literal;
   }
-  out += ";";
+  out += ';';
 }
 
 void Parameter::writeInputParameterDeclaration(const std::string& name,
                                                const SubstitutionList& substitutions,
                                                std::string& out) const {
-  out = typeText + " ";
+  startDeclaration(typeText, 0, out);
   if (!isOutput()) {
     appendParameterDeclarator(*this, name, substitutions, "*", out);
   }
@@ -125,7 +148,7 @@ void Parameter::writeInputParameterDeclaration(const std::string& name,
 void Parameter::writeOutputParameterDeclaration(const std::string& name,
                                                 const SubstitutionList& substitutions,
                                                 std::string& out) const {
-  out = typeText + " ";
+  startDeclaration(typeText, 0, out);
   if (isOutput()) {
     appendParameterDeclarator(*this, name, substitutions, "**", out);
   }
@@ -136,23 +159,28 @@ void Parameter::writeOutputLocalDeclaration(const std::string& name,
                                             std::string& out) const {
   // The step writes through a pointer to this local, so a scalar output's
   // local has one star less than the parameter.
-  out = typeText + " " + stars(isArray_ ? pointerLevel : pointerLevel - 1);
+  startDeclaration(typeText, isArray_ ? pointerLevel : pointerLevel - 1, out);
   Directive* directive = nullptr;
   if (!isArray_) {
     out += name;
   } else if (findDirective(DirectiveKey::kArraySize, directive)) {
     std::string size;
     directive->getSubstitutedValueText(substitutions, size);
-    out += name + "[" + size + "]";
+    out += name;
+    out += '[';
+    out += size;
+    out += ']';
   } else {
-    out += "*" + name;
+    out += '*';
+    out += name;
   }
   if (findDirective(DirectiveKey::kInitialValue, directive)) {
     std::string initialValue;
     directive->getSubstitutedValueText(substitutions, initialValue);
-    out += " = " + initialValue;
+    out += " = ";
+    out += initialValue;
   }
-  out += ";";
+  out += ';';
 }
 
 bool Parameter::outputLocalDeclarationReadsSubstitutions() const {
@@ -161,10 +189,16 @@ bool Parameter::outputLocalDeclarationReadsSubstitutions() const {
          findDirective(DirectiveKey::kInitialValue, directive);
 }
 
+bool Parameter::declarationReadsSubstitutions() const {
+  Directive* directive = nullptr;
+  return isArray_ && findDirective(DirectiveKey::kArraySize, directive);
+}
+
 void Parameter::writeDeclarationAsInTemplate(const std::string& name,
                                              const SubstitutionList& substitutions,
                                              std::string& out) const {
-  out = typeText + " " + stars(pointerLevel) + name;
+  startDeclaration(typeText, pointerLevel, out);
+  out += name;
   if (!isArray_) {
     return;
   }
@@ -173,7 +207,7 @@ void Parameter::writeDeclarationAsInTemplate(const std::string& name,
   if (findDirective(DirectiveKey::kArraySize, arraySize)) {
     arraySize->getSubstitutedValueText(substitutions, size);
   }
-  out += "[" + size + "]";
+  appendAll(out, {"[", size, "]"});
 }
 
 void Parameter::writeCopyToOutput(const std::string& destination, const std::string& source,
@@ -182,23 +216,33 @@ void Parameter::writeCopyToOutput(const std::string& destination, const std::str
   if (isArray_ && findDirective(DirectiveKey::kArraySize, arraySize)) {
     std::string size;
     arraySize->getSubstitutedValueText(substitutions, size);
-    const std::string byteCount = "sizeof(" + typeText + stars(pointerLevel) + ") * " + size;
-    out = "memcpy (" + destination + ", " + source + ", " + byteCount + ");";
+    std::string byteCount = "sizeof(";
+    byteCount += typeText;
+    appendStars(pointerLevel, byteCount);
+    appendAll(byteCount, {") * ", size});
+    out.clear();
+    appendAll(out, {"memcpy (", destination, ", ", source, ", ", byteCount, ");"});
     if (pointerLevel == 1) {
       // The pointers now belong to the output; clearing them keeps the step's
       // clean-up code from releasing them.
-      out += "\nmemset (" + source + ", 0, " + byteCount + ");";
+      appendAll(out, {"\nmemset (", source, ", 0, ", byteCount, ");"});
     }
     return;
   }
-  out = "*" + destination + " = " + source + ";";
+  out.clear();
+  appendAll(out, {"*", destination, " = ", source, ";"});
   if (isArray_ || pointerLevel != 1) {
-    out += "\n" + source + " = 0;";
+    appendAll(out, {"\n", source, " = 0;"});
   }
 }
 
 void Parameter::writeArgument(const std::string& name, std::string& out) const {
-  out = (isOutput() && !isArray_) ? "&" + name : name;
+  if (isOutput() && !isArray_) {
+    out.assign(1, '&');
+    out += name;
+  } else {
+    out.assign(name);
+  }
 }
 
 }  // namespace CCodeGenerator

@@ -51,6 +51,10 @@ class Parameter {
   // step writes through a parameter of the generated function.
   void writeDeclarationAsInTemplate(const std::string& name, const SubstitutionList& substitutions,
                                     std::string& out) const;
+  // Whether the parameter declarations of the generated function and the copy
+  // to an output read their substitutions at all: only through the
+  // ARRAY_SIZE of an array.
+  bool declarationReadsSubstitutions() const;
   void writeCopyToOutput(const std::string& destination, const std::string& source,
                          const SubstitutionList& substitutions, std::string& out) const;
   void writeArgument(const std::string& name, std::string& out) const;

@@ -1,5 +1,7 @@
 #include "model/unique_names.h"
 
+#include <charconv>
+
 #include "model/ascii_folded_hash.h"
 
 namespace CCodeGenerator {
@@ -77,8 +79,10 @@ void UniqueNames::makeUniqueName(const std::string& name, std::string& out) {
   size_t candidateSlot = 0;
   do {
     UsedName& used = usedNames_[entry];
-    candidate = used.name;
-    candidate += std::to_string(used.nextSuffix);
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, used.nextSuffix).ptr;
+    candidate.assign(used.name);
+    candidate.append(digits, end);
     ++used.nextSuffix;
     candidateHash = foldedHash(candidate);
     candidateSlot = findSlot(candidate, candidateHash);
