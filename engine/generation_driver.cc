@@ -15,6 +15,7 @@
 #include "engine/shared_constructs.h"
 #include "engine/step_instantiation.h"
 #include "frontend/parser.h"
+#include "model/large_buffers.h"
 #include "model/lookup_table.h"
 #include "model/status_exception.h"
 #include "plugin/generation_options.h"
@@ -77,6 +78,18 @@ void reportFailureCause(IUnknown* options, const std::string& cause) {
   ComPtr<IOrvekHostExtensions> extensions;
   if (options->QueryInterface(IID_IOrvekHostExtensions, extensions.put()) == S_OK && extensions) {
     extensions->ReportFailureCause(cause.c_str());
+  }
+}
+
+// The texts that every step adds to get their room ahead of the steps,
+// doubling, in memory advised for huge pages: a step that adds more than the
+// margin makes its text grow as any string does.
+void growStepTexts(GeneratedPieces& pieces) {
+  constexpr size_t kMargin = 4096;
+  for (std::string* text :
+       {&pieces.localDeclarations, &pieces.initCode, &pieces.bodyCode, &pieces.discardCode}) {
+    if (text->capacity() - text->size() < kMargin)
+      reserveLarge(*text, 2 * text->capacity() + kMargin);
   }
 }
 
@@ -148,6 +161,7 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
       emitted.writeTemplatePrototype(*function, pieces.templatePrototypes);
       emitted.writeFunctionDefinition(*function, pieces.templateDefinitions);
     }
+    growStepTexts(pieces);
     instantiateStep(names, step, index, run.table.get(), function, 4, errorMacro,
                     pieces.localDeclarations, pieces.initCode, pieces.bodyCode, pieces.discardCode);
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/file_replacement.h"
+#include "model/large_buffers.h"
 #include "model/sanitize_identifier.h"
 #include "model/status_exception.h"
 
@@ -32,7 +33,7 @@ void appendPreambleAndBanner(const std::string& filePreamble, std::string& text)
 // The bytes as they go to disk with CR LF for every line feed.
 std::string withCrLf(const std::string& text) {
   std::string bytes;
-  bytes.reserve(text.size() + text.size() / 16);
+  reserveLarge(bytes, text.size() + text.size() / 16);
   for (const char c : text) {
     if (c == '\n')
       bytes += '\r';
@@ -82,12 +83,13 @@ void composeSourceText(Parser& parser, const GeneratedPieces& pieces, std::strin
   // Built aside, so that a missing error label leaves the caller's text alone;
   // the pieces that grow with the task are copied once.
   std::string text;
-  text.reserve(pieces.prologue.size() + pieces.sharedConstructText.size() +
-               pieces.utilityPrototypes.size() + pieces.templatePrototypes.size() +
-               pieces.signature.size() + pieces.localDeclarations.size() + pieces.initCode.size() +
-               pieces.bodyCode.size() + pieces.copyOutCode.size() + pieces.discardCode.size() +
-               pieces.templateDefinitions.size() + pieces.utilityDefinitions.size() +
-               pieces.filePreamble.size() + 1024);
+  reserveLarge(text, pieces.prologue.size() + pieces.sharedConstructText.size() +
+                         pieces.utilityPrototypes.size() + pieces.templatePrototypes.size() +
+                         pieces.signature.size() + pieces.localDeclarations.size() +
+                         pieces.initCode.size() + pieces.bodyCode.size() +
+                         pieces.copyOutCode.size() + pieces.discardCode.size() +
+                         pieces.templateDefinitions.size() + pieces.utilityDefinitions.size() +
+                         pieces.filePreamble.size() + 1024);
   appendPreambleAndBanner(pieces.filePreamble, text);
   text += pieces.prologue;
   text += pieces.sharedConstructText;

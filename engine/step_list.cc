@@ -1,17 +1,10 @@
 #include "engine/step_list.h"
 
-namespace {
-
-constexpr size_t kBindingsPerBlock = 256;
-
-}  // namespace
+#include <new>
 
 ParameterBinding* StepList::newBinding() {
-  if (bindingBlocks_.empty() || bindingsInLastBlock_ == kBindingsPerBlock) {
-    bindingBlocks_.push_back(std::make_unique<ParameterBinding[]>(kBindingsPerBlock));
-    bindingsInLastBlock_ = 0;
-  }
-  ParameterBinding* binding = &bindingBlocks_.back()[bindingsInLastBlock_++];
+  void* place = memory_.allocate(sizeof(ParameterBinding), alignof(ParameterBinding));
+  auto* binding = new (place) ParameterBinding;
   binding->inListStore = true;
   return binding;
 }
@@ -19,8 +12,11 @@ ParameterBinding* StepList::newBinding() {
 StepList::~StepList() {
   for (StepEntry& step : steps) {
     for (ParameterBinding* binding : step.bindings) {
-      if (!binding->inListStore)
+      if (binding->inListStore) {
+        binding->~ParameterBinding();  // its memory goes with the list's
+      } else {
         delete binding;
+      }
     }
     step.bindings.clear();
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/large_buffers.h"
 #include "platform/variant.h"
 
 namespace CCodeGenerator {
@@ -55,7 +56,7 @@ struct ParameterBinding {
   // The step's configured value for this parameter, if any; set when the
   // step is instantiated.
   const StepValue* configuredValue = nullptr;
-  // Made by StepList::newBinding, in the list's own store; the list deletes
+  // Made by StepList::newBinding, in the list's own memory; the list deletes
   // any other binding of its steps one by one.
   bool inListStore = false;
 };
@@ -83,8 +84,8 @@ struct StepList {
   StepList(const StepList&) = delete;
   StepList& operator=(const StepList&) = delete;
 
-  // A new binding that the list owns and releases with itself.  Bindings are
-  // made in blocks, since every parameter of every step has one.
+  // A new binding that the list owns and releases with itself, made in its
+  // memory, since every parameter of every step has one.
   ParameterBinding* newBinding();
 
   // Memory that the list releases all at once with itself, for the parts of
@@ -94,7 +95,7 @@ struct StepList {
 
  private:
   // Declared first, so that it goes last.
-  std::pmr::monotonic_buffer_resource memory_;
+  std::pmr::monotonic_buffer_resource memory_{&CCodeGenerator::LargeBlockMemory::instance()};
 
  public:
   std::vector<StepEntry> steps;
@@ -103,8 +104,4 @@ struct StepList {
   uint32_t stepCount = 0;
   uint32_t outputCount = 0;
   uint32_t inputCount = 0;
-
- private:
-  std::vector<std::unique_ptr<ParameterBinding[]>> bindingBlocks_;
-  size_t bindingsInLastBlock_ = 0;
 };

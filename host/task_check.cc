@@ -24,6 +24,7 @@
 #include "host/task_file.h"
 #include "model/comparators.h"
 #include "model/directive.h"
+#include "model/large_buffers.h"
 #include "model/lookup_table.h"
 #include "model/spelling_suggestion.h"
 #include "model/status_exception.h"
@@ -580,12 +581,15 @@ class NameMirror {
   void reserve(const std::string& name, const NameOwner& owner) {
     const size_t before = names_.usedNames().size();
     names_.reserveName(name);
-    if (names_.usedNames().size() > before)
+    if (names_.usedNames().size() > before) {
+      CCodeGenerator::roomForOneMore(owners_);
       owners_.push_back(owner);
+    }
   }
   std::string take(const std::string& name, const NameOwner& owner) {
     std::string out;
     names_.makeUniqueName(name, out);
+    CCodeGenerator::roomForOneMore(owners_);
     owners_.push_back(owner);
     return out;
   }
@@ -886,8 +890,12 @@ void checkStepNames(CheckContext& context, const MirroredEntries& entries, NameM
   size_t bindingCount = 0;
   for (size_t s = 0; s < context.stepCount(); ++s)
     bindingCount += context.functions[s]->parameters.size();
-  std::vector<MirroredBinding> store(bindingCount);
-  std::vector<MirroredStep> steps(context.stepCount());
+  std::vector<MirroredBinding> store;
+  CCodeGenerator::reserveLarge(store, bindingCount);
+  store.resize(bindingCount);
+  std::vector<MirroredStep> steps;
+  CCodeGenerator::reserveLarge(steps, context.stepCount());
+  steps.resize(context.stepCount());
   size_t first = 0;
   for (size_t s = 0; s < context.stepCount(); ++s) {
     const size_t count = context.functions[s]->parameters.size();

@@ -2,7 +2,10 @@
 
 #include <charconv>
 
+#include <algorithm>
+
 #include "model/ascii_folded_hash.h"
+#include "model/large_buffers.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -27,7 +30,10 @@ size_t UniqueNames::findSlot(std::string_view name, uint32_t hash) const {
 
 void UniqueNames::growIndex() {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+  slots_ = std::vector<Slot>();
+  const size_t size = old.empty() ? 64 : old.size() * 2;
+  reserveLarge(slots_, size);
+  slots_.resize(size);
   const size_t mask = slots_.size() - 1;
   for (const Slot& entry : old) {
     if (entry.entry == 0) {
@@ -42,6 +48,7 @@ void UniqueNames::growIndex() {
 }
 
 void UniqueNames::addUsedName(std::string name, uint32_t hash, size_t slot) {
+  roomForOneMore(usedNames_);
   usedNames_.push_back(UsedName{std::move(name), 1});
   slots_[slot] = Slot{static_cast<uint32_t>(usedNames_.size()), hash};
   if (usedNames_.size() * 2 > slots_.size()) {
@@ -108,10 +115,16 @@ void UniqueNames::registerSubstitution(const std::string& from, unsigned stepInd
     return;
   }
   const auto added = static_cast<uint32_t>(substitutions_.size());
+  roomForOneMore(substitutions_);
   substitutions_.push_back(StepSubstitution{from, stepIndex, to});
+  roomForOneMore(nextInStep_);
   nextInStep_.push_back(kNone);
   if (stepIndex >= steps_.size()) {
-    steps_.resize(static_cast<size_t>(stepIndex) + 1);
+    const size_t needed = static_cast<size_t>(stepIndex) + 1;
+    if (needed > steps_.capacity()) {
+      reserveLarge(steps_, std::max(needed, 2 * steps_.capacity()));
+    }
+    steps_.resize(needed);
   }
   StepChain& chain = steps_[stepIndex];
   if (chain.last == kNone) {

@@ -1,5 +1,6 @@
 #include "plugin/request_conversion.h"
 
+#include "model/large_buffers.h"
 #include "model/sanitize_identifier.h"
 #include "platform/narrow_text.h"
 
@@ -37,7 +38,7 @@ std::vector<FunctionBinding> convertBindings(const TextConversion& convert,
                                              const CodeGenRequestBinding* bindings,
                                              uint32_t count) {
   std::vector<FunctionBinding> converted;
-  converted.reserve(count);
+  reserveLarge(converted, count);
   for (uint32_t i = 0; i < count; ++i) {
     const CodeGenRequestBinding& binding = bindings[i];
     FunctionBinding entry;
@@ -93,7 +94,7 @@ StepList* convertRequest(const CodeGenRequest* request) {
 
   const TextConversion convert;
   list->stepCount = request->stepCount;
-  list->steps.reserve(request->stepCount);
+  reserveLarge(list->steps, request->stepCount);
   for (uint32_t i = 0; i < request->stepCount; ++i) {
     list->steps.push_back(convertStep(convert, request->steps[i], list->memory()));
   }
