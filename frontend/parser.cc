@@ -153,6 +153,14 @@ uint32_t Parser::nextSignificant(uint32_t index, uint32_t close) const {
 
 void Parser::errorAt(const Token& token, const std::string& message) {
   const TextPosition position = positionInParse(token);
+  // A problem found again on the way out of the same construct (a
+  // preprocessor line that is both misplaced and never ends, say) is one
+  // problem: it is reported once.
+  const std::vector<Diagnostic>& recorded = errors.diagnostics();
+  if (!recorded.empty() && recorded.back().hasPosition && recorded.back().line == position.line &&
+      recorded.back().column == position.column && recorded.back().message == message) {
+    return;
+  }
   errors.reportError(position.line, position.column, message);
 }
 
@@ -323,6 +331,7 @@ TokenSpan Parser::parseDirectiveValue() {
     errorThenStop(currentToken,
                   std::string("expected ") + tokenDisplayName(TokenKind::StringLiteral));
   }
+  const Token first = currentToken;
   joinedValue.clear();
   while (currentToken.kind == TokenKind::StringLiteral) {
     joinedValue += currentToken.text.substr(1, currentToken.text.size() - 2);
@@ -330,7 +339,12 @@ TokenSpan Parser::parseDirectiveValue() {
   }
   std::string& value = unescapedValue;
   unescapeDirectiveValue(joinedValue, value);
-  value.resize(std::min(value.size(), value.find('\0')));
+  if (const size_t nul = value.find('\0'); nul != std::string::npos) {
+    // An escape made it (the scanner refuses a raw one): the value would be
+    // cut there.  Reported at the value; the text before it is kept.
+    errorAt(first, "a NUL byte in a directive value");
+    value.resize(nul);
+  }
   if (const auto known = directiveValues.find(value); known != directiveValues.end())
     return known->second;
 

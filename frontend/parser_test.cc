@@ -162,8 +162,6 @@ TEST(ParserDirectives, ValuesAreJoinedAndUnescaped) {
       {R"("say \"hi\"")", "say \"hi\""},
       // A backslash before any other character is dropped.
       {R"("\r\0\q")", "r0q"},
-      // The value ends at its first zero byte.
-      {R"("ab\x00cd\x00e")", "ab"},
       // Without two hexadecimal digits \x gives a plain x.
       {R"("\xg1" "\x4")", "xg1x4"},
   };
@@ -296,6 +294,33 @@ TEST(ParserDirectives, ExcludeModeOnlyFromTheFirstToken) {
   }
 }
 
+// A NUL byte would cut the generated text where it is taken as a C string:
+// only a comment that stays behind may hold one.
+TEST(ParserNulBytes, OnlyADeveloperCommentMayHoldOne) {
+  const std::string nul(1, '\0');
+  const std::string directives =
+      "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\", ERROR_MACRO = \"C\", ERROR_LABEL = "
+      "\"L\" ]]*/\n";
+  const std::string function =
+      "template static int F(int x);\ntemplate static int F(int x)\n{\n    return x;\n}\n";
+  expectReports({
+      {directives + "// a note " + nul + " for the author\n" + function, kNoErrors},
+      {directives + "/// a note " + nul + " in the output\n" + function,
+       "t.c:\nline 2, column 12: a NUL byte in a comment that reaches the generated code\n"},
+      {directives + "/* a note\n  " + nul + " */\n" + function,
+       "t.c:\nline 3, column 3: a NUL byte in a comment that reaches the generated code\n"},
+      {"/*[[ HEADER_FILE_COMMENT = \"a" + nul + "b\" ]]*/\n",
+       "t.c:\nline 1, column 30: a NUL byte in a literal\n"},
+      // An escape gives the NUL only once the value is read: the value is
+      // reported and the parse goes on.
+      {"/*[[ HEADER_FILE_COMMENT = \"a\\x00b\", OUT = \"\\x00\" ]]*/\n int a;\n #b\n",
+       "t.c:\nline 1, column 28: a NUL byte in a directive value\nline 1, column 44: a NUL byte in "
+       "a directive value\nline 3, column 2: Invalid preprocessor directive\n"},
+      {"int f(void) { return \"x" + nul + "\"[0]; }\n",
+       "t.c:\nline 1, column 24: a NUL byte in a literal\n"},
+  });
+}
+
 // ---------------------------------------------------------------------------
 // Preprocessor lines
 
@@ -347,6 +372,12 @@ TEST(ParserPreprocessor, Diagnostics) {
       {" #a\n #b\n #c\n~ #d\n", "t.c:\nline 1, column 2" + invalid + "line 2, column 2" + invalid +
                                     "line 3, column 2" + invalid +
                                     "line 4, column 1: invalid character\n"},
+      // A misplaced hash whose line never ends (carriage returns alone end
+      // no line) is one problem, reported once.
+      {"int a;\r #include <a.h>\r",
+       "t.c:\nline 1, column 8" + invalid + "line 1, column 22: unexpected end of file\n"},
+      {" #define X 1",
+       "t.c:\nline 1, column 2" + invalid + "line 1, column 13: unexpected end of file\n"},
   });
 }
 

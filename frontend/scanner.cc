@@ -137,6 +137,16 @@ bool Scanner::failHere(const char* message) {
   return fail(start.line, start.column, message);
 }
 
+bool Scanner::failAt(const char* place, const char* message) {
+  const TextPosition position = lines_.positionOf(place);
+  return fail(position.line, position.column, message);
+}
+
+// A NUL byte would cut the generated text where a host takes it as a C
+// string, so only a comment that stays behind may hold one.
+constexpr const char* kNulInComment = "a NUL byte in a comment that reaches the generated code";
+constexpr const char* kNulInLiteral = "a NUL byte in a literal";
+
 void Scanner::nextToken(Token& out) {
   if (!scanToken(out))
     errors_.reportFatal(error_.line, error_.column, error_.message);
@@ -340,8 +350,7 @@ bool Scanner::scanSlash(TokenKind& kind) {
     return scanCStyleComment(kind);
   if (remaining() >= 2 && peek() == '/') {
     kind = peek(1) == '/' ? TokenKind::Comment : TokenKind::DeveloperComment;
-    scanLineComment();
-    return true;
+    return scanLineComment(kind);
   }
   kind = TokenKind::Slash;
   return true;
@@ -362,6 +371,8 @@ bool Scanner::scanCStyleComment(TokenKind& kind) {
     if (c == '\n') {
       ++pendingLines_;
       lines_.addLineStart(current_);
+    } else if (c == '\0') {
+      return failAt(current_ - 1, kNulInComment);
     } else if (c == '*' && peek() == '/') {
       ++current_;
       kind = TokenKind::CStyleComment;
@@ -370,10 +381,18 @@ bool Scanner::scanCStyleComment(TokenKind& kind) {
   }
 }
 
-// Runs up to, not including, the next line feed.
-void Scanner::scanLineComment() {
+// Runs up to, not including, the next line feed.  A "///" comment reaches
+// the generated code; a "//" comment stays behind and may hold anything.
+bool Scanner::scanLineComment(TokenKind kind) {
   const void* lineFeed = std::memchr(current_, '\n', remaining());
-  current_ = lineFeed != nullptr ? static_cast<const char*>(lineFeed) : end_;
+  const char* const lineEnd = lineFeed != nullptr ? static_cast<const char*>(lineFeed) : end_;
+  if (kind == TokenKind::Comment) {
+    const void* nul = std::memchr(current_, '\0', static_cast<size_t>(lineEnd - current_));
+    if (nul != nullptr)
+      return failAt(static_cast<const char*>(nul), kNulInComment);
+  }
+  current_ = lineEnd;
+  return true;
 }
 
 // The opening quote has been consumed.  A backslash takes the next character
@@ -387,6 +406,8 @@ bool Scanner::scanQuoted(char quote, const char* invalidMessage) {
       return true;
     if (c == '\n')
       return failHere(invalidMessage);
+    if (c == '\0')
+      return failAt(current_ - 1, kNulInLiteral);
     if (c == '\\') {
       if (current_ == end_)
         return failHere("unexpected end of file");

@@ -68,10 +68,12 @@ class Scanner {
   bool fail(int32_t line, int32_t column, const char* message);
   // An error at the start of the token being scanned.
   bool failHere(const char* message);
+  // A lexical error at `place`, a character of the token being scanned.
+  bool failAt(const char* place, const char* message);
 
   bool scanSlash(TokenKind& kind);
   bool scanCStyleComment(TokenKind& kind);
-  void scanLineComment();
+  bool scanLineComment(TokenKind kind);
   bool scanQuoted(char quote, const char* invalidMessage);
   bool scanNumber(TokenKind& kind);
   // Consumes `second` if it is the current character.
