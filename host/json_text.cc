@@ -171,16 +171,7 @@ class TextCheck final : public nlohmann::json_sax<nlohmann::json> {
                    const nlohmann::detail::exception& error) override {
     // `position` counts the characters read, the offending one included.
     const size_t offset = std::min(position > 0 ? position - 1 : 0, text_.size());
-    size_t line = 1;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < offset; ++i) {
-      if (text_[i] == '\n') {
-        ++line;
-        lineStart = i + 1;
-      }
-    }
-    problem_ = fileName_ + ":" + std::to_string(line) + ":" +
-               std::to_string(offset - lineStart + 1) + ": " + plainParserMessage(error.what());
+    problem_ = textPlaceMessage(text_, offset, fileName_, plainParserMessage(error.what()));
     return false;
   }
 
@@ -388,6 +379,20 @@ std::string jsonTextProblem(std::string_view text, const std::string& fileName,
   if (rootKind != nullptr)
     *rootKind = check.rootKind();
   return check.problem();
+}
+
+std::string textPlaceMessage(std::string_view text, size_t offset, const std::string& fileName,
+                             const std::string& message) {
+  size_t line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return fileName + ":" + std::to_string(line) + ":" + std::to_string(offset - lineStart + 1) +
+         ": " + message;
 }
 
 }  // namespace OrvekHost

@@ -173,4 +173,8 @@ void forEachElement(JsonCursor& array, size_t depth, Visit&& visit) {
 std::string jsonTextProblem(std::string_view text, const std::string& fileName,
                             std::string* rootKind = nullptr);
 
+// "task.json:LINE:COLUMN: message" for the byte at `offset` of `text`.
+std::string textPlaceMessage(std::string_view text, size_t offset, const std::string& fileName,
+                             const std::string& message);
+
 }  // namespace OrvekHost

@@ -397,8 +397,16 @@ class TaskFileReader {
 
   std::optional<std::string_view> stringMember(JsonCursor& value, size_t depth, const Rank& rank,
                                                const std::string& path) {
-    if (kindOf(value) == JsonKind::string)
-      return stringOf(value);
+    if (kindOf(value) == JsonKind::string) {
+      const std::string_view text = stringOf(value);
+      // A name, a path or a text with a NUL would be cut short there.
+      if (text.find('\0') != std::string_view::npos) {
+        problems_.note(rank, path,
+                       "the text holds a NUL character (\\u0000), which would cut it short");
+        return std::nullopt;
+      }
+      return text;
+    }
     problems_.note(rank, path, "expected a string, found " + describe(valueOf(value, depth)));
     return std::nullopt;
   }
@@ -547,6 +555,11 @@ class TaskFileReader {
         appendMember(place, parameter);
         Rank valueRank = rank;
         valueRank[slot + 1] = static_cast<uint32_t>(j++);
+        if (parameter.find('\0') != std::string_view::npos) {
+          problems_.note(valueRank, place,
+                         "the parameter's name holds a NUL character (\\u0000), which would cut it "
+                         "short");
+        }
         VARIANT* const variant = readValue(value, 5, place, valueRank);
         task_.stepValues_.push_back({0, name(parameter, NameField::valueParameter), variant});
         places.push_back({place, std::move(place)});
@@ -721,10 +734,12 @@ std::unique_ptr<TaskFile> TaskFile::readText(std::string_view text, const std::s
     if (!problem.empty())
       throw TaskFileError(problem);
     // The slow parse takes a NUL byte outside strings for the end of the
-    // text, and so does the reader.
-    const size_t end = text.find('\0');
-    if (end != std::string_view::npos)
-      return readText(text.substr(0, end), path);
+    // text; a task file ends with its document, so whatever follows is an
+    // error.
+    const size_t nul = text.find('\0');
+    if (nul != std::string_view::npos)
+      throw TaskFileError(
+          textPlaceMessage(text, nul, path, "a NUL byte after the end of the JSON document"));
     // Text that only the fast parser refuses, such as more than it can hold.
     throw TaskFileError(placeMessage(
         path, "",

@@ -403,12 +403,49 @@ TEST(TaskFileTest, TheTextIsTakenAsJsonTakesIt) {
       }
     }
   }
-  // A byte order mark may start the text, and a NUL byte ends it.
+  // A byte order mark may start the text.
   EXPECT_EQ(errorOf("\xEF\xBB\xBF{\"steps\": []}"), "(no error)");
-  EXPECT_EQ(errorOf(std::string("{\"steps\": []}\0 not read", 23)), "(no error)");
-  EXPECT_EQ(errorOf(std::string("{\"steps\": [], \"x\": 1}\0 {", 25)),
-            "task.json: x: unknown member; expected one of taskName, functionName, preamble, "
-            "output, steps, inputs, outputs");
+}
+
+// A NUL would cut a name, a path or a text short where the generator and the
+// generated code take it as a C string, and nothing may follow the document.
+TEST(TaskFileTest, NulCharactersAndBytesAfterTheDocumentAreErrors) {
+  const std::string step = R"({"template": "t.c", "function": "F"})";
+  const std::string cut = ": the text holds a NUL character (\\u0000), which would cut it short";
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {std::string("{\"steps\": []}\0 not read", 23),
+       "task.json:1:14: a NUL byte after the end of the JSON document"},
+      {std::string("{\"steps\": [], \"x\": 1}\n\0", 24),
+       "task.json:2:1: a NUL byte after the end of the JSON document"},
+      {R"({"steps": []} {)",
+       "task.json:1:15: syntax error while parsing value - unexpected '{'; "
+       "expected end of input"},
+      {R"({"functionName": "Run\u0000Now", "steps": []})", "task.json: functionName" + cut},
+      {R"({"steps": [{"template": "t.c\u0000.x", "function": "F"}]})",
+       "task.json: steps[0].template" + cut},
+      {R"({"steps": [{"template": "t.c", "function": "F\u0000"}]})",
+       "task.json: steps[0].function" + cut},
+      {R"({"steps": [{"template": "t.c", "function": "F", "values": {"a": "x\u0000y"}}]})",
+       "task.json: steps[0].values.a" + cut},
+      {R"({"steps": [{"template": "t.c", "function": "F", "values": {"a": ["x", "\u0000"]}}]})",
+       "task.json: steps[0].values.a[1]" + cut},
+      {R"({"steps": [{"template": "t.c", "function": "F", "values": )"
+       R"({"a": {"type": "BSTR", "value": "\u0000"}}}]})",
+       "task.json: steps[0].values.a.value" + cut},
+      {R"({"steps": [{"template": "t.c", "function": "F", "values": {"a\u0000": 1}}]})",
+       "task.json: steps[0].values[\"a\\u0000\"]: the parameter's name holds a NUL character "
+       "(\\u0000), which would cut it short"},
+      {"{\"steps\": [" + step +
+           R"(], "inputs": [{"name": "x\u0000", "step": 0, )"
+           R"("parameter": "p"}]})",
+       "task.json: inputs[0].name" + cut},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(errorOf(testCase.text), testCase.expected) << testCase.text;
+  }
 }
 
 TEST(TaskFileTest, ManyStepsAndMembersKeepTheirOrder) {

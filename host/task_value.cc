@@ -93,6 +93,11 @@ class SafeArrayHolder {
   SAFEARRAY* array_;
 };
 
+// Text with a NUL character would be cut short where the generator and the
+// generated code take it as a C string.
+constexpr const char* kNulInText =
+    "the text holds a NUL character (\\u0000), which would cut it short";
+
 BSTR newBstr(std::string_view utf8) {
   const std::u16string text = fromUtf8(utf8);
   const BSTR copy = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
@@ -308,7 +313,7 @@ class ValueReader : private JsonPlaceChecks {
         out.boolVal = value.boolean ? VARIANT_TRUE : VARIANT_FALSE;
         break;
       case JsonValue::Kind::string:
-        out.bstrVal = newBstr(value.text);
+        out.bstrVal = stringValue(value, place);
         out.vt = VT_BSTR;
         break;
       case JsonValue::Kind::array:
@@ -334,6 +339,14 @@ class ValueReader : private JsonPlaceChecks {
  private:
   [[noreturn]] void fail(const Place& place, const std::string& message) const {
     JsonPlaceChecks::fail(place.text(), message);
+  }
+
+  // A string value as the host hands it over.  Its literal could denote a
+  // NUL, but the C code that receives it would end the text there.
+  BSTR stringValue(const JsonValue& value, const Place& place) const {
+    if (value.text.find('\0') != std::string::npos)
+      fail(place, kNulInText);
+    return newBstr(value.text);
   }
 
   // ----- Numbers.
@@ -510,7 +523,7 @@ class ValueReader : private JsonPlaceChecks {
       case VT_BSTR:
         if (value.kind != JsonValue::Kind::string)
           fail(place, "expected a string, found " + describe(value));
-        out.bstrVal = newBstr(value.text);
+        out.bstrVal = stringValue(value, place);
         break;
       case VT_BOOL:
         if (value.kind != JsonValue::Kind::boolean)

@@ -52,7 +52,6 @@ TEST(TaskValueTest, ValuesBecomeVariants) {
       {"\"\"", "BSTR \"\""},
       {"\"caf\\u00e9 \xe2\x82\xac \xf0\x9f\x98\x80\"",
        "BSTR \"caf\\u00e9 \\u20ac \\ud83d\\ude00\""},
-      {"\"a\\u0000b\"", "BSTR \"a\\u0000b\""},
       {"[]", "I4 array [0..-1]:"},
       {"[1, 2]", "I4 array [0..1]: 1, 2"},
       {"[1.5, 2]", "R8 array [0..1]: 1.5, 2"},
