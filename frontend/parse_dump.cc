@@ -199,11 +199,3 @@ bool parseFileAndDisplayResults(const std::string& path, std::ostream& out) {
 }
 
 }  // namespace CCodeGenerator
-
-extern "C" void Test_ParseFile(const char* path) {
-  CCodeGenerator::parseFileAndReport(path != nullptr ? path : "", std::cout);
-}
-
-extern "C" void Test_ParseFileAndDisplayResults(const char* path) {
-  CCodeGenerator::parseFileAndDisplayResults(path != nullptr ? path : "", std::cout);
-}

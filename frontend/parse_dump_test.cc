@@ -41,16 +41,5 @@ TEST(ParseDump, MissingFileReportsItsPathTwice) {
   EXPECT_EQ(dump.str(), expected);
 }
 
-TEST(ParseDump, EntryPointsWriteToStandardOutput) {
-  std::filesystem::current_path(ORVEK_SOURCE_DIR);
-  ::testing::internal::CaptureStdout();
-  Test_ParseFile("testdata/frontend/empty.c");
-  Test_ParseFileAndDisplayResults("testdata/frontend/empty.c");
-  const std::string printed = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(printed,
-            "No parse errors\n" + orvek_testing::readBytes(std::string(ORVEK_SOURCE_DIR) +
-                                                           "/testdata/frontend/empty.dump"));
-}
-
 }  // namespace
 }  // namespace CCodeGenerator

@@ -13,6 +13,7 @@
 #include "plugin/hbw_interfaces.h"
 #include "plugin/test_global_helper.h"
 #include "testsupport/golden.h"
+#include "testsupport/golden.h"
 
 namespace {
 
@@ -162,12 +163,16 @@ TEST(ModuleExports, ParseEntryPointsPrintThroughTheModule) {
   ASSERT_TRUE(module.loaded()) << dlerror();
   const std::string valid = std::string(ORVEK_SOURCE_DIR) + "/testdata/engine/acquire.c";
   const std::string missing = "no/such/file.c";
+  const std::string empty = std::string(ORVEK_SOURCE_DIR) + "/testdata/frontend/empty.c";
   ::testing::internal::CaptureStdout();
   module.entry<void(const char*)>("Test_ParseFile")(valid.c_str());
+  module.entry<void(const char*)>("Test_ParseFileAndDisplayResults")(empty.c_str());
   module.entry<void(const char*)>("Test_ParseFileAndDisplayResults")(missing.c_str());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "No parse errors\n"
-            "no/such/file.c:\ncouldn't find input file: no/such/file.c\n");
+            "No parse errors\n" +
+                orvek_testing::readBytes(std::string(ORVEK_SOURCE_DIR) +
+                                         "/testdata/frontend/empty.dump") +
+                "no/such/file.c:\ncouldn't find input file: no/such/file.c\n");
 }
 
 }  // namespace

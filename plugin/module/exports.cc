@@ -9,13 +9,10 @@
 //
 //   _VxGetModuleInfo@8      ->  VxGetModuleInfo
 //   _VxSetGvClassCreator@4  ->  VxSetGvClassCreator
-//
-// Test_ParseFile and Test_ParseFileAndDisplayResults, the template front
-// end's diagnostic entry points, are defined in frontend/parse_dump.cc;
-// the module's link pulls that object in and the version script exports
-// them.
 #include <cstdint>
+#include <iostream>
 
+#include "frontend/parse_dump.h"
 #include "platform/com.h"
 #include "plugin/registration.h"
 
@@ -46,6 +43,16 @@ ORVEK_EXPORT HRESULT VxGetModuleInfo(uint32_t kind, int32_t* value) {
 // The module creates no framework classes on the host's behalf.
 ORVEK_EXPORT HRESULT VxSetGvClassCreator(void* /*creator*/) {
   return S_OK;
+}
+
+// The template front end's diagnostic entry points: a template path in, the
+// verdict or the whole parse printed on standard output.
+ORVEK_EXPORT void Test_ParseFile(const char* path) {
+  CCodeGenerator::parseFileAndReport(path != nullptr ? path : "", std::cout);
+}
+
+ORVEK_EXPORT void Test_ParseFileAndDisplayResults(const char* path) {
+  CCodeGenerator::parseFileAndDisplayResults(path != nullptr ? path : "", std::cout);
 }
 
 }  // extern "C"
