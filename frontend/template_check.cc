@@ -1,6 +1,7 @@
 #include "frontend/template_check.h"
 
 #include <memory>
+#include <utility>
 
 #include "frontend/parser.h"
 
@@ -26,15 +27,16 @@ std::vector<Diagnostic> diagnosticsFromReport(const std::string& report) {
 
 }  // namespace
 
-TemplateCheckResult checkTemplateFile(const std::string& path) {
-  TemplateCheckResult result;
+ParsedTemplate parseTemplateFile(const std::string& path) {
+  ParsedTemplate parsed;
+  TemplateCheckResult& result = parsed.check;
   std::unique_ptr<Parser> parser;
   try {
     parser = std::make_unique<Parser>(path);
   } catch (const CCodeGenException& error) {
     result.report = error.what();
     result.diagnostics = diagnosticsFromReport(result.report);
-    return result;
+    return parsed;
   }
   try {
     parser->parse();
@@ -46,7 +48,13 @@ TemplateCheckResult checkTemplateFile(const std::string& path) {
   if (result.ok)
     result.warnings = lintTemplate(*parser);
   result.report = parser->errorManager().buildReport();
-  return result;
+  if (result.ok)
+    parsed.parser = std::move(parser);
+  return parsed;
+}
+
+TemplateCheckResult checkTemplateFile(const std::string& path) {
+  return parseTemplateFile(path).check;
 }
 
 }  // namespace CCodeGenerator

@@ -2,10 +2,12 @@
 // records, for tools that print them in formats of their own.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frontend/error_manager.h"
+#include "frontend/parser.h"
 #include "frontend/template_lint.h"
 
 namespace CCodeGenerator {
@@ -20,6 +22,15 @@ struct TemplateCheckResult {
   // For a file that parsed: what looks wrong in it all the same.
   std::vector<TemplateWarning> warnings;
 };
+
+// One parse of a template file: what a check reports, and for a file that
+// parsed the parser itself, for tools that go on to read what it found.
+struct ParsedTemplate {
+  TemplateCheckResult check;
+  std::unique_ptr<Parser> parser;  // null unless check.ok
+};
+
+ParsedTemplate parseTemplateFile(const std::string& path);
 
 TemplateCheckResult checkTemplateFile(const std::string& path);
 

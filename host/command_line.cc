@@ -13,14 +13,23 @@
 #include "frontend/parse_dump.h"
 #include "frontend/template_check.h"
 #include "host/diagnostic_format.h"
+#include "host/diagnostics_json.h"
+#include "host/dump_json.h"
 #include "host/error_sink.h"
 #include "host/generate_command.h"
+#include "host/graph_command.h"
+#include "host/json_document.h"
 #include "host/module_host.h"
+
+#ifndef ORVEK_PROGRAM_VERSION
+#error "ORVEK_PROGRAM_VERSION must name the program's version (the CMake project version)"
+#endif
 
 namespace OrvekHost {
 namespace {
 
 constexpr const char* kProgramName = "orvek-codegen";
+constexpr const char* kProgramVersion = ORVEK_PROGRAM_VERSION;
 
 // The work of the command named on the command line.  A command's parse
 // callback sets it; it runs only once the whole command line has parsed.
@@ -38,31 +47,57 @@ int exitStatusOf(bool parsed) {
 }
 
 struct CheckOptions {
+  std::vector<std::string> templatePaths;
+  std::string format = "text";
+};
+
+struct DumpOptions {
   std::string templatePath;
   std::string format = "text";
 };
 
-// check and dump parse the template once, here, and print the report with the
-// front end's own writer, the one behind the module's Test_ParseFile and
-// Test_ParseFileAndDisplayResults, so that the bytes are the module's; the
-// exit status comes from the same parse.
+// check and dump parse each template once, here.  The text formats are
+// printed with the front end's own writer, the one behind the module's
+// Test_ParseFile and Test_ParseFileAndDisplayResults, so that the bytes are
+// the module's; the exit status comes from the same parse.
 int runCheck(const CheckOptions& options, const ModuleHost& /*host*/) {
-  if (options.format == "gcc") {
-    const CCodeGenerator::TemplateCheckResult result =
-        CCodeGenerator::checkTemplateFile(options.templatePath);
-    std::cout << formatGccCheckReport(options.templatePath, result);
+  bool allParsed = true;
+  if (options.format == "json") {
+    nlohmann::ordered_json records = nlohmann::ordered_json::array();
+    for (const std::string& path : options.templatePaths) {
+      const CCodeGenerator::TemplateCheckResult result = CCodeGenerator::checkTemplateFile(path);
+      allParsed = allParsed && result.ok;
+      for (nlohmann::ordered_json& record : diagnosticsJson(path, result)) {
+        records.push_back(std::move(record));
+      }
+    }
+    std::cout << jsonDocumentText(records);
     flushStandardOutput();
-    return exitStatusOf(result.ok);
+    return exitStatusOf(allParsed);
+  }
+  for (const std::string& path : options.templatePaths) {
+    if (options.format == "gcc") {
+      const CCodeGenerator::TemplateCheckResult result = CCodeGenerator::checkTemplateFile(path);
+      std::cout << formatGccCheckReport(path, result);
+      allParsed = allParsed && result.ok;
+      continue;
+    }
+    flushStandardOutput();
+    allParsed = CCodeGenerator::parseFileAndReport(path, std::cout) && allParsed;
   }
   flushStandardOutput();
-  const bool parsed = CCodeGenerator::parseFileAndReport(options.templatePath, std::cout);
-  flushStandardOutput();
-  return exitStatusOf(parsed);
+  return exitStatusOf(allParsed);
 }
 
-int runDump(const std::string& templatePath, const ModuleHost& /*host*/) {
+int runDump(const DumpOptions& options, const ModuleHost& /*host*/) {
   flushStandardOutput();
-  const bool parsed = CCodeGenerator::parseFileAndDisplayResults(templatePath, std::cout);
+  if (options.format == "json") {
+    CCodeGenerator::ParsedTemplate parsed = CCodeGenerator::parseTemplateFile(options.templatePath);
+    std::cout << jsonDocumentText(dumpJson(options.templatePath, parsed));
+    flushStandardOutput();
+    return exitStatusOf(parsed.check.ok);
+  }
+  const bool parsed = CCodeGenerator::parseFileAndDisplayResults(options.templatePath, std::cout);
   flushStandardOutput();
   return exitStatusOf(parsed);
 }
@@ -114,13 +149,40 @@ int runGenerators(const ModuleHost& host) {
   return kExitSuccess;
 }
 
-CLI::Validator formatValidator() {
+// The program's version, and the framework build version of the module
+// that it would load.  A module that cannot be loaded is said so on
+// standard error; the program's version is printed all the same.
+int runVersion(const std::string& modulePath) {
+  std::cout << kProgramName << " " << kProgramVersion << "\n";
+  try {
+    const std::unique_ptr<LoadedModule> module = LoadedModule::open(locateModule(modulePath));
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    uint32_t build = 0;
+    module->exports().hbwGetFrameworkBuildVersion(&major, &minor, &build);
+    std::cout << "module: " << module->path() << "\n"
+              << "framework build version: " << major << "." << minor << "." << build << "\n";
+  } catch (const ModuleError& error) {
+    flushStandardOutput();
+    std::cerr << kProgramName << ": warning: " << error.what()
+              << "; its framework build version is unknown" << std::endl;
+  }
+  flushStandardOutput();
+  return kExitSuccess;
+}
+
+// Accepts exactly the names in `formats`, "text" first.
+CLI::Validator formatValidator(std::vector<std::string> formats) {
   return CLI::Validator(
-      [](const std::string& value) {
-        if (value == "text" || value == "gcc") {
-          return std::string();
+      [formats](const std::string& value) {
+        std::string names;
+        for (const std::string& format : formats) {
+          if (value == format) {
+            return std::string();
+          }
+          names += names.empty() ? format : (&format == &formats.back() ? " or " : ", ") + format;
         }
-        return "unknown format '" + value + "' (use text or gcc)";
+        return "unknown format '" + value + "' (use " + names + ")";
       },
       "");
 }
@@ -136,6 +198,12 @@ void addTemplateArgument(CLI::App& command, std::string& path) {
   command.add_option("TEMPLATE", path, "Template file to parse")->required()->type_name("FILE");
 }
 
+void addTemplateArguments(CLI::App& command, std::vector<std::string>& paths) {
+  command.add_option("TEMPLATE", paths, "Template files to parse, one after the other")
+      ->required()
+      ->type_name("FILE");
+}
+
 // The action that loads the module and then does `work` with it.
 CommandAction withModule(const std::string& modulePath,
                          std::function<int(const ModuleHost&)> work) {
@@ -146,18 +214,20 @@ void addCheckCommand(CLI::App& app, CommandAction& action, const std::string& mo
   CLI::App* command =
       addCommand(app, "check", "Parse a template file and report whether it is valid");
   auto options = std::make_shared<CheckOptions>();
-  addTemplateArgument(*command, options->templatePath);
+  addTemplateArguments(*command, options->templatePaths);
   command
       ->add_option("--format", options->format,
-                   "text (default) or gcc: one FILE:LINE:COLUMN: error|warning: MESSAGE line "
-                   "per problem")
+                   "text (default), gcc: one FILE:LINE:COLUMN: error|warning: MESSAGE line "
+                   "per problem, or json: one list of {file, line, column, severity, message}")
       ->type_name("FORMAT")
-      ->check(formatValidator());
+      ->check(formatValidator({"text", "gcc", "json"}));
   command->footer(
-      "The text format prints \"No parse errors\" or the parser's report; the gcc format\n"
-      "prints the errors, or the warnings of a valid template, and nothing without either.\n"
+      "The text format prints \"No parse errors\" or the parser's report; the gcc and json\n"
+      "formats give the errors, or the warnings of a valid template, and nothing (json: [])\n"
+      "without either. Several templates are checked one after the other.\n"
       "Warnings never change the exit status.\n"
-      "Exit status: 0 valid, 1 template errors or the module cannot be loaded, 2 usage error.");
+      "Exit status: 0 all valid, 1 template errors or the module cannot be loaded, 2 usage\n"
+      "error.");
   command->callback([&action, &modulePath, options] {
     action = withModule(modulePath,
                         [options](const ModuleHost& host) { return runCheck(*options, host); });
@@ -168,15 +238,19 @@ void addDumpCommand(CLI::App& app, CommandAction& action, const std::string& mod
   CLI::App* command =
       addCommand(app, "dump",
                  "Parse a template file and print everything the parser found, section by section");
-  auto templatePath = std::make_shared<std::string>();
-  addTemplateArgument(*command, *templatePath);
+  auto options = std::make_shared<DumpOptions>();
+  addTemplateArgument(*command, options->templatePath);
+  command
+      ->add_option("--format", options->format,
+                   "text (default) or json: one JSON document (docs/dump-schema.md)")
+      ->type_name("FORMAT")
+      ->check(formatValidator({"text", "json"}));
   command->footer(
       "Exit status: 0 valid, 1 template errors (the report is printed) or the module cannot\n"
       "be loaded, 2 usage error.");
-  command->callback([&action, &modulePath, templatePath] {
-    action = withModule(modulePath, [templatePath](const ModuleHost& host) {
-      return runDump(*templatePath, host);
-    });
+  command->callback([&action, &modulePath, options] {
+    action = withModule(modulePath,
+                        [options](const ModuleHost& host) { return runDump(*options, host); });
   });
 }
 
@@ -257,6 +331,11 @@ int runCommandLine(int argc, char** argv) {
                  "The plug-in module to load; default $ORVEK_MODULE, else OrvekCodeGen.hbw "
                  "beside the program")
       ->type_name("PATH");
+  // Defined after --module, so that the module path is read when the
+  // version's callback interrupts the parse.
+  app.add_flag_callback(
+      "--version", [] { throw CLI::CallForVersion("", 0); },
+      "Show the program's version and the module's framework build version, and exit");
   app.footer(
       "Every command loads the module first.\n"
       "Exit status: 0 success, 1 template errors, a failed or cancelled generation, or a\n"
@@ -269,9 +348,12 @@ int runCommandLine(int argc, char** argv) {
   addDumpCommand(app, action, modulePath);
   addGenerateCommand(app, action, modulePath);
   addGeneratorsCommand(app, action, modulePath);
+  addGraphCommand(app, action, modulePath);
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForVersion&) {
+    return runVersion(modulePath);
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
       app.exit(error);  // --help: prints the help of the command it was given to

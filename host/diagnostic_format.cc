@@ -41,15 +41,18 @@ std::string formatGccWarning(const std::string& fileName,
                  warning.message);
 }
 
+std::string errorLimitNote(const CCodeGenerator::TemplateCheckResult& result) {
+  return "stopped after " + std::to_string(result.diagnostics.size()) +
+         " errors, more than the limit of " +
+         std::to_string(CCodeGenerator::CCodeGenErrorManager::kErrorLimit) +
+         "; fix these and check again";
+}
+
 std::string formatGccCheckReport(const std::string& fileName,
                                  const CCodeGenerator::TemplateCheckResult& result) {
   std::string text = formatGccDiagnostics(fileName, result.diagnostics);
   if (result.stoppedAtErrorLimit) {
-    text += gccLine(fileName, false, 0, 0, "note",
-                    "stopped after " + std::to_string(result.diagnostics.size()) +
-                        " errors, more than the limit of " +
-                        std::to_string(CCodeGenerator::CCodeGenErrorManager::kErrorLimit) +
-                        "; fix these and check again");
+    text += gccLine(fileName, false, 0, 0, "note", errorLimitNote(result));
   }
   for (const CCodeGenerator::TemplateWarning& warning : result.warnings) {
     text += formatGccWarning(fileName, warning);

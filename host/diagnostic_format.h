@@ -25,6 +25,11 @@ std::string formatGccDiagnostics(const std::string& fileName,
 std::string formatGccWarning(const std::string& fileName,
                              const CCodeGenerator::TemplateWarning& warning);
 
+// "stopped after N errors, more than the limit of 10; fix these and check
+// again": the note that ends the report of a parse that stopped at the error
+// limit.
+std::string errorLimitNote(const CCodeGenerator::TemplateCheckResult& result);
+
 // What `check --format=gcc` prints: every error and, when the parse stopped
 // at the error limit, a last note that says so; or, for a template that
 // parsed, every warning.  Empty for a template without either.
