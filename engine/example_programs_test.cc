@@ -227,6 +227,35 @@ TEST_F(ExamplePrograms, LinksToLiteralsAndToLinkedParametersPassTheSameText) {
             "}\n");
 }
 
+// The sample template of the README, examples/acquire.c, includes
+// acq_device.h from examples/, which the compiler finds through CPATH here;
+// the calling program supplies the device's functions.
+TEST_F(ExamplePrograms, TheReadmeSampleTemplateCompilesWithItsDeviceHeader) {
+  const char* previous = std::getenv("CPATH");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("CPATH", (kSourceDir + "/examples").c_str(), 1);
+  const std::string source = generateCompileAndRun({"examples/acquire.json", "acq"}, true);
+  if (previous != nullptr) {
+    setenv("CPATH", kept.c_str(), 1);
+  } else {
+    unsetenv("CPATH");
+  }
+  EXPECT_EQ(generatedFunction(source, "AcqStatus AcquireSamples("),
+            "AcqStatus AcquireSamples(double rate,\n"
+            "                         double block[8])\n"
+            "{\n"
+            "\tAcqStatus status = ACQ_OK;\n"
+            "    AcqDevice *device = NULL;\n"
+            "\n"
+            "\tacqCheck(AcqOpen(\"dev0/ai1\", &device));\n"
+            "\n"
+            "\tacqCheck(AcqRead(device, rate, block, 8));\n"
+            "\n"
+            "Error:\n"
+            "\treturn status;\n"
+            "}\n");
+}
+
 // Faults of plain template rules, mended: a string value with quotes,
 // backslashes, control characters and a trigraph arrives byte for byte; array
 // sizes and initial values that name parameters passed as literals use the
