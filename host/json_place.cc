@@ -44,6 +44,23 @@ void appendElement(std::string& path, size_t index) {
   path += ']';
 }
 
+void JsonPath::appendTo(std::string& path) const {
+  if (parent_ == nullptr)
+    return;
+  parent_->appendTo(path);
+  if (elementPlusOne_ != 0) {
+    appendElement(path, elementPlusOne_ - 1);
+  } else {
+    appendMember(path, key_);
+  }
+}
+
+std::string JsonPath::text() const {
+  std::string path;
+  appendTo(path);
+  return path;
+}
+
 std::string memberPath(const std::string& parent, const std::string& key) {
   std::string path;
   path.reserve(parent.size() + key.size() + 1);

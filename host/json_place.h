@@ -24,6 +24,31 @@ std::string elementPath(const std::string& parent, size_t index);
 void appendMember(std::string& path, std::string_view key);
 void appendElement(std::string& path, size_t index);
 
+// A place in a document as its parent place and one step further, a member
+// or an element: building one costs nothing, and its text is written only
+// when a message needs it.  A place refers to its parent and to its key,
+// which must outlive it; places are made on the stack as the readers go
+// down.
+class JsonPath {
+ public:
+  JsonPath() = default;  // the document's own value
+
+  JsonPath member(std::string_view key) const { return JsonPath(this, key, 0); }
+  JsonPath element(size_t index) const { return JsonPath(this, {}, index + 1); }
+
+  // "steps[0].values.gain"; "" for the document.
+  std::string text() const;
+  void appendTo(std::string& path) const;
+
+ private:
+  JsonPath(const JsonPath* parent, std::string_view key, size_t elementPlusOne)
+      : parent_(parent), key_(key), elementPlusOne_(elementPlusOne) {}
+
+  const JsonPath* parent_ = nullptr;
+  std::string_view key_;       // of a member
+  size_t elementPlusOne_ = 0;  // of an element: its index plus one
+};
+
 // "task.json: steps[0]: message", or "task.json: message" for the document
 // itself.
 std::string placeMessage(const std::string& fileName, const std::string& path,

@@ -75,10 +75,7 @@ double nearestDouble(std::string_view text) {
 
 // A number as the slow parser below types it: an integer that fits in 64
 // bits is one (unsigned unless it starts with a minus), anything else real.
-JsonValue parseNumber(std::string_view text) {
-  bool integer = false;
-  if (!isJsonNumber(text, integer))
-    throw JsonTextInvalid{};
+JsonValue parseNumber(std::string_view text, bool integer) {
   JsonValue number;
   number.text = text;
   const char* const end = text.data() + text.size();
@@ -98,19 +95,6 @@ JsonValue parseNumber(std::string_view text) {
   if (!std::isfinite(number.realValue))
     throw JsonTextInvalid{};  // the slow parser calls it an overflow
   return number;
-}
-
-// The characters of the string whose opening quote is just before `start`,
-// when they hold no escape; false when they do.
-bool plainString(const char* start, std::string_view& out) {
-  const char* end = start;
-  while (*end != '"' && *end != '\\') {
-    ++end;
-  }
-  if (*end == '\\')
-    return false;
-  out = std::string_view(start, static_cast<size_t>(end - start));
-  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -223,11 +207,10 @@ class TextCheck final : public nlohmann::json_sax<nlohmann::json> {
 
 // ---------------------------------------------------------------------------
 
-void checkJson(simdjson::error_code error) {
+void failJson(simdjson::error_code error) {
   if (error == simdjson::MEMALLOC)
     throw std::bad_alloc();
-  if (error != simdjson::SUCCESS)
-    throw JsonTextInvalid{error};
+  throw JsonTextInvalid{error};
 }
 
 JsonTextReader::JsonTextReader(std::string_view text) {
@@ -243,55 +226,103 @@ void JsonTextReader::finish() {
     throw JsonTextInvalid{};
 }
 
-JsonKind kindOf(JsonCursor& value) {
-  simdjson::ondemand::json_type type;
-  checkJson(value.type().get(type));
-  switch (type) {
-    case simdjson::ondemand::json_type::object:
-      return JsonKind::object;
-    case simdjson::ondemand::json_type::array:
-      return JsonKind::array;
-    case simdjson::ondemand::json_type::string:
-      return JsonKind::string;
-    case simdjson::ondemand::json_type::number:
-      return JsonKind::number;
-    case simdjson::ondemand::json_type::boolean:
-      return JsonKind::boolean;
-    case simdjson::ondemand::json_type::null:
-      return JsonKind::null;
-  }
-  throw JsonTextInvalid{};
-}
-
-std::string_view stringOf(JsonCursor& value) {
+std::string_view escapedStringOf(JsonCursor& value) {
   std::string_view text;
-  // Most strings hold no escape and are taken from the text as they stand.
-  // Either way the string is consumed: the cursor passes over a string it
-  // has not read more leniently than the grammar allows.
-  if (plainString(value.raw_json_token().data() + 1, text)) {
-    simdjson::ondemand::raw_json_string raw;
-    checkJson(value.get_raw_json_string().get(raw));
-    return text;
-  }
   checkJson(value.get_string().get(text));
   return text;
 }
 
-std::string_view memberNameOf(simdjson::ondemand::field& member) {
+std::string_view escapedNameOf(simdjson::ondemand::field& member) {
   std::string_view name;
-  if (plainString(member.key().raw(), name))
-    return name;
   checkJson(member.unescaped_key().get(name));
   return name;
 }
 
-JsonValue numberOf(JsonCursor& value) {
+JsonNumberText numberTextOf(JsonCursor& value) {
   // The token runs up to the next structural character, white space included.
   std::string_view token = value.raw_json_token();
   while (!token.empty() && isJsonSpace(token.back())) {
     token.remove_suffix(1);
   }
-  return parseNumber(token);
+  JsonNumberText number{token, false};
+  if (!isJsonNumber(token, number.integer))
+    throw JsonTextInvalid{};
+  return number;
+}
+
+bool smallSigned(const JsonNumberText& number, int32_t& out) {
+  std::string_view digits = number.text;
+  const bool negative = digits[0] == '-';
+  if (negative)
+    digits.remove_prefix(1);
+  if (!number.integer || digits.size() > 10)
+    return false;
+  int64_t value = 0;
+  for (const char digit : digits) {
+    value = value * 10 + (digit - '0');
+  }
+  if (negative)
+    value = -value;
+  if (value < INT32_MIN || value > INT32_MAX)
+    return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
+
+// The nearest double of a real number written with at most fifteen digits
+// and no exponent, such as "-0.25", computed exactly: the digits and the
+// power of ten are both doubles without rounding, so their quotient is
+// rounded once, to the nearest.  False for any other text.
+bool shortDecimal(std::string_view text, double& out) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  size_t i = text[0] == '-' ? 1 : 0;
+  uint64_t digits = 0;
+  size_t count = 0;
+  size_t fraction = 0;
+  bool inFraction = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      inFraction = true;
+      continue;
+    }
+    if (c < '0' || c > '9' || ++count > 15)
+      return false;
+    digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    fraction += inFraction ? 1 : 0;
+  }
+  const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
+  out = text[0] == '-' ? -value : value;
+  return true;
+}
+
+double realOf(const JsonNumberText& number) {
+  double value = 0;
+  if (shortDecimal(number.text, value))
+    return value;
+  value = nearestDouble(number.text);
+  if (!std::isfinite(value))
+    throw JsonTextInvalid{};  // the slow parser calls it an overflow
+  return value;
+}
+
+JsonValue numberValue(const JsonNumberText& number) {
+  return parseNumber(number.text, number.integer);
+}
+
+bool smallUnsigned(const JsonNumberText& number, uint64_t high, uint64_t& out) {
+  const std::string_view text = number.text;
+  if (!number.integer || text[0] == '-' || text.size() > 19)
+    return false;
+  uint64_t value = 0;
+  for (const char digit : text) {
+    value = value * 10 + static_cast<uint64_t>(digit - '0');
+  }
+  if (value > high)
+    return false;
+  out = value;
+  return true;
 }
 
 bool booleanOf(JsonCursor& value) {

@@ -10,7 +10,10 @@
 #include <simdjson.h>
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,13 +60,105 @@ class JsonTextReader {
   JsonCursor root_;
 };
 
-void checkJson(simdjson::error_code error);
+// Throws what an error of the parser stands for.
+[[noreturn]] void failJson(simdjson::error_code error);
 
-JsonKind kindOf(JsonCursor& value);
-// A string's characters, valid while the reader lives.
-std::string_view stringOf(JsonCursor& value);
-// A number, with the type the text gives it (see JsonValue::Kind).
-JsonValue numberOf(JsonCursor& value);
+inline void checkJson(simdjson::error_code error) {
+  if (error != simdjson::SUCCESS) [[unlikely]]
+    failJson(error);
+}
+
+[[gnu::always_inline]] inline JsonKind kindOf(JsonCursor& value) {
+  simdjson::ondemand::json_type type;
+  checkJson(value.type().get(type));
+  switch (type) {
+    case simdjson::ondemand::json_type::object:
+      return JsonKind::object;
+    case simdjson::ondemand::json_type::array:
+      return JsonKind::array;
+    case simdjson::ondemand::json_type::string:
+      return JsonKind::string;
+    case simdjson::ondemand::json_type::number:
+      return JsonKind::number;
+    case simdjson::ondemand::json_type::boolean:
+      return JsonKind::boolean;
+    case simdjson::ondemand::json_type::null:
+      return JsonKind::null;
+  }
+  failJson(simdjson::INCORRECT_TYPE);
+}
+
+// The characters of the string whose opening quote is just before `start`,
+// when they hold no escape; false when they do.  The string lies in the
+// document's text, whose padding lets the search read eight bytes at a time.
+[[gnu::always_inline]] inline bool plainString(const char* start, std::string_view& out) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighs = 0x8080808080808080;
+  const char* chunk = start;
+  for (;; chunk += 8) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, chunk, 8);
+    // A byte becomes zero where it is a quote or a backslash; the lowest
+    // flagged byte is the first such one.
+    const uint64_t quotes = bytes ^ (kOnes * '"');
+    const uint64_t backslashes = bytes ^ (kOnes * '\\');
+    const uint64_t found =
+        (((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighs;
+    if (found != 0) {
+      const char* const end = chunk + std::countr_zero(found) / 8;
+      if (*end == '\\')
+        return false;
+      out = std::string_view(start, static_cast<size_t>(end - start));
+      return true;
+    }
+  }
+}
+
+// The string at `value` unescaped, and the name of `member`.
+std::string_view escapedStringOf(JsonCursor& value);
+std::string_view escapedNameOf(simdjson::ondemand::field& member);
+
+// A string's characters, valid while the reader lives.  The text holds a
+// NUL character only if the string has escapes (the grammar allows none
+// unescaped), which `escaped`, when given, is set for.
+[[gnu::always_inline]] inline std::string_view stringOf(JsonCursor& value,
+                                                        bool* escaped = nullptr) {
+  // Most strings hold no escape and are taken from the text as they stand.
+  // Either way the string is consumed: the cursor passes over a string it
+  // has not read more leniently than the grammar allows.
+  std::string_view text;
+  if (plainString(value.raw_json_token().data() + 1, text)) [[likely]] {
+    simdjson::ondemand::raw_json_string raw;
+    checkJson(value.get_raw_json_string().get(raw));
+    return text;
+  }
+  if (escaped != nullptr)
+    *escaped = true;
+  return escapedStringOf(value);
+}
+
+// A number's text as the file writes it, checked against the JSON grammar,
+// and whether it is written as an integer (with neither a fraction nor an
+// exponent).
+struct JsonNumberText {
+  std::string_view text;
+  bool integer = false;
+};
+JsonNumberText numberTextOf(JsonCursor& value);
+// The number a text of numberTextOf stands for, with the type the text gives
+// it (see JsonValue::Kind).
+JsonValue numberValue(const JsonNumberText& number);
+// A number, with the type the text gives it.
+inline JsonValue numberOf(JsonCursor& value) {
+  return numberValue(numberTextOf(value));
+}
+// The integer of an integer's text when it is from 0 to `high`.
+bool smallUnsigned(const JsonNumberText& number, uint64_t high, uint64_t& out);
+// The integer of an integer's text when it is from INT32_MIN to INT32_MAX.
+bool smallSigned(const JsonNumberText& number, int32_t& out);
+// The nearest double of a real number's text; JsonTextInvalid when it is too
+// large for one, as the slow parse has it.
+double realOf(const JsonNumberText& number);
 bool booleanOf(JsonCursor& value);
 void nullOf(JsonCursor& value);
 // The value whole; `depth` is its nesting if it is an array or an object
@@ -106,7 +201,16 @@ class MemberNames {
   std::unique_ptr<std::unordered_set<std::string_view>> many_;
 };
 
-std::string_view memberNameOf(simdjson::ondemand::field& member);
+// A member's name; `escaped` as for stringOf.
+[[gnu::always_inline]] inline std::string_view memberNameOf(simdjson::ondemand::field& member,
+                                                            bool* escaped = nullptr) {
+  std::string_view name;
+  if (plainString(member.key().raw(), name)) [[likely]]
+    return name;
+  if (escaped != nullptr)
+    *escaped = true;
+  return escapedNameOf(member);
+}
 
 // visit(std::string_view name, JsonCursor& value) for each member in order;
 // `names.add(name)` comes first and refuses a name given twice.
@@ -129,25 +233,6 @@ template <typename Visit>
 void forEachMember(JsonCursor& object, size_t depth, Visit&& visit) {
   MemberNames names;
   forEachMember(object, depth, names, visit);
-}
-
-// visit(size_t index, JsonCursor& value) for each element in order, after
-// expect(count) has learnt how many there are.
-template <typename Expect, typename Visit>
-void forEachElement(JsonCursor& array, size_t depth, Expect&& expect, Visit&& visit) {
-  if (depth > kMaxJsonNesting)
-    throw JsonTextInvalid{};
-  simdjson::ondemand::array elements;
-  checkJson(array.get_array().get(elements));
-  size_t count = 0;
-  checkJson(elements.count_elements().get(count));
-  expect(count);
-  size_t index = 0;
-  for (auto found : elements) {
-    JsonCursor element;
-    checkJson(std::move(found).get(element));
-    visit(index++, element);
-  }
 }
 
 // visit(size_t index, JsonCursor& value) for each element in order.

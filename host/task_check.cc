@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -30,6 +32,7 @@
 #include "model/status_exception.h"
 #include "model/unique_names.h"
 #include "model/value_literal.h"
+#include "platform/narrow_text.h"
 #include "plugin/request_conversion.h"
 
 namespace OrvekHost {
@@ -43,6 +46,8 @@ using CCodeGenerator::Parameter;
 using CCodeGenerator::Parser;
 using CCodeGenerator::TemplateFunction;
 namespace DirectiveKey = CCodeGenerator::DirectiveKey;
+using LinkPart = TaskPlaces::LinkPart;
+using EntryPart = TaskPlaces::EntryPart;
 
 std::string quoted(const std::string& text) {
   return "\"" + text + "\"";
@@ -79,20 +84,10 @@ bool sameFile(std::string_view a, std::string_view b) {
   return a == b || (std::filesystem::equivalent(a, b, error) && !error);
 }
 
-// A place of the task's records; an empty one, which names the file alone,
-// should a reader have left it out.
-template <typename T>
-const T& placeAt(const std::vector<T>& places, size_t index) {
-  static const T missing{};
-  return index < places.size() ? places[index] : missing;
-}
-
-// ---------------------------------------------------------------------------
-// The task as the generator sees it.
-
 struct StepListDeleter {
   void operator()(StepList* list) const { CCodeGenerator::freeStepList(list); }
 };
+using StepListHolder = std::unique_ptr<StepList, StepListDeleter>;
 
 struct Findings {
   std::vector<TaskFinding> list;
@@ -107,27 +102,315 @@ struct Findings {
   }
 };
 
+// ---------------------------------------------------------------------------
+// The request's names as the generator converts them: C identifiers in the
+// user's locale.  A name that already is one, of ASCII letters, digits and
+// '_', converts to itself under a codeset that keeps ASCII, whatever the
+// locale classifies as letters beyond those; every other name of the task
+// is converted once, by the generator's own conversion, all in one small
+// request.
+
+bool isPlainIdentifier(const char16_t* text) {
+  if (text == nullptr || *text == u'\0' || (*text >= u'0' && *text <= u'9'))
+    return false;
+  for (; *text != u'\0'; ++text) {
+    const char16_t c = *text;
+    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                       (c >= u'0' && c <= u'9') || c == u'_';
+    if (!plain)
+      return false;
+  }
+  return true;
+}
+
+class GeneratorNames {
+ public:
+  explicit GeneratorNames(const TaskFile& task) : keepsAscii_(codesetKeepsAscii()) {
+    std::vector<const char16_t*> others;
+    for (const char16_t* name : task.names()) {
+      if (!isPlain(name))
+        others.push_back(name);
+    }
+    convert(others);
+  }
+
+  // The name of `text`, valid while this object lives.
+  const std::string& of(const char16_t* text) {
+    const auto found = converted_.find(text);
+    if (found != converted_.end())
+      return found->second;
+    if (!isPlain(text)) {
+      convert({text});  // a text that is not one of the task's names
+      return converted_[text];
+    }
+    std::string& name = converted_[text];
+    write(text, name);
+    return name;
+  }
+
+  // The name of `text` into `out`, kept nowhere else.
+  void write(const char16_t* text, std::string& out) {
+    if (!isPlain(text)) {
+      out = of(text);
+      return;
+    }
+    out.clear();
+    for (; *text != u'\0'; ++text) {
+      out += static_cast<char>(*text);
+    }
+  }
+
+ private:
+  bool isPlain(const char16_t* text) const { return keepsAscii_ && isPlainIdentifier(text); }
+
+  void convert(const std::vector<const char16_t*>& texts) {
+    if (texts.empty())
+      return;
+    std::vector<CodeGenRequestValue> values;
+    values.reserve(texts.size());
+    for (const char16_t* text : texts) {
+      values.push_back({0, text, nullptr});
+    }
+    CodeGenRequestStep step{
+        0, u"", u"", values.data(), nullptr, static_cast<uint32_t>(values.size()), 0};
+    const CodeGenRequest request{0, &step, nullptr, nullptr, 1, 0, 0};
+    const StepListHolder list(CCodeGenerator::convertRequest(&request));
+    for (size_t i = 0; i < texts.size(); ++i) {
+      converted_[texts[i]] = list->steps[0].values[i].parameterName;
+    }
+  }
+
+  const bool keepsAscii_;
+  std::unordered_map<const char16_t*, std::string> converted_;
+};
+
+// ---------------------------------------------------------------------------
+// What the checks need of a template function, found once for each function
+// that steps name.
+
+struct ParameterFacts {
+  bool isOutput = false;
+  // A value given for it may be worth a warning: it is an output, an array
+  // or an ENUM.
+  bool valueMayWarn = false;
+  // The first parameter equal to this one's name ignoring ASCII case, which
+  // stands for both wherever the generator matches names so.
+  uint32_t sameName = 0;
+  // The parameter that its SIZE_PARAM names, and the last parameter whose
+  // SIZE_PARAM names it; -1 for none.
+  int32_t size = -1;
+  int32_t sizedBy = -1;
+};
+
+struct FunctionFacts {
+  explicit FunctionFacts(TemplateFunction& function) : function(&function) {
+    const std::vector<Parameter*>& list = function.parameters;
+    parameters.resize(list.size());
+    for (size_t p = 0; p < list.size(); ++p) {
+      const Parameter& parameter = *list[p];
+      ParameterFacts& facts = parameters[p];
+      facts.isOutput = parameter.isOutput();
+      std::string enumName;
+      facts.valueMayWarn =
+          parameter.isOutput() || parameter.isArray() || parameter.getEnumName(enumName);
+      facts.sameName = static_cast<uint32_t>(p);
+      for (size_t q = 0; q < p; ++q) {
+        if (equalsIgnoringAsciiCase(list[q]->name, parameter.name)) {
+          facts.sameName = static_cast<uint32_t>(q);
+          break;
+        }
+      }
+    }
+    for (size_t a = 0; a < list.size(); ++a) {
+      std::string sizeName;
+      if (!list[a]->getSizeParamName(sizeName))
+        continue;
+      for (size_t p = 0; p < list.size(); ++p) {
+        if (list[p]->name == sizeName) {
+          parameters[a].size = static_cast<int32_t>(p);
+          parameters[p].sizedBy = static_cast<int32_t>(a);
+          break;
+        }
+      }
+    }
+  }
+
+  TemplateFunction* function;
+  std::vector<ParameterFacts> parameters;
+};
+
+// The parameter that the generator matches with a name: the first whose name
+// equals it ignoring ASCII case.  Steps name the same few parameters again
+// and again, by the same shared texts, so the answers are kept, and each
+// place that asks remembers its last.
+class ParameterLookup {
+ public:
+  struct Recent {
+    const FunctionFacts* function = nullptr;
+    const char16_t* name = nullptr;
+    int32_t parameter = -1;
+  };
+
+  explicit ParameterLookup(GeneratorNames& names) : names_(names) {}
+
+  // The parameter's index, -1 when there is none.
+  [[gnu::always_inline]] int32_t find(const FunctionFacts& function, const char16_t* name,
+                                      Recent& recent) {
+    if (recent.function == &function && recent.name == name) [[likely]]
+      return recent.parameter;
+    return findKept(function, name, recent);
+  }
+
+  int32_t findKept(const FunctionFacts& function, const char16_t* name, Recent& recent) {
+    const auto [entry, isNew] = found_.try_emplace(Key{&function, name}, -1);
+    if (isNew)
+      entry->second = search(function, names_.of(name));
+    recent = {&function, name, entry->second};
+    return entry->second;
+  }
+
+  static int32_t search(const FunctionFacts& function, const std::string& name) {
+    const std::vector<Parameter*>& parameters = function.function->parameters;
+    for (size_t p = 0; p < parameters.size(); ++p) {
+      if (equalsIgnoringAsciiCase(parameters[p]->name, name))
+        return static_cast<int32_t>(p);
+    }
+    return -1;
+  }
+
+ private:
+  struct Key {
+    const FunctionFacts* function;
+    const char16_t* name;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const {
+      return std::hash<const void*>()(key.function) * 31 + std::hash<const void*>()(key.name);
+    }
+  };
+
+  GeneratorNames& names_;
+  std::unordered_map<Key, int32_t, KeyHash> found_;
+};
+
+// The first step's lookup table, read as the generator reads it.
+struct TableFile {
+  std::string path;  // empty when the template's path holds no ".c"
+  std::string unreadable;
+  LookupTable table;
+};
+
+TableFile readTable(const std::string& templatePath) {
+  TableFile file;
+  file.path = CCodeGenerator::lookupTablePath(templatePath);
+  if (!file.path.empty() && FAILED(file.table.readFile(file.path))) {
+    file.unreadable = unreadableReason(file.path);
+    if (file.unreadable.empty())
+      file.unreadable = "it cannot be read";
+  }
+  return file;
+}
+
+// ---------------------------------------------------------------------------
+// The task as the generator sees it.
+
 struct CheckContext {
   CheckContext(const TaskFile& task, Parser& parser)
-      : request(*task.request()),
+      : task(task),
+        request(*task.request()),
         places(task.places()),
         parser(parser),
-        steps(CCodeGenerator::convertRequest(task.request())),
+        names(task),
+        lookup(names),
         templateName(toUtf8(request.steps[0].templatePath)) {}
 
+  const TaskFile& task;
   const CodeGenRequest& request;
   const TaskPlaces& places;
   Parser& parser;
-  // The request converted as the generator converts it: names as C
-  // identifiers in the user's locale.
-  const std::unique_ptr<StepList, StepListDeleter> steps;
-  const std::string templateName;            // the first step's template, for messages
-  std::vector<TemplateFunction*> functions;  // of each step; null when undefined
+  GeneratorNames names;
+  ParameterLookup lookup;
+  const std::string templateName;  // the first step's template, for messages
+  // Of each step; null when the template does not define it.
+  std::vector<const FunctionFacts*> functions;
   Findings findings;
+  // The warnings about configured values, found on the way through the
+  // steps and reported after the errors, if there are none.
+  std::vector<TaskFinding> valueWarnings;
+  // Whether some parameter is passed by a name that nothing gives a value.
+  bool anyUnset = false;
 
-  size_t stepCount() const { return steps->steps.size(); }
-  const StepEntry& step(size_t s) const { return steps->steps[s]; }
-  const TaskPlaces::Step& stepPlaces(size_t s) const { return placeAt(places.steps, s); }
+  size_t stepCount() const { return request.stepCount; }
+  const CodeGenRequestStep& step(size_t s) const { return request.steps[s]; }
+
+  // The facts of the function a step names; null when it is not defined.
+  [[gnu::always_inline]] const FunctionFacts* functionNamed(const char16_t* name) {
+    if (name == recentFunctionName_ && recentFunctionName_ != nullptr) [[likely]]
+      return recentFunction_;
+    return keptFunctionNamed(name);
+  }
+
+  const FunctionFacts* keptFunctionNamed(const char16_t* name) {
+    const auto [entry, isNew] = functionsByName_.try_emplace(name, nullptr);
+    if (isNew) {
+      TemplateFunction* function = nullptr;
+      if (parser.findTemplateFunction(names.of(name), function))
+        entry->second = &factsOf(*function);
+    }
+    recentFunctionName_ = name;
+    recentFunction_ = entry->second;
+    return entry->second;
+  }
+
+  // Whether step s takes its template from the first step's file.
+  bool inFirstTemplate(size_t s) {
+    const char16_t* const path = step(s).templatePath;
+    if (path == step(0).templatePath)
+      return true;
+    const auto [entry, isNew] = sameTemplate_.try_emplace(path, false);
+    if (isNew)
+      entry->second = sameFile(narrow(step(0).templatePath), narrow(path));
+    return entry->second;
+  }
+
+  // The functions that steps name, each once.
+  const std::deque<FunctionFacts>& usedFunctions() const { return facts_; }
+
+  const TableFile& table() {
+    if (!table_)
+      table_ = readTable(narrow(step(0).templatePath));
+    return *table_;
+  }
+
+  // The parameter that a function input or output stands for; null when its
+  // step or parameter does not exist.
+  const Parameter* entryParameter(const CodeGenRequestBinding& entry) {
+    if (entry.step >= stepCount() || functions[entry.step] == nullptr)
+      return nullptr;
+    const FunctionFacts& function = *functions[entry.step];
+    const int32_t p = lookup.find(function, entry.parameterName, recentEntry_);
+    return p < 0 ? nullptr : function.function->parameters[static_cast<size_t>(p)];
+  }
+
+ private:
+  FunctionFacts& factsOf(TemplateFunction& function) {
+    const auto found = factsByFunction_.find(&function);
+    if (found != factsByFunction_.end())
+      return *found->second;
+    FunctionFacts& facts = facts_.emplace_back(function);
+    factsByFunction_.emplace(&function, &facts);
+    return facts;
+  }
+
+  std::deque<FunctionFacts> facts_;
+  std::unordered_map<const TemplateFunction*, FunctionFacts*> factsByFunction_;
+  std::unordered_map<const char16_t*, const FunctionFacts*> functionsByName_;
+  const char16_t* recentFunctionName_ = nullptr;
+  const FunctionFacts* recentFunction_ = nullptr;
+  std::unordered_map<const char16_t*, bool> sameTemplate_;
+  std::optional<TableFile> table_;
+  ParameterLookup::Recent recentEntry_;
 };
 
 std::vector<std::string> parameterNames(const TemplateFunction& function) {
@@ -171,197 +454,8 @@ bool hasFileDirective(const Parser& parser, const char* key, std::string* value 
   return true;
 }
 
-// The step's first configured value for the parameter, which is the one the
-// generator takes.
-const StepValue* firstValue(const StepEntry& step, const std::string& parameterName) {
-  for (const StepValue& value : step.values) {
-    if (equalsIgnoringAsciiCase(value.parameterName, parameterName))
-      return &value;
-  }
-  return nullptr;
-}
-
-bool boundToInput(const std::vector<FunctionBinding>& inputs, size_t stepIndex,
-                  const std::string& parameterName) {
-  for (const FunctionBinding& input : inputs) {
-    if (input.step == stepIndex && equalsIgnoringAsciiCase(input.parameterName, parameterName))
-      return true;
-  }
-  return false;
-}
-
-// The parameter a function input or output stands for; null when its step
-// or parameter does not exist.
-Parameter* entryParameter(const CheckContext& context, const FunctionBinding& entry) {
-  if (entry.step >= context.stepCount() || context.functions[entry.step] == nullptr)
-    return nullptr;
-  return parameterNamed(*context.functions[entry.step], entry.parameterName);
-}
-
-// ---------------------------------------------------------------------------
-// Errors: what the generator would get wrong or fail on.
-
-void checkStepFunction(CheckContext& context, size_t s) {
-  TemplateFunction* function = nullptr;
-  const std::string& name = context.step(s).templateFunction;
-  if (context.parser.findTemplateFunction(name, function)) {
-    context.functions.push_back(function);
-    return;
-  }
-  context.functions.push_back(nullptr);
-  std::vector<std::string> names;
-  for (bool more = context.parser.getFirstTemplateFunction(function); more;
-       more = context.parser.getNextTemplateFunction(function)) {
-    names.push_back(function->getName());
-  }
-  context.findings.error(context.stepPlaces(s).function,
-                         "step " + std::to_string(s) + " names the template function " +
-                             quoted(toUtf8(context.request.steps[s].templateFunction)) +
-                             ", which " + context.templateName + " does not define" +
-                             suggestion(name, names));
-}
-
-void checkValueNames(CheckContext& context, size_t s) {
-  const TemplateFunction& function = *context.functions[s];
-  const std::vector<TaskPlaces::Value>& places = context.stepPlaces(s).values;
-  std::vector<std::pair<const Parameter*, const std::string*>> given;
-  for (size_t i = 0; i < context.step(s).values.size(); ++i) {
-    const std::string& name = context.step(s).values[i].parameterName;
-    const std::string& place = placeAt(places, i).parameter;
-    const Parameter* parameter = parameterNamed(function, name);
-    if (parameter == nullptr) {
-      context.findings.error(
-          place, noSuchParameter(function, s,
-                                 toUtf8(context.request.steps[s].values[i].parameterName), name));
-      continue;
-    }
-    // Each parameter once, with its first place: the list stays as short as
-    // the parameter list however many values repeat.
-    const auto earlier = std::find_if(given.begin(), given.end(),
-                                      [&](const auto& entry) { return entry.first == parameter; });
-    if (earlier != given.end()) {
-      context.findings.error(place, "the parameter " + quoted(parameter->name) +
-                                        " already has a value at " + *earlier->second +
-                                        "; the generator takes the first and ignores this one");
-      continue;
-    }
-    given.emplace_back(parameter, &place);
-  }
-}
-
-void checkLinkParameters(CheckContext& context, size_t s) {
-  const TemplateFunction& function = *context.functions[s];
-  const std::vector<TaskPlaces::Link>& places = context.stepPlaces(s).links;
-  std::vector<std::pair<const Parameter*, const std::string*>> linked;
-  for (size_t j = 0; j < context.step(s).links.size(); ++j) {
-    const std::string& name = context.step(s).links[j].parameterName;
-    const TaskPlaces::Link& place = placeAt(places, j);
-    const Parameter* parameter = parameterNamed(function, name);
-    if (parameter == nullptr) {
-      context.findings.error(
-          place.parameter,
-          noSuchParameter(function, s, toUtf8(context.request.steps[s].links[j].parameterName),
-                          name));
-      continue;
-    }
-    const auto earlier = std::find_if(linked.begin(), linked.end(),
-                                      [&](const auto& entry) { return entry.first == parameter; });
-    if (earlier != linked.end()) {
-      context.findings.error(place.parameter,
-                             "the parameter " + quoted(parameter->name) + " is already linked at " +
-                                 *earlier->second +
-                                 "; the generator takes the first link and ignores this one");
-      continue;
-    }
-    linked.emplace_back(parameter, &place.link);
-  }
-}
-
-void checkLinkSources(CheckContext& context, size_t s) {
-  const std::vector<TaskPlaces::Link>& places = context.stepPlaces(s).links;
-  for (size_t j = 0; j < context.step(s).links.size(); ++j) {
-    const StepLink& link = context.step(s).links[j];
-    const CodeGenRequestLink& written = context.request.steps[s].links[j];
-    const TaskPlaces::Link& place = placeAt(places, j);
-    const auto what = [&] {
-      return "step " + std::to_string(s) + " links " + quoted(toUtf8(written.parameterName)) +
-             " to ";
-    };
-    const char* const unlinked =
-        "; only an earlier step can feed a parameter, and the generator treats it as unlinked";
-    if (link.sourceStep >= context.stepCount()) {
-      context.findings.error(place.fromStep, what() + "step " + std::to_string(link.sourceStep) +
-                                                 ", but " + stepRange(context.stepCount()));
-    } else if (link.sourceStep == s) {
-      context.findings.error(place.fromStep, what() + "itself" + unlinked);
-    } else if (link.sourceStep > s) {
-      context.findings.error(
-          place.fromStep, what() + "the later step " + std::to_string(link.sourceStep) + unlinked);
-    } else if (const TemplateFunction* source = context.functions[link.sourceStep];
-               source != nullptr && parameterNamed(*source, link.sourceName) == nullptr) {
-      context.findings.error(
-          place.from,
-          noSuchParameter(*source, link.sourceStep, toUtf8(written.sourceName), link.sourceName));
-    }
-  }
-}
-
-void checkBindingParameters(CheckContext& context, const CodeGenRequestBinding* written,
-                            const std::vector<FunctionBinding>& entries,
-                            const std::vector<TaskPlaces::Binding>& places) {
-  for (size_t k = 0; k < entries.size(); ++k) {
-    const FunctionBinding& entry = entries[k];
-    // A step index out of range is the generator's to report.
-    if (entry.step >= context.stepCount() || context.functions[entry.step] == nullptr)
-      continue;
-    const TemplateFunction& function = *context.functions[entry.step];
-    if (parameterNamed(function, entry.parameterName) == nullptr) {
-      context.findings.error(placeAt(places, k).parameter,
-                             noSuchParameter(function, entry.step, toUtf8(written[k].parameterName),
-                                             entry.parameterName));
-    }
-  }
-}
-
-void checkStepTemplate(CheckContext& context, size_t s) {
-  const CodeGenRequestStep* const steps = context.request.steps;
-  if (s == 0 || sameFile(context.step(0).templatePath, context.step(s).templatePath))
-    return;
-  context.findings.error(context.stepPlaces(s).templatePath,
-                         "step " + std::to_string(s) + " names the template file " +
-                             toUtf8(steps[s].templatePath) +
-                             ", but the generator takes every step from the first step's "
-                             "template file " +
-                             context.templateName);
-}
-
-void checkErrors(CheckContext& context) {
-  for (size_t s = 0; s < context.stepCount(); ++s) {
-    checkStepTemplate(context, s);
-    checkStepFunction(context, s);
-    if (context.functions[s] != nullptr) {
-      checkValueNames(context, s);
-      checkLinkParameters(context, s);
-    }
-    checkLinkSources(context, s);
-  }
-  checkBindingParameters(context, context.request.inputs, context.steps->inputs,
-                         context.places.inputs);
-  checkBindingParameters(context, context.request.outputs, context.steps->outputs,
-                         context.places.outputs);
-}
-
 // ---------------------------------------------------------------------------
 // Warnings about configured values.
-
-void checkOutValue(CheckContext& context, size_t s, size_t i, const Parameter& parameter) {
-  if (!parameter.isOutput())
-    return;
-  context.findings.warning(placeAt(context.stepPlaces(s).values, i).parameter,
-                           quoted(parameter.name) + " is an OUT parameter of " +
-                               quoted(context.functions[s]->getName()) +
-                               ", so its value has no effect");
-}
 
 // A value's C literal when it is a whole number of at most nine digits.
 std::optional<long> wholeNumber(const std::string& text) {
@@ -380,9 +474,39 @@ std::optional<long> literalNumber(const VARIANT& value) {
   return wholeNumber(literal);
 }
 
+bool boundToInput(CheckContext& context, size_t s, const std::string& parameterName) {
+  for (uint32_t k = 0; k < context.request.inputCount; ++k) {
+    const CodeGenRequestBinding& input = context.request.inputs[k];
+    if (input.step == s &&
+        equalsIgnoringAsciiCase(context.names.of(input.parameterName), parameterName))
+      return true;
+  }
+  return false;
+}
+
+// The step's first configured value for the parameter, which is the one the
+// generator takes.
+const VARIANT* firstValue(CheckContext& context, size_t s, const std::string& parameterName) {
+  const CodeGenRequestStep& step = context.step(s);
+  for (uint32_t i = 0; i < step.valueCount; ++i) {
+    if (equalsIgnoringAsciiCase(context.names.of(step.values[i].parameterName), parameterName))
+      return step.values[i].value;
+  }
+  return nullptr;
+}
+
+void checkOutValue(CheckContext& context, size_t s, size_t i, const Parameter& parameter) {
+  if (!parameter.isOutput())
+    return;
+  context.valueWarnings.push_back({false, context.places.valueParameter(s, i),
+                                   quoted(parameter.name) + " is an OUT parameter of " +
+                                       quoted(context.functions[s]->function->getName()) +
+                                       ", so its value has no effect"});
+}
+
 // The length that an ARRAY_SIZE directive gives the array when it is a
 // number, or names a parameter configured with a number; `how` says which.
-std::optional<long> numericArraySize(const CheckContext& context, size_t s, const Parameter& array,
+std::optional<long> numericArraySize(CheckContext& context, size_t s, const Parameter& array,
                                      std::string& how) {
   Directive* directive = nullptr;
   if (!array.findDirective(DirectiveKey::kArraySize, directive))
@@ -396,12 +520,11 @@ std::optional<long> numericArraySize(const CheckContext& context, size_t s, cons
   if (const std::optional<long> number = wholeNumber(text))
     return number;
   // The directive's identifiers are the template's own names, matched exactly.
-  for (const Parameter* size : context.functions[s]->parameters) {
-    if (size->name != text || boundToInput(context.steps->inputs, s, size->name))
+  for (const Parameter* size : context.functions[s]->function->parameters) {
+    if (size->name != text || boundToInput(context, s, size->name))
       continue;
-    const StepValue* value = firstValue(context.step(s), size->name);
-    const std::optional<long> number =
-        value != nullptr ? literalNumber(*value->value) : std::nullopt;
+    const VARIANT* value = firstValue(context, s, size->name);
+    const std::optional<long> number = value != nullptr ? literalNumber(*value) : std::nullopt;
     if (number)
       how = " (" + quoted(size->name) + " is " + std::to_string(*number) + ")";
     return number;
@@ -427,19 +550,12 @@ void checkArrayLength(CheckContext& context, size_t s, size_t i, const Parameter
   const std::string consequence =
       count < *size ? "so the template reads past the array"
                     : "so the template reads only the first " + std::to_string(*size);
-  context.findings.warning(placeAt(context.stepPlaces(s).values, i).value,
-                           "the array has " + std::to_string(count) + " element" +
-                               (count == 1 ? "" : "s") + ", but ARRAY_SIZE makes " +
-                               quoted(parameter.name) + " " + std::to_string(*size) + " long" +
-                               how + ", " + consequence);
+  context.valueWarnings.push_back({false, context.places.value(s, i),
+                                   "the array has " + std::to_string(count) + " element" +
+                                       (count == 1 ? "" : "s") + ", but ARRAY_SIZE makes " +
+                                       quoted(parameter.name) + " " + std::to_string(*size) +
+                                       " long" + how + ", " + consequence});
 }
-
-// The first step's lookup table, read as the generator reads it.
-struct TableFile {
-  std::string path;  // empty when the template's path holds no ".c"
-  std::string unreadable;
-  LookupTable table;
-};
 
 // Why the generator finds no name for `tag` in the table, with a suggestion;
 // empty when it finds one.
@@ -478,7 +594,7 @@ std::string missingEnumItem(const TableFile& file, const std::string& section,
 }
 
 void checkEnumValue(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
-                    const VARIANT& value, const TableFile& file) {
+                    const VARIANT& value) {
   std::string section;
   if (parameter.isArray() || parameter.isOutput() || hasDirective(parameter, DirectiveKey::kTm) ||
       !parameter.getEnumName(section))
@@ -489,24 +605,287 @@ void checkEnumValue(CheckContext& context, size_t s, size_t i, const Parameter& 
   } catch (const CCodeGenerator::StatusException&) {
     return;  // the generator reports a value it cannot write
   }
-  const std::string problem = missingEnumItem(file, section, parameter.name, tag);
+  const std::string problem = missingEnumItem(context.table(), section, parameter.name, tag);
   if (!problem.empty())
-    context.findings.warning(placeAt(context.stepPlaces(s).values, i).value, problem);
+    context.valueWarnings.push_back({false, context.places.value(s, i), problem});
 }
 
-void checkValues(CheckContext& context, const TableFile& table) {
-  for (size_t s = 0; s < context.stepCount(); ++s) {
-    const TemplateFunction& function = *context.functions[s];
-    for (size_t i = 0; i < context.step(s).values.size(); ++i) {
-      const StepValue& value = context.step(s).values[i];
-      const Parameter* parameter = parameterNamed(function, value.parameterName);
-      if (parameter == nullptr || value.value == nullptr)
-        continue;
-      checkOutValue(context, s, i, *parameter);
-      checkArrayLength(context, s, i, *parameter, *value.value);
-      checkEnumValue(context, s, i, *parameter, *value.value, table);
+void checkValue(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
+                const VARIANT& value) {
+  checkOutValue(context, s, i, parameter);
+  checkArrayLength(context, s, i, parameter, value);
+  checkEnumValue(context, s, i, parameter, value);
+}
+
+// ---------------------------------------------------------------------------
+// Errors: what the generator would get wrong or fail on, found step by step;
+// on the way, what each step gives its parameters.
+
+// A mark per parameter of the step being checked: `step` is that step's
+// number plus one while the mark holds, so that marks need no clearing.
+struct Mark {
+  size_t step = 0;
+  uint32_t index = 0;
+};
+
+struct StepMarks {
+  std::vector<Mark> values;  // the first value of each parameter
+  std::vector<Mark> links;   // the first link
+  std::vector<Mark> inputs;  // a function input stands for it
+
+  void fit(size_t parameterCount) {
+    if (values.size() < parameterCount) {
+      values.resize(parameterCount);
+      links.resize(parameterCount);
+      inputs.resize(parameterCount);
     }
   }
+};
+
+struct StepCheck {
+  CheckContext& context;
+  StepMarks& marks;
+  size_t s;
+  size_t stamp;  // s + 1
+  const CodeGenRequestStep& step;
+  ParameterLookup::Recent& recentValue;
+  ParameterLookup::Recent& recentLink;
+  ParameterLookup::Recent& recentSource;
+};
+
+void checkStepTemplate(CheckContext& context, size_t s) {
+  if (s == 0 || context.inFirstTemplate(s))
+    return;
+  context.findings.error(context.places.stepTemplate(s),
+                         "step " + std::to_string(s) + " names the template file " +
+                             toUtf8(context.step(s).templatePath) +
+                             ", but the generator takes every step from the first step's "
+                             "template file " +
+                             context.templateName);
+}
+
+void checkStepFunction(CheckContext& context, size_t s) {
+  const char16_t* const name = context.step(s).templateFunction;
+  const FunctionFacts* const function = context.functionNamed(name);
+  context.functions.push_back(function);
+  if (function != nullptr)
+    return;
+  std::vector<std::string> names;
+  TemplateFunction* each = nullptr;
+  for (bool more = context.parser.getFirstTemplateFunction(each); more;
+       more = context.parser.getNextTemplateFunction(each)) {
+    names.push_back(each->getName());
+  }
+  context.findings.error(context.places.stepFunction(s),
+                         "step " + std::to_string(s) + " names the template function " +
+                             quoted(toUtf8(name)) + ", which " + context.templateName +
+                             " does not define" + suggestion(context.names.of(name), names));
+}
+
+void checkValueNames(StepCheck& check) {
+  CheckContext& context = check.context;
+  const FunctionFacts& function = *context.functions[check.s];
+  for (uint32_t i = 0; i < check.step.valueCount; ++i) {
+    const CodeGenRequestValue& value = check.step.values[i];
+    const int32_t p = context.lookup.find(function, value.parameterName, check.recentValue);
+    if (p < 0) {
+      context.findings.error(
+          context.places.valueParameter(check.s, i),
+          noSuchParameter(*function.function, check.s, toUtf8(value.parameterName),
+                          context.names.of(value.parameterName)));
+      continue;
+    }
+    const Parameter& parameter = *function.function->parameters[static_cast<size_t>(p)];
+    if (function.parameters[static_cast<size_t>(p)].valueMayWarn && value.value != nullptr)
+      checkValue(context, check.s, i, parameter, *value.value);
+    // Each parameter once, with its first place.
+    Mark& first = check.marks.values[static_cast<size_t>(p)];
+    if (first.step == check.stamp) {
+      context.findings.error(context.places.valueParameter(check.s, i),
+                             "the parameter " + quoted(parameter.name) +
+                                 " already has a value at " +
+                                 context.places.valueParameter(check.s, first.index) +
+                                 "; the generator takes the first and ignores this one");
+      continue;
+    }
+    first = {check.stamp, i};
+  }
+}
+
+void checkLinkParameters(StepCheck& check) {
+  CheckContext& context = check.context;
+  const FunctionFacts& function = *context.functions[check.s];
+  for (uint32_t j = 0; j < check.step.linkCount; ++j) {
+    const CodeGenRequestLink& link = check.step.links[j];
+    const int32_t p = context.lookup.find(function, link.parameterName, check.recentLink);
+    if (p < 0) {
+      context.findings.error(
+          context.places.link(check.s, j, LinkPart::parameter),
+          noSuchParameter(*function.function, check.s, toUtf8(link.parameterName),
+                          context.names.of(link.parameterName)));
+      continue;
+    }
+    Mark& first = check.marks.links[static_cast<size_t>(p)];
+    if (first.step == check.stamp) {
+      const Parameter& parameter = *function.function->parameters[static_cast<size_t>(p)];
+      context.findings.error(context.places.link(check.s, j, LinkPart::parameter),
+                             "the parameter " + quoted(parameter.name) + " is already linked at " +
+                                 context.places.link(check.s, first.index, LinkPart::link) +
+                                 "; the generator takes the first link and ignores this one");
+      continue;
+    }
+    first = {check.stamp, j};
+  }
+}
+
+void checkLinkSources(StepCheck& check) {
+  CheckContext& context = check.context;
+  const size_t s = check.s;
+  for (uint32_t j = 0; j < check.step.linkCount; ++j) {
+    const CodeGenRequestLink& link = check.step.links[j];
+    const auto what = [&] {
+      return "step " + std::to_string(s) + " links " + quoted(toUtf8(link.parameterName)) + " to ";
+    };
+    const char* const unlinked =
+        "; only an earlier step can feed a parameter, and the generator treats it as unlinked";
+    if (link.sourceStep >= context.stepCount()) {
+      context.findings.error(context.places.link(s, j, LinkPart::fromStep),
+                             what() + "step " + std::to_string(link.sourceStep) + ", but " +
+                                 stepRange(context.stepCount()));
+    } else if (link.sourceStep == s) {
+      context.findings.error(context.places.link(s, j, LinkPart::fromStep),
+                             what() + "itself" + unlinked);
+    } else if (link.sourceStep > s) {
+      context.findings.error(
+          context.places.link(s, j, LinkPart::fromStep),
+          what() + "the later step " + std::to_string(link.sourceStep) + unlinked);
+    } else if (const FunctionFacts* source = context.functions[link.sourceStep];
+               source != nullptr &&
+               context.lookup.find(*source, link.sourceName, check.recentSource) < 0) {
+      context.findings.error(
+          context.places.link(s, j, LinkPart::from),
+          noSuchParameter(*source->function, link.sourceStep, toUtf8(link.sourceName),
+                          context.names.of(link.sourceName)));
+    }
+  }
+}
+
+// The parameter of an earlier step that feeds the parameters named like the
+// p-th of this step, through the first link to them; false when none does.
+bool feedingParameter(StepCheck& check, uint32_t p, const FunctionFacts*& source,
+                      int32_t& sourceParameter) {
+  const Mark& first = check.marks.links[p];
+  if (first.step != check.stamp)
+    return false;
+  const CodeGenRequestLink& link = check.step.links[first.index];
+  if (link.sourceStep >= check.s || check.context.functions[link.sourceStep] == nullptr)
+    return false;
+  source = check.context.functions[link.sourceStep];
+  sourceParameter = check.context.lookup.find(*source, link.sourceName, check.recentSource);
+  return sourceParameter >= 0;
+}
+
+// Whether the step passes some parameter by a name that nothing gives a
+// value: no value, no function input, no link from an earlier step, not an
+// output, and not the size of an array fed from one with a size of its own.
+// That name is what the warning shows, and the generator's naming decides
+// it.  `inputs` are the function's inputs that stand for parameters of this
+// step.
+bool passesUnsetParameter(StepCheck& check, std::span<const uint32_t> inputs) {
+  CheckContext& context = check.context;
+  const FunctionFacts& function = *context.functions[check.s];
+  ParameterLookup::Recent recentInput;
+  for (const uint32_t k : inputs) {
+    const int32_t p =
+        context.lookup.find(function, context.request.inputs[k].parameterName, recentInput);
+    if (p >= 0)
+      check.marks.inputs[static_cast<size_t>(p)] = {check.stamp, k};
+  }
+  for (size_t p = 0; p < function.parameters.size(); ++p) {
+    const ParameterFacts& facts = function.parameters[p];
+    const uint32_t named = facts.sameName;
+    const FunctionFacts* source = nullptr;
+    int32_t sourceParameter = -1;
+    if (check.marks.values[named].step == check.stamp ||
+        check.marks.inputs[named].step == check.stamp ||
+        feedingParameter(check, named, source, sourceParameter) || facts.isOutput)
+      continue;
+    if (facts.sizedBy >= 0) {
+      const uint32_t array = function.parameters[static_cast<size_t>(facts.sizedBy)].sameName;
+      if (feedingParameter(check, array, source, sourceParameter) &&
+          source->parameters[static_cast<size_t>(sourceParameter)].size >= 0)
+        continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+void checkBindingParameters(CheckContext& context, const CodeGenRequestBinding* entries,
+                            uint32_t count, bool outputs) {
+  ParameterLookup::Recent recent;
+  for (uint32_t k = 0; k < count; ++k) {
+    const CodeGenRequestBinding& entry = entries[k];
+    // A step index out of range is the generator's to report.
+    if (entry.step >= context.stepCount() || context.functions[entry.step] == nullptr)
+      continue;
+    const FunctionFacts& function = *context.functions[entry.step];
+    if (context.lookup.find(function, entry.parameterName, recent) >= 0)
+      continue;
+    context.findings.error(
+        outputs ? context.places.output(k, EntryPart::parameter)
+                : context.places.input(k, EntryPart::parameter),
+        noSuchParameter(*function.function, entry.step, toUtf8(entry.parameterName),
+                        context.names.of(entry.parameterName)));
+  }
+}
+
+// The errors, step by step, and what the warnings need to know.  `withUnset`
+// asks whether some parameter is passed unset.
+void checkSteps(CheckContext& context, bool withUnset) {
+  // The function's inputs by step, for the parameters they stand for.
+  std::vector<uint32_t> inputsByStep;
+  if (withUnset) {
+    inputsByStep.resize(context.request.inputCount);
+    for (uint32_t k = 0; k < context.request.inputCount; ++k)
+      inputsByStep[k] = k;
+    std::stable_sort(inputsByStep.begin(), inputsByStep.end(), [&](uint32_t a, uint32_t b) {
+      return context.request.inputs[a].step < context.request.inputs[b].step;
+    });
+  }
+  size_t nextInput = 0;
+
+  CCodeGenerator::reserveLarge(context.functions, context.stepCount());
+  StepMarks marks;
+  ParameterLookup::Recent recentValue;
+  ParameterLookup::Recent recentLink;
+  ParameterLookup::Recent recentSource;
+  for (size_t s = 0; s < context.stepCount(); ++s) {
+    checkStepTemplate(context, s);
+    checkStepFunction(context, s);
+    StepCheck check{context,         marks,       s,          s + 1,
+                    context.step(s), recentValue, recentLink, recentSource};
+    const FunctionFacts* const function = context.functions[s];
+    if (function != nullptr) {
+      marks.fit(function->parameters.size());
+      checkValueNames(check);
+      checkLinkParameters(check);
+    }
+    checkLinkSources(check);
+
+    const auto stepOf = [&](size_t n) { return context.request.inputs[inputsByStep[n]].step; };
+    while (nextInput < inputsByStep.size() && stepOf(nextInput) < s)
+      ++nextInput;
+    size_t endInput = nextInput;
+    while (endInput < inputsByStep.size() && stepOf(endInput) == s)
+      ++endInput;
+    if (withUnset && function != nullptr && !context.anyUnset && !context.findings.hasErrors) {
+      context.anyUnset = passesUnsetParameter(
+          check, std::span<const uint32_t>(inputsByStep).subspan(nextInput, endInput - nextInput));
+    }
+  }
+  checkBindingParameters(context, context.request.inputs, context.request.inputCount, false);
+  checkBindingParameters(context, context.request.outputs, context.request.outputCount, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -517,33 +896,78 @@ std::string declaredType(const Parameter& parameter) {
          (parameter.isArray() ? "[]" : "");
 }
 
-void checkInputTypes(CheckContext& context) {
-  const std::vector<FunctionBinding>& inputs = context.steps->inputs;
+void checkInputTypes(CheckContext& context, std::vector<TaskFinding>& out) {
+  const CodeGenRequestBinding* const inputs = context.request.inputs;
   // Each input name's first entry that stands for a parameter: the one the
   // generated function declares it for.
-  std::unordered_map<std::string_view, size_t> firstDeclared;
-  for (size_t k = 0; k < inputs.size(); ++k) {
-    const Parameter* parameter = entryParameter(context, inputs[k]);
+  std::unordered_map<std::string_view, uint32_t> firstDeclared;
+  for (uint32_t k = 0; k < context.request.inputCount; ++k) {
+    const Parameter* parameter = context.entryParameter(inputs[k]);
     if (parameter == nullptr)
       continue;
-    const auto [entry, isFirst] = firstDeclared.emplace(inputs[k].functionParameterName, k);
-    if (!isFirst) {
-      const size_t first = entry->second;
-      const Parameter* declared = entryParameter(context, inputs[first]);
-      if (declaredType(*declared) != declaredType(*parameter)) {
-        context.findings.warning(
-            placeAt(context.places.inputs, k).entry,
-            "the function input " + quoted(inputs[k].functionParameterName) + " is declared as " +
-                declaredType(*declared) + " for " + quoted(declared->name) + " of step " +
-                std::to_string(inputs[first].step) + ", but also feeds " + quoted(parameter->name) +
-                " of step " + std::to_string(inputs[k].step) + ", declared " +
-                declaredType(*parameter));
-      }
+    const std::string& name = context.names.of(inputs[k].functionParameterName);
+    const auto [entry, isFirst] = firstDeclared.emplace(name, k);
+    if (isFirst)
+      continue;
+    const uint32_t first = entry->second;
+    const Parameter* declared = context.entryParameter(inputs[first]);
+    if (declaredType(*declared) != declaredType(*parameter)) {
+      out.push_back({false, context.places.input(k, EntryPart::entry),
+                     "the function input " + quoted(name) + " is declared as " +
+                         declaredType(*declared) + " for " + quoted(declared->name) + " of step " +
+                         std::to_string(inputs[first].step) + ", but also feeds " +
+                         quoted(parameter->name) + " of step " + std::to_string(inputs[k].step) +
+                         ", declared " + declaredType(*parameter)});
     }
   }
 }
 
 // ---------------------------------------------------------------------------
+// The names the generator gives the variables of the generated function,
+// mirrored with its own name registry, and who took each name first.  Only
+// two warnings need them: a parameter passed unset shows the name it is
+// passed by, and an output may be renamed.  The mirror works on the request
+// converted as the generator converts it.
+
+struct MirrorContext {
+  explicit MirrorContext(CheckContext& check)
+      : places(check.places),
+        parser(check.parser),
+        steps(CCodeGenerator::convertRequest(&check.request)) {
+    functions.reserve(check.functions.size());
+    for (const FunctionFacts* function : check.functions)
+      functions.push_back(function->function);
+  }
+
+  const TaskPlaces& places;
+  Parser& parser;
+  const StepListHolder steps;
+  std::vector<TemplateFunction*> functions;  // of each step
+  std::vector<TaskFinding> unset;
+  std::vector<TaskFinding> renamed;
+
+  size_t stepCount() const { return steps->steps.size(); }
+  const StepEntry& step(size_t s) const { return steps->steps[s]; }
+};
+
+// The step's first configured value for the parameter, which is the one the
+// generator takes.
+const StepValue* configuredValue(const StepEntry& step, const std::string& parameterName) {
+  for (const StepValue& value : step.values) {
+    if (equalsIgnoringAsciiCase(value.parameterName, parameterName))
+      return &value;
+  }
+  return nullptr;
+}
+
+// The parameter a function input or output stands for; null when its step
+// or parameter does not exist.
+Parameter* entryParameter(const MirrorContext& context, const FunctionBinding& entry) {
+  if (entry.step >= context.stepCount() || context.functions[entry.step] == nullptr)
+    return nullptr;
+  return parameterNamed(*context.functions[entry.step], entry.parameterName);
+}
+
 // The names the generator gives the variables of the generated function,
 // mirrored with its own name registry, and who took each name first.
 
@@ -639,7 +1063,7 @@ const MirroredBinding* bindingNamed(const MirroredStep& bindings, const std::str
 
 // The parameters, their links to earlier steps and their size parameters,
 // as the generator binds them before it names anything.
-void bindStep(const CheckContext& context, size_t s, const std::vector<MirroredStep>& earlier,
+void bindStep(const MirrorContext& context, size_t s, const std::vector<MirroredStep>& earlier,
               MirroredStep bindings) {
   const StepEntry& step = context.step(s);
   for (size_t p = 0; p < bindings.size(); ++p) {
@@ -674,7 +1098,8 @@ void bindStep(const CheckContext& context, size_t s, const std::vector<MirroredS
 // input names have an entry.
 using InputsOfSteps = std::unordered_map<size_t, std::vector<const MirroredEntry*>>;
 
-InputsOfSteps inputsOfSteps(const CheckContext& context, const std::vector<MirroredEntry>& inputs) {
+InputsOfSteps inputsOfSteps(const MirrorContext& context,
+                            const std::vector<MirroredEntry>& inputs) {
   InputsOfSteps result;
   for (const MirroredEntry& input : inputs) {
     const size_t s = input.binding.step;
@@ -697,11 +1122,11 @@ NameOwner stepVariableOwner(size_t s) {
 
 // Where the generator puts the value of one parameter, naming new variables
 // in the order it does; `input` is the function input it stands for, if any.
-void nameBinding(const CheckContext& context, size_t s, const MirroredEntry* input,
+void nameBinding(const MirrorContext& context, size_t s, const MirroredEntry* input,
                  NameMirror& names, MirroredBinding& binding) {
   const Parameter& parameter = *binding.parameter;
   bool found = false;
-  if (firstValue(context.step(s), parameter.name) != nullptr) {
+  if (configuredValue(context.step(s), parameter.name) != nullptr) {
     found = true;
     if (parameter.isArray() || parameter.isOutput() || hasDirective(parameter, DirectiveKey::kTm))
       binding.variable = names.take(parameter.name, stepVariableOwner(s));
@@ -728,8 +1153,8 @@ void nameBinding(const CheckContext& context, size_t s, const MirroredEntry* inp
   }
 }
 
-void nameStep(const CheckContext& context, size_t s, const InputsOfSteps& inputs, NameMirror& names,
-              MirroredStep& bindings) {
+void nameStep(const MirrorContext& context, size_t s, const InputsOfSteps& inputs,
+              NameMirror& names, MirroredStep& bindings) {
   const auto ofStep = inputs.find(s);
   for (size_t p = 0; p < bindings.size(); ++p) {
     const MirroredEntry* input = ofStep != inputs.end() ? ofStep->second[p] : nullptr;
@@ -745,7 +1170,7 @@ void nameStep(const CheckContext& context, size_t s, const InputsOfSteps& inputs
 
 // The entries with the size entries that AUTO_GEN_ARRAY_SIZE_PARAMS adds:
 // "<name>Size" after the entry of every array with a SIZE_PARAM.
-std::vector<MirroredEntry> withSizeEntries(const CheckContext& context,
+std::vector<MirroredEntry> withSizeEntries(const MirrorContext& context,
                                            const std::vector<FunctionBinding>& entries) {
   std::vector<MirroredEntry> result;
   result.reserve(entries.size());
@@ -828,22 +1253,22 @@ std::unordered_set<std::string> fileLevelNames(Parser& parser) {
   return names;
 }
 
-void checkUnset(CheckContext& context, size_t s, const MirroredStep& bindings,
+void checkUnset(MirrorContext& context, size_t s, const MirroredStep& bindings,
                 const SizeOutputs& sizeOutputs, const std::unordered_set<std::string>& declared) {
   for (const MirroredBinding& binding : bindings) {
     const std::string& name = binding.parameter->name;
     if (!binding.unset || sizeOutputs.contains(s, name) || declared.contains(binding.variable))
       continue;
-    context.findings.warning(context.stepPlaces(s).step,
+    context.unset.push_back({false, context.places.step(s),
                              "the parameter " + quoted(name) + " of " +
                                  quoted(context.functions[s]->getName()) +
                                  " has no value, no link and no function input, so the "
                                  "generated code passes " +
-                                 quoted(binding.variable) + ", which is declared nowhere");
+                                 quoted(binding.variable) + ", which is declared nowhere"});
   }
 }
 
-void checkRenamedOutputs(CheckContext& context, const std::vector<MirroredEntry>& outputs,
+void checkRenamedOutputs(MirrorContext& context, const std::vector<MirroredEntry>& outputs,
                          NameMirror& names) {
   for (const MirroredEntry& output : outputs) {
     if (entryParameter(context, output.binding) == nullptr)
@@ -854,10 +1279,10 @@ void checkRenamedOutputs(CheckContext& context, const std::vector<MirroredEntry>
     // Renamed exactly when some name equal to it ignoring case was taken.
     if (!owner || given == name)
       continue;
-    context.findings.warning(placeAt(context.places.outputs, output.origin).name,
-                             "the output " + quoted(name) + " is called " + quoted(given) +
-                                 " in the generated function, since " + owner->second.text() +
-                                 " took the name " + quoted(owner->first) + " first");
+    context.renamed.push_back({false, context.places.output(output.origin, EntryPart::name),
+                               "the output " + quoted(name) + " is called " + quoted(given) +
+                                   " in the generated function, since " + owner->second.text() +
+                                   " took the name " + quoted(owner->first) + " first"});
   }
 }
 
@@ -869,7 +1294,7 @@ struct MirroredEntries {
   std::vector<MirroredEntry> outputs;
 };
 
-MirroredEntries reserveEntryNames(const CheckContext& context, NameMirror& names) {
+MirroredEntries reserveEntryNames(const MirrorContext& context, NameMirror& names) {
   std::string errorVariable;
   if (hasFileDirective(context.parser, DirectiveKey::kErrorVarName, &errorVariable))
     names.reserve(errorVariable, {NameOwner::Kind::ErrorVariable, 0, {}});
@@ -882,7 +1307,7 @@ MirroredEntries reserveEntryNames(const CheckContext& context, NameMirror& names
   return entries;
 }
 
-void checkStepNames(CheckContext& context, const MirroredEntries& entries, NameMirror& names) {
+void checkStepNames(MirrorContext& context, const MirroredEntries& entries, NameMirror& names) {
   const std::unordered_set<std::string> declared = fileLevelNames(context.parser);
   const InputsOfSteps inputs = inputsOfSteps(context, entries.inputs);
   const SizeOutputs sizeOutputs(entries.outputs);
@@ -907,24 +1332,103 @@ void checkStepNames(CheckContext& context, const MirroredEntries& entries, NameM
   }
 }
 
-TableFile readTable(const std::string& templatePath) {
-  TableFile file;
-  file.path = CCodeGenerator::lookupTablePath(templatePath);
-  if (!file.path.empty() && FAILED(file.table.readFile(file.path))) {
-    file.unreadable = unreadableReason(file.path);
-    if (file.unreadable.empty())
-      file.unreadable = "it cannot be read";
-  }
-  return file;
-}
-
-void checkWarnings(CheckContext& context) {
-  checkValues(context, readTable(std::string(context.step(0).templatePath)));
+void mirrorNames(MirrorContext& context) {
   NameMirror names;
   const MirroredEntries entries = reserveEntryNames(context, names);
   checkStepNames(context, entries, names);
-  checkInputTypes(context);
   checkRenamedOutputs(context, entries.outputs, names);
+}
+
+// ---------------------------------------------------------------------------
+// Whether an output may be renamed, told without the mirror.  The generator
+// names the variables of the steps first: each parameter of a step's
+// function that needs one and each local of an inline template takes its
+// name, or that name followed by digits when a name equal to it ignoring
+// ASCII case is taken, and the error variable and the function's inputs hold
+// theirs from the start.  Each output then takes its name in turn.  So an
+// output can only be renamed when its name, less none or some of its
+// trailing digits, equals ignoring case one of those names, or the name of an
+// earlier output.
+
+std::string folded(std::string_view name) {
+  std::string result(name);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
+class FoldedNames {
+ public:
+  // False when the name was there.
+  bool add(std::string_view name) {
+    if (names_.contains(name))
+      return false;
+    names_.insert(kept_.emplace_back(name));
+    return true;
+  }
+  bool contains(std::string_view name) const { return names_.contains(name); }
+
+ private:
+  std::deque<std::string> kept_;
+  std::unordered_set<std::string_view> names_;
+};
+
+bool outputMayBeRenamed(CheckContext& context) {
+  FoldedNames stepNames;
+  std::string errorVariable;
+  if (hasFileDirective(context.parser, DirectiveKey::kErrorVarName, &errorVariable))
+    stepNames.add(folded(errorVariable));
+  for (uint32_t k = 0; k < context.request.inputCount; ++k)
+    stepNames.add(folded(context.names.of(context.request.inputs[k].functionParameterName)));
+  for (const FunctionFacts& function : context.usedFunctions()) {
+    for (const Parameter* parameter : function.function->parameters)
+      stepNames.add(folded(parameter->name));
+    if (function.function->isInline()) {
+      for (const CCodeGenerator::LocalVarDecl* local : function.function->localVarDecls)
+        stepNames.add(folded(local->name));
+    }
+  }
+
+  FoldedNames outputs;
+  std::string name;
+  for (uint32_t k = 0; k < context.request.outputCount; ++k) {
+    const CodeGenRequestBinding& output = context.request.outputs[k];
+    if (context.entryParameter(output) == nullptr)
+      continue;  // the generator names no variable for it
+    context.names.write(output.functionParameterName, name);
+    name = folded(name);
+    for (size_t length = name.size();; --length) {
+      if (stepNames.contains(std::string_view(name).substr(0, length)))
+        return true;
+      if (length == 0 || name[length - 1] < '0' || name[length - 1] > '9')
+        break;
+    }
+    if (!outputs.add(name))
+      return true;
+  }
+  return false;
+}
+
+void checkWarnings(CheckContext& context, bool addsSizes) {
+  std::vector<TaskFinding>& list = context.findings.list;
+  list.insert(list.end(), std::make_move_iterator(context.valueWarnings.begin()),
+              std::make_move_iterator(context.valueWarnings.end()));
+  std::optional<MirrorContext> mirror;
+  // The size entries that AUTO_GEN_ARRAY_SIZE_PARAMS adds take names too;
+  // the mirror knows them.
+  if (addsSizes || context.anyUnset || outputMayBeRenamed(context)) {
+    mirror.emplace(context);
+    mirrorNames(*mirror);
+    list.insert(list.end(), std::make_move_iterator(mirror->unset.begin()),
+                std::make_move_iterator(mirror->unset.end()));
+  }
+  checkInputTypes(context, list);
+  if (mirror) {
+    list.insert(list.end(), std::make_move_iterator(mirror->renamed.begin()),
+                std::make_move_iterator(mirror->renamed.end()));
+  }
 }
 
 }  // namespace
@@ -936,9 +1440,9 @@ std::vector<TaskFinding> checkTemplateFiles(const TaskFile& task) {
     return {};
   const std::string reason = unreadableReason(narrow(request.steps[0].templatePath));
   if (!reason.empty()) {
-    findings.error(placeAt(task.places().steps, 0).templatePath,
-                   "step 0 names the template file " + toUtf8(request.steps[0].templatePath) +
-                       ", which cannot be read: " + reason);
+    findings.error(task.places().stepTemplate(0), "step 0 names the template file " +
+                                                      toUtf8(request.steps[0].templatePath) +
+                                                      ", which cannot be read: " + reason);
   }
   return std::move(findings.list);
 }
@@ -947,9 +1451,10 @@ std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task, Parser& 
   if (task.request()->stepCount == 0)
     return {};
   CheckContext context(task, parser);
-  checkErrors(context);
+  const bool addsSizes = hasFileDirective(parser, DirectiveKey::kAutoGenArraySizeParams);
+  checkSteps(context, !addsSizes);
   if (!context.findings.hasErrors)
-    checkWarnings(context);
+    checkWarnings(context, addsSizes);
   return std::move(context.findings.list);
 }
 

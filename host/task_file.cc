@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "host/json_place.h"
 #include "host/json_text.h"
 #include "host/task_value.h"
+#include "model/large_buffers.h"
 #include "platform/narrow_text.h"
 
 namespace OrvekHost {
@@ -52,8 +54,10 @@ class Problems {
  public:
   explicit Problems(const std::string& fileName) : fileName_(fileName) {}
 
-  void note(const Rank& rank, const std::string& path, const std::string& message) {
-    noteText(rank, placeMessage(fileName_, path, message));
+  // The path is written only when the problem comes before those so far.
+  void note(const Rank& rank, const JsonPath& path, const std::string& message) {
+    if (!any_ || rank < rank_)
+      noteText(rank, placeMessage(fileName_, path.text(), message));
   }
   void noteText(const Rank& rank, std::string text) {
     if (!any_ || rank < rank_) {
@@ -101,6 +105,37 @@ constexpr std::string_view kBindingMembers[] = {"name", "step", "parameter"};
 enum BindingMember { kBindingName, kBindingStep, kBindingParameter };
 constexpr ObjectForm kBindingForm{kBindingMembers, 0b111};
 
+// Equal texts.  Names are short: up to sixteen bytes they are compared as
+// two words, each of whose loads may overlap the other.
+[[gnu::always_inline]] inline bool sameText(std::string_view a, std::string_view b) {
+  const size_t size = a.size();
+  if (size != b.size())
+    return false;
+  const auto word = [](const char* text, auto type) {
+    decltype(type) bytes;
+    std::memcpy(&bytes, text, sizeof bytes);
+    return bytes;
+  };
+  const char* const x = a.data();
+  const char* const y = b.data();
+  if (size >= 8 && size <= 16) {
+    return word(x, uint64_t{}) == word(y, uint64_t{}) &&
+           word(x + size - 8, uint64_t{}) == word(y + size - 8, uint64_t{});
+  }
+  if (size >= 4 && size < 8) {
+    return word(x, uint32_t{}) == word(y, uint32_t{}) &&
+           word(x + size - 4, uint32_t{}) == word(y + size - 4, uint32_t{});
+  }
+  if (size < 4) {
+    for (size_t i = 0; i < size; ++i) {
+      if (x[i] != y[i])
+        return false;
+    }
+    return true;
+  }
+  return a == b;
+}
+
 // The names of the members of an object of one form: known names by their
 // place in the form, the others as MemberNames.  Either way a name given
 // twice stops the reading.
@@ -108,9 +143,27 @@ class FormMembers {
  public:
   explicit FormMembers(const ObjectForm& form) : form_(form) {}
 
-  void add(std::string_view name) {
+  [[gnu::always_inline]] void add(std::string_view name) {
+    // Files mostly write the members in the form's order: the one after the
+    // last is tried first.
+    const size_t next = current_ + 1;
+    if (next < form_.names.size() && sameText(form_.names[next], name) &&
+        (given_ & 1u << next) == 0) [[likely]] {
+      current_ = next;
+      given_ |= 1u << next;
+      return;
+    }
+    addAny(name);
+  }
+  // Which of the form's members the name just added is: names.size() for
+  // none of them.
+  size_t current() const { return current_; }
+  bool given(size_t k) const { return (given_ & 1u << k) != 0; }
+
+ private:
+  void addAny(std::string_view name) {
     size_t k = 0;
-    while (k < form_.names.size() && form_.names[k] != name) {
+    while (k < form_.names.size() && !sameText(form_.names[k], name)) {
       ++k;
     }
     current_ = k;
@@ -124,27 +177,12 @@ class FormMembers {
       given_ |= 1u << k;
     }
   }
-  // Which of the form's members the name just added is: names.size() for
-  // none of them.
-  size_t current() const { return current_; }
-  bool given(size_t k) const { return (given_ & 1u << k) != 0; }
 
- private:
   const ObjectForm& form_;
-  size_t current_ = 0;
+  size_t current_ = static_cast<size_t>(-1);
   uint32_t given_ = 0;
   std::unique_ptr<MemberNames> others_;  // names outside the form, rare
 };
-
-const std::string kStepsPath = "steps";
-
-std::string joined(const std::string& path, std::string_view suffix) {
-  std::string result;
-  result.reserve(path.size() + suffix.size());
-  result += path;
-  result += suffix;
-  return result;
-}
 
 // ---------------------------------------------------------------------------
 // The text of a task file, followed in memory by the padding the JSON reader
@@ -264,43 +302,41 @@ class TaskFileReader {
 
   // Reads the task object `root`; its problems wait for raise().
   void read(JsonCursor& root) {
-    readObject(
-        root, 1, "", Rank{}, 0, kTaskForm, [&](size_t member, JsonCursor& value, const Rank& rank) {
-          switch (member) {
-            case kTaskName:
-              task_.taskName_ = optionalText(value, 2, rank, "taskName");
-              break;
-            case kFunctionName:
-              task_.functionName_ = optionalText(value, 2, rank, "functionName");
-              break;
-            case kPreamble:
-              task_.preamble_ = optionalText(value, 2, rank, "preamble");
-              break;
-            case kOutput: {
-              const std::optional<std::u16string> output = optionalText(value, 2, rank, "output");
-              if (output && !output->empty())
-                task_.outputPath_ = inTaskFolder(*output);
-              break;
-            }
-            case kSteps:
-              readList(
-                  value, 2, kStepsPath, "", rank, 1,
-                  [&](size_t count) {
-                    task_.steps_.reserve(count);
-                    task_.places_.steps.reserve(count);
-                  },
-                  [&](size_t i, JsonCursor& step, const Rank& stepRank, size_t slot) {
-                    readStep(step, i, stepRank, slot);
-                  });
-              break;
-            case kInputs:
-              readBindings(value, "inputs", rank, task_.inputs_, task_.places_.inputs);
-              break;
-            case kOutputs:
-              readBindings(value, "outputs", rank, task_.outputs_, task_.places_.outputs);
-              break;
-          }
-        });
+    const JsonPath document;
+    readObject(root, 1, document, Rank{}, 0, kTaskForm,
+               [&](size_t member, JsonCursor& value, const Rank& rank) {
+                 const JsonPath path = document.member(kTaskMembers[member]);
+                 switch (member) {
+                   case kTaskName:
+                     task_.taskName_ = optionalText(value, 2, rank, path);
+                     break;
+                   case kFunctionName:
+                     task_.functionName_ = optionalText(value, 2, rank, path);
+                     break;
+                   case kPreamble:
+                     task_.preamble_ = optionalText(value, 2, rank, path);
+                     break;
+                   case kOutput: {
+                     const std::optional<std::u16string> output =
+                         optionalText(value, 2, rank, path);
+                     if (output && !output->empty())
+                       task_.outputPath_ = inTaskFolder(*output);
+                     break;
+                   }
+                   case kSteps:
+                     readList(value, 2, path, rank, 1,
+                              [&](size_t i, JsonCursor& step, const Rank& stepRank, size_t slot) {
+                                readStep(step, i, path.element(i), stepRank, slot);
+                              });
+                     break;
+                   case kInputs:
+                     readBindings(value, path, rank, task_.inputs_);
+                     break;
+                   case kOutputs:
+                     readBindings(value, path, rank, task_.outputs_);
+                     break;
+                 }
+               });
   }
 
   // The first problem, if there is one, as a TaskFileError.
@@ -308,6 +344,10 @@ class TaskFileReader {
 
   // Points the records at one another once every array has its final size.
   void linkRequest() {
+    // Every value record has its VARIANT at the same position.
+    for (size_t i = 0; i < task_.stepValues_.size(); ++i) {
+      task_.stepValues_[i].value = &task_.values_[i];
+    }
     CodeGenRequestValue* values = task_.stepValues_.data();
     CodeGenRequestLink* links = task_.stepLinks_.data();
     for (CodeGenRequestStep& step : task_.steps_) {
@@ -332,7 +372,7 @@ class TaskFileReader {
   // read(k, value, rank) with the rank of its own problems.  `slot` is the
   // level of `rank` that tells this object's checks apart.
   template <typename ReadMember>
-  void readObject(JsonCursor& object, size_t depth, const std::string& path, Rank rank, size_t slot,
+  void readObject(JsonCursor& object, size_t depth, const JsonPath& path, Rank rank, size_t slot,
                   const ObjectForm& form, ReadMember&& read) {
     FormMembers members(form);
     forEachMember(object, depth, members, [&](std::string_view name, JsonCursor& value) {
@@ -340,7 +380,7 @@ class TaskFileReader {
       if (k == form.names.size()) {
         skipValue(value, depth + 1);
         rank[slot] = kUnknownMember;
-        problems_.note(rank, memberPath(path, std::string(name)), unknownMemberMessage(form.names));
+        problems_.note(rank, path.member(name), unknownMemberMessage(form.names));
         return;
       }
       rank[slot] = wrongMember(k);
@@ -356,7 +396,7 @@ class TaskFileReader {
 
   // An entry of a list that must be an object: false, and a problem noted,
   // when it is something else.
-  bool isObject(JsonCursor& value, size_t depth, Rank rank, size_t slot, const std::string& path) {
+  bool isObject(JsonCursor& value, size_t depth, Rank rank, size_t slot, const JsonPath& path) {
     if (kindOf(value) == JsonKind::object)
       return true;
     rank[slot] = kNotAnObject;
@@ -364,29 +404,18 @@ class TaskFileReader {
     return false;
   }
 
-  // Each element of an array, handed to read(i, element, rank, slot) with the
-  // rank of its problems and the level for its own checks.
-  // The list's place is `path` followed by `pathEnd`, written out only for a
-  // message.
+  // Each element of the array at `path`, handed to read(i, element, rank,
+  // slot) with the rank of its problems and the level for its own checks.
   template <typename ReadElement>
-  void readList(JsonCursor& list, size_t depth, const std::string& path, const char* pathEnd,
-                Rank rank, size_t slot, ReadElement&& read) {
-    readList(
-        list, depth, path, pathEnd, rank, slot, [](size_t) {}, read);
-  }
-
-  // The same, telling expect(count) first how many elements there are.
-  template <typename Expect, typename ReadElement>
-  void readList(JsonCursor& list, size_t depth, const std::string& path, const char* pathEnd,
-                Rank rank, size_t slot, Expect&& expect, ReadElement&& read) {
+  void readList(JsonCursor& list, size_t depth, const JsonPath& path, Rank rank, size_t slot,
+                ReadElement&& read) {
     if (kindOf(list) != JsonKind::array) {
       rank[slot] = kNotAList;
-      problems_.note(rank, joined(path, pathEnd),
-                     "expected an array, found " + describe(valueOf(list, depth)));
+      problems_.note(rank, path, "expected an array, found " + describe(valueOf(list, depth)));
       return;
     }
     rank[slot] = kListEntries;
-    forEachElement(list, depth, expect, [&](size_t i, JsonCursor& element) {
+    forEachElement(list, depth, [&](size_t i, JsonCursor& element) {
       Rank elementRank = rank;
       elementRank[slot + 1] = static_cast<uint32_t>(i);
       read(i, element, elementRank, slot + 2);
@@ -395,32 +424,54 @@ class TaskFileReader {
 
   // ----- Members and their types.
 
-  std::optional<std::string_view> stringMember(JsonCursor& value, size_t depth, const Rank& rank,
-                                               const std::string& path) {
-    if (kindOf(value) == JsonKind::string) {
-      const std::string_view text = stringOf(value);
-      // A name, a path or a text with a NUL would be cut short there.
-      if (text.find('\0') != std::string_view::npos) {
-        problems_.note(rank, path,
-                       "the text holds a NUL character (\\u0000), which would cut it short");
-        return std::nullopt;
-      }
-      return text;
+  [[gnu::always_inline]] std::optional<std::string_view> stringMember(JsonCursor& value,
+                                                                      size_t depth,
+                                                                      const Rank& rank,
+                                                                      const JsonPath& path) {
+    if (kindOf(value) == JsonKind::string) [[likely]] {
+      bool escaped = false;
+      const std::string_view text = stringOf(value, &escaped);
+      if (!escaped) [[likely]]
+        return text;
+      return checkedText(text, rank, path);
     }
     problems_.note(rank, path, "expected a string, found " + describe(valueOf(value, depth)));
     return std::nullopt;
   }
 
+  // A name, a path or a text with a NUL would be cut short there.
+  std::optional<std::string_view> checkedText(std::string_view text, const Rank& rank,
+                                              const JsonPath& path) {
+    if (text.find('\0') == std::string_view::npos)
+      return text;
+    problems_.note(rank, path,
+                   "the text holds a NUL character (\\u0000), which would cut it short");
+    return std::nullopt;
+  }
+
   std::optional<std::u16string> optionalText(JsonCursor& value, size_t depth, const Rank& rank,
-                                             const std::string& path) {
+                                             const JsonPath& path) {
     const std::optional<std::string_view> text = stringMember(value, depth, rank, path);
     if (!text)
       return std::nullopt;
     return fromUtf8(*text);
   }
 
-  uint32_t stepIndex(JsonCursor& value, size_t depth, const Rank& rank, const std::string& path) {
-    const JsonValue number = valueOf(value, depth);
+  uint32_t stepIndex(JsonCursor& value, size_t depth, const Rank& rank, const JsonPath& path) {
+    // Most indexes are plain integers, which the parser reads and checks.
+    uint64_t plain = 0;
+    if (value.get_uint64().get(plain) == simdjson::SUCCESS && plain <= UINT32_MAX)
+      return static_cast<uint32_t>(plain);
+    JsonValue number;
+    if (kindOf(value) == JsonKind::number) {
+      const JsonNumberText text = numberTextOf(value);
+      uint64_t index = 0;
+      if (smallUnsigned(text, UINT32_MAX, index))
+        return static_cast<uint32_t>(index);
+      number = numberValue(text);
+    } else {
+      number = valueOf(value, depth);
+    }
     if (number.kind != JsonValue::Kind::unsignedInteger || number.unsignedValue > UINT32_MAX) {
       problems_.note(rank, path,
                      "expected a step index (an integer from 0 to 4294967295), found " +
@@ -430,18 +481,50 @@ class TaskFileReader {
     return static_cast<uint32_t>(number.unsignedValue);
   }
 
-  // A parameter value, read into a VARIANT that the task owns from the start,
-  // so that it is released whatever happens next.
-  VARIANT* readValue(JsonCursor& cursor, size_t depth, const std::string& path, const Rank& rank) {
-    const JsonValue value = valueOf(cursor, depth);
-    VARIANT& variant = task_.values_.emplace_back();
-    VariantInit(&variant);
+  // A parameter value, read into the VARIANT at the position of its record
+  // (the one added next), which the task owns from the start, so that it is
+  // released whatever happens next.
+  [[gnu::always_inline]] void readValue(JsonCursor& cursor, size_t depth, const JsonPath& path,
+                                        const Rank& rank) {
+    VARIANT& variant = newValue();
+    switch (kindOf(cursor)) {
+      case JsonKind::number: {
+        const JsonNumberText number = numberTextOf(cursor);
+        if (readPlainNumber(number, variant)) [[likely]]
+          return;
+        readWholeValue(numberValue(number), path, rank, variant);
+        return;
+      }
+      case JsonKind::string: {
+        const std::string_view text = stringOf(cursor);
+        if (readPlainString(text, variant)) [[likely]]
+          return;
+        JsonValue value;
+        value.kind = JsonValue::Kind::string;
+        value.text = text;
+        readWholeValue(value, path, rank, variant);
+        return;
+      }
+      default:
+        readWholeValue(valueOf(cursor, depth), path, rank, variant);
+        return;
+    }
+  }
+
+  void readWholeValue(const JsonValue& value, const JsonPath& path, const Rank& rank,
+                      VARIANT& variant) {
     try {
       readTaskValue(value, path, fileName_, variant);
     } catch (const TaskFileError& error) {
       problems_.noteText(rank, error.what());
     }
-    return &variant;
+  }
+
+  VARIANT& newValue() {
+    CCodeGenerator::roomForOneMore(task_.values_);
+    VARIANT& variant = task_.values_.emplace_back();
+    VariantInit(&variant);
+    return variant;
   }
 
   // ----- Text that the request keeps.
@@ -463,21 +546,36 @@ class TaskFileReader {
   };
   static constexpr size_t kNameFields = 6;
 
-  const char16_t* name(std::string_view text, NameField field) {
-    Recent& recent = recentNames_[static_cast<size_t>(field)];
-    if (recent.kept != nullptr && recent.text == text)
+  [[gnu::always_inline]] const char16_t* name(std::string_view text, NameField field) {
+    const Recent& recent = recentNames_[static_cast<size_t>(field)];
+    if (recent.kept != nullptr && sameText(recent.text, text)) [[likely]]
       return recent.kept;
+    return keptName(text, field);
+  }
+
+  const char16_t* keptName(std::string_view text, NameField field) {
+    Recent& recent = recentNames_[static_cast<size_t>(field)];
     const auto found = names_.find(text);
-    const char16_t* const kept = found != names_.end()
-                                     ? found->second
-                                     : names_.emplace(text, keep(fromUtf8(text))).first->second;
+    const char16_t* kept = nullptr;
+    if (found != names_.end()) {
+      kept = found->second;
+    } else {
+      kept = names_.emplace(text, keep(fromUtf8(text))).first->second;
+      task_.names_.push_back(kept);
+      // The file's own spelling, for the places of values named by members.
+      task_.places_.fileNames_.emplace(kept, std::string(text));
+    }
     recent = {text, kept};
     return kept;
   }
 
-  const char16_t* templatePath(std::string_view text) {
-    if (recentTemplate_.kept != nullptr && recentTemplate_.text == text)
+  [[gnu::always_inline]] const char16_t* templatePath(std::string_view text) {
+    if (recentTemplate_.kept != nullptr && sameText(recentTemplate_.text, text)) [[likely]]
       return recentTemplate_.kept;
+    return keptTemplatePath(text);
+  }
+
+  const char16_t* keptTemplatePath(std::string_view text) {
     const auto found = templatePaths_.find(text);
     const char16_t* const kept =
         found != templatePaths_.end()
@@ -505,54 +603,47 @@ class TaskFileReader {
 
   // ----- Steps, links, inputs and outputs.
 
-  void readStep(JsonCursor& step, size_t i, Rank rank, size_t slot) {
-    std::string path = "steps";
-    appendElement(path, i);
+  void readStep(JsonCursor& step, size_t i, const JsonPath& path, Rank rank, size_t slot) {
     if (!isObject(step, 3, rank, slot, path))
       return;
-    TaskPlaces::Step places{path, joined(path, ".template"), joined(path, ".function"), {}, {}};
     std::string_view templateText;
     std::string_view function;
     uint32_t valueCount = 0;
     uint32_t linkCount = 0;
     readObject(step, 3, path, rank, slot, kStepForm,
                [&](size_t member, JsonCursor& value, const Rank& memberRank) {
+                 const JsonPath memberPath = path.member(kStepMembers[member]);
                  switch (member) {
                    case kTemplate:
-                     templateText =
-                         stringMember(value, 4, memberRank, places.templatePath).value_or("");
+                     templateText = stringMember(value, 4, memberRank, memberPath).value_or("");
                      break;
                    case kFunction:
-                     function = stringMember(value, 4, memberRank, places.function).value_or("");
+                     function = stringMember(value, 4, memberRank, memberPath).value_or("");
                      break;
                    case kValues:
-                     valueCount = readValues(value, path, memberRank, slot + 1, places.values);
+                     valueCount = readValues(value, i, memberPath, memberRank, slot + 1);
                      break;
                    case kLinks:
-                     linkCount = readLinks(value, path, memberRank, slot + 1, places.links);
+                     linkCount = readLinks(value, memberPath, memberRank, slot + 1);
                      break;
                  }
                });
+    CCodeGenerator::roomForOneMore(task_.steps_);
     task_.steps_.push_back({0, templatePath(templateText), name(function, NameField::stepFunction),
                             nullptr, nullptr, valueCount, linkCount});
-    task_.places_.steps.push_back(std::move(places));
   }
 
   // Either {"name": value, ...} or [{"parameter": name, "value": value}, ...];
   // the order of the file is kept.
-  uint32_t readValues(JsonCursor& values, const std::string& stepPath, Rank rank, size_t slot,
-                      std::vector<TaskPlaces::Value>& places) {
+  uint32_t readValues(JsonCursor& values, size_t stepIndex, const JsonPath& path, Rank rank,
+                      size_t slot) {
     const size_t before = task_.stepValues_.size();
     const JsonKind kind = kindOf(values);
     if (kind == JsonKind::object) {
       rank[slot] = kListEntries;
       size_t j = 0;
       forEachMember(values, 4, [&](std::string_view parameter, JsonCursor& value) {
-        std::string place;
-        place.reserve(stepPath.size() + 8 + parameter.size());
-        place += stepPath;
-        place += ".values";
-        appendMember(place, parameter);
+        const JsonPath place = path.member(parameter);
         Rank valueRank = rank;
         valueRank[slot + 1] = static_cast<uint32_t>(j++);
         if (parameter.find('\0') != std::string_view::npos) {
@@ -560,20 +651,20 @@ class TaskFileReader {
                          "the parameter's name holds a NUL character (\\u0000), which would cut it "
                          "short");
         }
-        VARIANT* const variant = readValue(value, 5, place, valueRank);
-        task_.stepValues_.push_back({0, name(parameter, NameField::valueParameter), variant});
-        places.push_back({place, std::move(place)});
+        readValue(value, 5, place, valueRank);
+        addValue(name(parameter, NameField::valueParameter));
       });
     } else if (kind == JsonKind::array) {
       rank[slot] = kListEntries;
+      task_.places_.valueArraySteps_.push_back(static_cast<uint32_t>(stepIndex));
       forEachElement(values, 4, [&](size_t j, JsonCursor& entry) {
         Rank entryRank = rank;
         entryRank[slot + 1] = static_cast<uint32_t>(j);
-        readValueEntry(entry, stepPath, j, entryRank, slot + 2, places);
+        readValueEntry(entry, path.element(j), entryRank, slot + 2);
       });
     } else {
       rank[slot] = kNotAList;
-      problems_.note(rank, joined(stepPath, ".values"),
+      problems_.note(rank, path,
                      "expected an object of parameter values or an array of {\"parameter\", "
                      "\"value\"} entries, found " +
                          describe(valueOf(values, 4)));
@@ -581,103 +672,95 @@ class TaskFileReader {
     return static_cast<uint32_t>(task_.stepValues_.size() - before);
   }
 
-  void readValueEntry(JsonCursor& entry, const std::string& stepPath, size_t j, const Rank& rank,
-                      size_t slot, std::vector<TaskPlaces::Value>& places) {
-    std::string path = joined(stepPath, ".values");
-    appendElement(path, j);
+  void readValueEntry(JsonCursor& entry, const JsonPath& path, const Rank& rank, size_t slot) {
     if (!isObject(entry, 5, rank, slot, path))
       return;
-    TaskPlaces::Value place{joined(path, ".parameter"), joined(path, ".value")};
     std::string_view parameter;
-    VARIANT* variant = nullptr;
+    bool hasValue = false;
     readObject(entry, 5, path, rank, slot, kValueForm,
                [&](size_t member, JsonCursor& value, const Rank& memberRank) {
+                 const JsonPath memberPath = path.member(kValueMembers[member]);
                  if (member == kValueParameter) {
-                   parameter = stringMember(value, 6, memberRank, place.parameter).value_or("");
+                   parameter = stringMember(value, 6, memberRank, memberPath).value_or("");
                  } else {
-                   variant = readValue(value, 6, place.value, memberRank);
+                   readValue(value, 6, memberPath, memberRank);
+                   hasValue = true;
                  }
                });
-    task_.stepValues_.push_back({0, name(parameter, NameField::valueParameter), variant});
-    places.push_back(std::move(place));
+    if (!hasValue)
+      newValue();  // the entry is refused as missing its value; the records stay in step
+    addValue(name(parameter, NameField::valueParameter));
   }
 
-  uint32_t readLinks(JsonCursor& links, const std::string& stepPath, const Rank& rank, size_t slot,
-                     std::vector<TaskPlaces::Link>& places) {
+  // The record of the value just read into the last VARIANT; linkRequest
+  // points it there.
+  void addValue(const char16_t* parameter) {
+    CCodeGenerator::roomForOneMore(task_.stepValues_);
+    task_.stepValues_.push_back({0, parameter, nullptr});
+  }
+
+  uint32_t readLinks(JsonCursor& links, const JsonPath& path, const Rank& rank, size_t slot) {
     const size_t before = task_.stepLinks_.size();
-    readList(links, 4, stepPath, ".links", rank, slot,
+    readList(links, 4, path, rank, slot,
              [&](size_t j, JsonCursor& link, const Rank& linkRank, size_t linkSlot) {
-               std::string path;
-               path.reserve(stepPath.size() + 16);
-               path += stepPath;
-               path += ".links";
-               appendElement(path, j);
-               if (!isObject(link, 5, linkRank, linkSlot, path))
+               const JsonPath linkPath = path.element(j);
+               if (!isObject(link, 5, linkRank, linkSlot, linkPath))
                  return;
-               TaskPlaces::Link place{"", joined(path, ".parameter"), joined(path, ".fromStep"),
-                                      joined(path, ".from")};
                std::string_view parameter;
                uint32_t fromStep = 0;
                std::string_view from;
-               readObject(
-                   link, 5, path, linkRank, linkSlot, kLinkForm,
-                   [&](size_t member, JsonCursor& value, const Rank& memberRank) {
-                     switch (member) {
-                       case kLinkParameter:
-                         parameter =
-                             stringMember(value, 6, memberRank, place.parameter).value_or("");
-                         break;
-                       case kLinkFromStep:
-                         fromStep = stepIndex(value, 6, memberRank, place.fromStep);
-                         break;
-                       case kLinkFrom:
-                         from = stringMember(value, 6, memberRank, place.from).value_or("");
-                         break;
-                     }
-                   });
+               readObject(link, 5, linkPath, linkRank, linkSlot, kLinkForm,
+                          [&](size_t member, JsonCursor& value, const Rank& memberRank) {
+                            const JsonPath memberPath = linkPath.member(kLinkMembers[member]);
+                            switch (member) {
+                              case kLinkParameter:
+                                parameter =
+                                    stringMember(value, 6, memberRank, memberPath).value_or("");
+                                break;
+                              case kLinkFromStep:
+                                fromStep = stepIndex(value, 6, memberRank, memberPath);
+                                break;
+                              case kLinkFrom:
+                                from = stringMember(value, 6, memberRank, memberPath).value_or("");
+                                break;
+                            }
+                          });
+               CCodeGenerator::roomForOneMore(task_.stepLinks_);
                task_.stepLinks_.push_back({0, name(from, NameField::linkSource), fromStep,
                                            name(parameter, NameField::linkParameter)});
-               place.link = std::move(path);
-               places.push_back(std::move(place));
              });
     return static_cast<uint32_t>(task_.stepLinks_.size() - before);
   }
 
-  void readBindings(JsonCursor& list, const char* key, const Rank& rank,
-                    std::vector<CodeGenRequestBinding>& out,
-                    std::vector<TaskPlaces::Binding>& places) {
-    const std::string listPath = key;
-    readList(list, 2, listPath, "", rank, 1,
+  void readBindings(JsonCursor& list, const JsonPath& path, const Rank& rank,
+                    std::vector<CodeGenRequestBinding>& out) {
+    readList(list, 2, path, rank, 1,
              [&](size_t j, JsonCursor& entry, const Rank& entryRank, size_t slot) {
-               std::string path = listPath;
-               appendElement(path, j);
-               if (!isObject(entry, 3, entryRank, slot, path))
+               const JsonPath entryPath = path.element(j);
+               if (!isObject(entry, 3, entryRank, slot, entryPath))
                  return;
-               TaskPlaces::Binding place{"", joined(path, ".name"), joined(path, ".step"),
-                                         joined(path, ".parameter")};
                std::string_view bindingName;
                uint32_t step = 0;
                std::string_view parameter;
                readObject(
-                   entry, 3, path, entryRank, slot, kBindingForm,
+                   entry, 3, entryPath, entryRank, slot, kBindingForm,
                    [&](size_t member, JsonCursor& value, const Rank& memberRank) {
+                     const JsonPath memberPath = entryPath.member(kBindingMembers[member]);
                      switch (member) {
                        case kBindingName:
-                         bindingName = stringMember(value, 4, memberRank, place.name).value_or("");
+                         bindingName = stringMember(value, 4, memberRank, memberPath).value_or("");
                          break;
                        case kBindingStep:
-                         step = stepIndex(value, 4, memberRank, place.step);
+                         step = stepIndex(value, 4, memberRank, memberPath);
                          break;
                        case kBindingParameter:
-                         parameter =
-                             stringMember(value, 4, memberRank, place.parameter).value_or("");
+                         parameter = stringMember(value, 4, memberRank, memberPath).value_or("");
                          break;
                      }
                    });
+               CCodeGenerator::roomForOneMore(out);
                out.push_back({0, name(bindingName, NameField::bindingName),
                               name(parameter, NameField::boundParameter), step});
-               place.entry = std::move(path);
-               places.push_back(std::move(place));
              });
   }
 
@@ -694,10 +777,120 @@ class TaskFileReader {
 };
 
 // ---------------------------------------------------------------------------
+// Places, written when asked for.
+
+namespace {
+
+std::string stepPath(size_t s) {
+  std::string path = "steps";
+  appendElement(path, s);
+  return path;
+}
+
+const char* linkPartName(TaskPlaces::LinkPart part) {
+  switch (part) {
+    case TaskPlaces::LinkPart::link:
+      return "";
+    case TaskPlaces::LinkPart::parameter:
+      return ".parameter";
+    case TaskPlaces::LinkPart::fromStep:
+      return ".fromStep";
+    case TaskPlaces::LinkPart::from:
+      return ".from";
+  }
+  return "";
+}
+
+std::string entryPath(const char* list, size_t k, TaskPlaces::EntryPart part) {
+  std::string path = list;
+  appendElement(path, k);
+  switch (part) {
+    case TaskPlaces::EntryPart::entry:
+      break;
+    case TaskPlaces::EntryPart::name:
+      path += ".name";
+      break;
+    case TaskPlaces::EntryPart::step:
+      path += ".step";
+      break;
+    case TaskPlaces::EntryPart::parameter:
+      path += ".parameter";
+      break;
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string TaskPlaces::step(size_t s) const {
+  return stepPath(s);
+}
+
+std::string TaskPlaces::stepTemplate(size_t s) const {
+  return stepPath(s) + ".template";
+}
+
+std::string TaskPlaces::stepFunction(size_t s) const {
+  return stepPath(s) + ".function";
+}
+
+std::string TaskPlaces::valuePlace(size_t s, size_t i, const char* member) const {
+  std::string path = stepPath(s) + ".values";
+  if (std::binary_search(valueArraySteps_.begin(), valueArraySteps_.end(), s)) {
+    appendElement(path, i);
+    path += '.';
+    path += member;
+    return path;
+  }
+  if (s < request_.stepCount && i < request_.steps[s].valueCount) {
+    const auto name = fileNames_.find(request_.steps[s].values[i].parameterName);
+    if (name != fileNames_.end())
+      appendMember(path, name->second);
+  }
+  return path;
+}
+
+std::string TaskPlaces::valueParameter(size_t s, size_t i) const {
+  return valuePlace(s, i, "parameter");
+}
+
+std::string TaskPlaces::value(size_t s, size_t i) const {
+  return valuePlace(s, i, "value");
+}
+
+std::string TaskPlaces::link(size_t s, size_t j, LinkPart part) const {
+  std::string path = stepPath(s) + ".links";
+  appendElement(path, j);
+  path += linkPartName(part);
+  return path;
+}
+
+std::string TaskPlaces::input(size_t k, EntryPart part) const {
+  return entryPath("inputs", k, part);
+}
+
+std::string TaskPlaces::output(size_t k, EntryPart part) const {
+  return entryPath("outputs", k, part);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Values whose destruction releases nothing: the scalars that hold no
+// pointer.  Most values of a task are such, and are not cleared one by one.
+bool releasesNothing(const VARIANT& value) {
+  const VARTYPE type = value.vt;
+  return type <= VT_DATE || type == VT_ERROR || type == VT_BOOL || type == VT_DECIMAL ||
+         (type >= VT_I1 && type <= VT_UINT);
+}
+
+}  // namespace
 
 TaskFile::~TaskFile() {
   for (VARIANT& value : values_) {
-    VariantClear(&value);
+    if (!releasesNothing(value))
+      VariantClear(&value);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/variant.h"
@@ -26,43 +27,45 @@ class TaskFileError : public std::runtime_error {
 };
 
 // Where the records of a task's request stand in its file, as JSON paths
-// ("steps[0].values.gain"), in the order of the request's records, so that
-// messages about a record can name its place.  A plain record that the
-// reader fills as it goes.
-struct TaskPlaces {
-  struct Value {
-    // The parameter's name and its value: both "steps[0].values.gain" in the
-    // object form, "steps[0].values[1].parameter" and
-    // "steps[0].values[1].value" in the array form.
-    std::string parameter;
-    std::string value;
-    bool operator==(const Value&) const = default;
-  };
-  struct Link {
-    std::string link;  // "steps[1].links[0]"
-    std::string parameter;
-    std::string fromStep;
-    std::string from;
-    bool operator==(const Link&) const = default;
-  };
-  struct Step {
-    std::string step;  // "steps[0]"
-    std::string templatePath;
-    std::string function;
-    std::vector<Value> values;
-    std::vector<Link> links;
-  };
-  struct Binding {
-    std::string entry;  // "inputs[0]"
-    std::string name;
-    std::string step;
-    std::string parameter;
-    bool operator==(const Binding&) const = default;
-  };
+// ("steps[0].values.gain"), for messages about a record.  The paths are
+// written only when asked for: a step's place and those of its values, links
+// and members follow from the record's position in the request, so the
+// reader keeps only what the request does not tell, which is whether a
+// step's values are an object or an array, and the names as the file
+// writes them.
+class TaskPlaces {
+ public:
+  enum class LinkPart { link, parameter, fromStep, from };
+  enum class EntryPart { entry, name, step, parameter };
 
-  std::vector<Step> steps;
-  std::vector<Binding> inputs;
-  std::vector<Binding> outputs;
+  // "steps[0]", "steps[0].template", "steps[0].function".
+  std::string step(size_t s) const;
+  std::string stepTemplate(size_t s) const;
+  std::string stepFunction(size_t s) const;
+  // The parameter's name and the value of the i-th value of step s: both
+  // "steps[0].values.gain" in the object form, "steps[0].values[1].parameter"
+  // and "steps[0].values[1].value" in the array form.
+  std::string valueParameter(size_t s, size_t i) const;
+  std::string value(size_t s, size_t i) const;
+  // "steps[1].links[0]", "steps[1].links[0].parameter", ...
+  std::string link(size_t s, size_t j, LinkPart part) const;
+  // "inputs[0]", "inputs[0].name", ... and the same for the outputs.
+  std::string input(size_t k, EntryPart part) const;
+  std::string output(size_t k, EntryPart part) const;
+
+ private:
+  friend class TaskFile;
+  friend class TaskFileReader;
+  explicit TaskPlaces(const CodeGenRequest& request) : request_(request) {}
+
+  std::string valuePlace(size_t s, size_t i, const char* member) const;
+
+  const CodeGenRequest& request_;
+  // The steps whose values are an array of entries, in ascending order.
+  std::vector<uint32_t> valueArraySteps_;
+  // The names of the request's records as the file writes them, by the text
+  // the request shares.
+  std::unordered_map<const char16_t*, std::string> fileNames_;
 };
 
 class TaskFile {
@@ -90,10 +93,14 @@ class TaskFile {
   const std::optional<std::u16string>& outputPath() const { return outputPath_; }
   // The places of the request's records in the file.
   const TaskPlaces& places() const { return places_; }
+  // The names that the request's records point at (functions, parameters,
+  // inputs and outputs), each text once: records naming the same text share
+  // it.
+  const std::vector<const char16_t*>& names() const { return names_; }
 
  private:
   friend class TaskFileReader;
-  TaskFile() = default;
+  TaskFile() : places_(request_) {}
 
   // Reads the task in `text`, which is followed in memory by the padding
   // that the JSON reader needs (host/json_text.h).
@@ -106,17 +113,19 @@ class TaskFile {
   std::optional<std::u16string> functionName_;
   std::optional<std::u16string> preamble_;
   std::optional<std::u16string> outputPath_;
-  TaskPlaces places_;
 
   std::deque<std::u16string> strings_;
-  std::deque<VARIANT> values_;  // each cleared by the destructor
-  // The values and links of all steps, each step's in one run.
+  std::vector<const char16_t*> names_;
+  // The values and links of all steps, each step's in one run; the value
+  // records' VARIANTs at the same positions, cleared by the destructor.
   std::vector<CodeGenRequestValue> stepValues_;
+  std::vector<VARIANT> values_;
   std::vector<CodeGenRequestLink> stepLinks_;
   std::vector<CodeGenRequestStep> steps_;
   std::vector<CodeGenRequestBinding> inputs_;
   std::vector<CodeGenRequestBinding> outputs_;
   CodeGenRequest request_{};
+  TaskPlaces places_;
 };
 
 }  // namespace OrvekHost

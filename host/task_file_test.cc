@@ -102,31 +102,30 @@ TEST(TaskFileTest, EveryRecordHasItsPlace) {
     "outputs": [{"name": "n", "step": 1, "parameter": "count"}]
   })",
                                                             "task.json");
-  using Value = OrvekHost::TaskPlaces::Value;
-  using Link = OrvekHost::TaskPlaces::Link;
-  using Binding = OrvekHost::TaskPlaces::Binding;
+  using LinkPart = OrvekHost::TaskPlaces::LinkPart;
+  using EntryPart = OrvekHost::TaskPlaces::EntryPart;
   const OrvekHost::TaskPlaces& places = task->places();
-  ASSERT_EQ(places.steps.size(), 2u);
-  const OrvekHost::TaskPlaces::Step& open = places.steps[0];
-  EXPECT_EQ(open.step, "steps[0]");
-  EXPECT_EQ(open.templatePath, "steps[0].template");
-  EXPECT_EQ(open.function, "steps[0].function");
-  ASSERT_EQ(open.values.size(), 2u);
-  EXPECT_EQ(open.values[0], (Value{"steps[0].values.zeta", "steps[0].values.zeta"}));
-  EXPECT_EQ(open.values[1],
-            (Value{"steps[0].values[\"sample rate\"]", "steps[0].values[\"sample rate\"]"}));
-  EXPECT_TRUE(open.links.empty());
+  EXPECT_EQ(places.step(0), "steps[0]");
+  EXPECT_EQ(places.stepTemplate(0), "steps[0].template");
+  EXPECT_EQ(places.stepFunction(0), "steps[0].function");
+  EXPECT_EQ(places.valueParameter(0, 0), "steps[0].values.zeta");
+  EXPECT_EQ(places.value(0, 0), "steps[0].values.zeta");
+  EXPECT_EQ(places.valueParameter(0, 1), "steps[0].values[\"sample rate\"]");
+  EXPECT_EQ(places.value(0, 1), "steps[0].values[\"sample rate\"]");
 
-  const OrvekHost::TaskPlaces::Step& read = places.steps[1];
-  ASSERT_EQ(read.values.size(), 1u);
-  EXPECT_EQ(read.values[0], (Value{"steps[1].values[0].parameter", "steps[1].values[0].value"}));
-  ASSERT_EQ(read.links.size(), 1u);
-  EXPECT_EQ(read.links[0], (Link{"steps[1].links[0]", "steps[1].links[0].parameter",
-                                 "steps[1].links[0].fromStep", "steps[1].links[0].from"}));
-  EXPECT_EQ(places.inputs, (std::vector<Binding>{{"inputs[0]", "inputs[0].name", "inputs[0].step",
-                                                  "inputs[0].parameter"}}));
-  EXPECT_EQ(places.outputs, (std::vector<Binding>{{"outputs[0]", "outputs[0].name",
-                                                   "outputs[0].step", "outputs[0].parameter"}}));
+  EXPECT_EQ(places.valueParameter(1, 0), "steps[1].values[0].parameter");
+  EXPECT_EQ(places.value(1, 0), "steps[1].values[0].value");
+  EXPECT_EQ(places.link(1, 0, LinkPart::link), "steps[1].links[0]");
+  EXPECT_EQ(places.link(1, 0, LinkPart::parameter), "steps[1].links[0].parameter");
+  EXPECT_EQ(places.link(1, 0, LinkPart::fromStep), "steps[1].links[0].fromStep");
+  EXPECT_EQ(places.link(1, 0, LinkPart::from), "steps[1].links[0].from");
+  const EntryPart parts[] = {EntryPart::entry, EntryPart::name, EntryPart::step,
+                             EntryPart::parameter};
+  const char* const suffixes[] = {"", ".name", ".step", ".parameter"};
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(places.input(0, parts[k]), std::string("inputs[0]") + suffixes[k]);
+    EXPECT_EQ(places.output(0, parts[k]), std::string("outputs[0]") + suffixes[k]);
+  }
 }
 
 TEST(TaskFileTest, AbsentFieldsStayAbsent) {
@@ -461,7 +460,6 @@ TEST(TaskFileTest, ManyStepsAndMembersKeepTheirOrder) {
   const std::unique_ptr<TaskFile> task = TaskFile::fromText(text, "task.json");
   const CodeGenRequest& request = *task->request();
   ASSERT_EQ(request.stepCount, 300u);
-  ASSERT_EQ(task->places().steps.size(), 300u);
   for (uint32_t i = 0; i < request.stepCount; ++i) {
     SCOPED_TRACE(i);
     const CodeGenRequestStep& step = request.steps[i];
@@ -471,7 +469,7 @@ TEST(TaskFileTest, ManyStepsAndMembersKeepTheirOrder) {
     EXPECT_EQ(describe(*step.values[1].value), "I4 " + std::to_string(-static_cast<int>(i)));
     ASSERT_EQ(step.linkCount, 1u);
     EXPECT_EQ(step.links[0].sourceStep, i);
-    EXPECT_EQ(task->places().steps[i].links[0].fromStep,
+    EXPECT_EQ(task->places().link(i, 0, OrvekHost::TaskPlaces::LinkPart::fromStep),
               "steps[" + std::to_string(i) + "].links[0].fromStep");
   }
 

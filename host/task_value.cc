@@ -25,36 +25,9 @@ bool integerWithin(const JsonValue& value, int64_t low, uint64_t high) {
   return number >= low && (number < 0 || static_cast<uint64_t>(number) <= high);
 }
 
-// A place inside the value being read, written out only for a message:
-// reading a valid value builds no text.
-class Place {
- public:
-  explicit Place(const std::string& path) : path_(&path) {}
-
-  Place element(size_t index) const { return Place(this, index, nullptr); }
-  Place member(const char* key) const { return Place(this, 0, key); }
-
-  std::string text() const {
-    if (parent_ == nullptr)
-      return *path_;
-    std::string path = parent_->text();
-    if (key_ != nullptr) {
-      appendMember(path, key_);
-    } else {
-      appendElement(path, index_);
-    }
-    return path;
-  }
-
- private:
-  Place(const Place* parent, size_t index, const char* key)
-      : parent_(parent), index_(index), key_(key) {}
-
-  const std::string* path_ = nullptr;
-  const Place* parent_ = nullptr;
-  size_t index_ = 0;
-  const char* key_ = nullptr;
-};
+// A place inside the value being read: a JsonPath, written out only for a
+// message, so that reading a valid value builds no text.
+using Place = JsonPath;
 
 std::string elementCount(size_t count) {
   return std::to_string(count) + (count == 1 ? " element" : " elements");
@@ -743,9 +716,31 @@ class ValueReader : private JsonPlaceChecks {
 
 }  // namespace
 
-void readTaskValue(const JsonValue& value, const std::string& path, const std::string& fileName,
+bool readPlainNumber(const JsonNumberText& number, VARIANT& out) {
+  if (number.integer) {
+    int32_t value = 0;
+    if (!smallSigned(number, value))
+      return false;
+    out.vt = VT_I4;
+    out.lVal = value;
+    return true;
+  }
+  out.dblVal = realOf(number);
+  out.vt = VT_R8;
+  return true;
+}
+
+bool readPlainString(std::string_view text, VARIANT& out) {
+  if (text.find('\0') != std::string_view::npos)
+    return false;
+  out.bstrVal = newBstr(text);
+  out.vt = VT_BSTR;
+  return true;
+}
+
+void readTaskValue(const JsonValue& value, const JsonPath& path, const std::string& fileName,
                    VARIANT& out) {
-  ValueReader(fileName).readValue(value, Place(path), out);
+  ValueReader(fileName).readValue(value, path, out);
 }
 
 }  // namespace OrvekHost
