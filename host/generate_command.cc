@@ -4,16 +4,22 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/file_replacement.h"
 #include "host/command_line.h"
+#include "host/dependency_file.h"
 #include "host/error_sink.h"
+#include "host/generated_check.h"
 #include "host/host_options.h"
+#include "host/memory_code_target.h"
 #include "host/module_host.h"
 #include "host/task_check.h"
 #include "host/task_file.h"
@@ -83,6 +89,46 @@ bool hasControllingTerminal() {
   return true;
 }
 
+// Writes the rule that names the files the generation read, replacing the
+// dependency file whole; false, after saying why, when it cannot.
+bool writeDependencyFile(const std::string& path, const std::string& source,
+                         const std::string& header, const GenerateSettings& settings,
+                         const TaskFile& task) {
+  std::string templatePath;
+  utf16ToNarrow(task.request()->steps[0].templatePath, templatePath);
+  std::string problem;
+  try {
+    const std::string rule =
+        dependencyRule({source, header}, generationInputs(settings.taskPath, templatePath));
+    const int error = CCodeGenerator::replaceFileContents(path, rule);
+    if (error == 0)
+      return true;
+    problem = std::strerror(error);
+  } catch (const DependencyFileError& failure) {
+    problem = failure.what();
+  }
+  std::cerr << "orvek-codegen: error: cannot write the dependency file '" << path
+            << "': " << problem << std::endl;
+  return false;
+}
+
+// --check after the generation: the texts as the files would get them,
+// compared with the files.
+int reportCheck(const GenerateSettings& settings, const std::u16string& outputPath,
+                const MemoryCodeTarget& target) {
+  std::string source;
+  std::string header;
+  writtenFiles(outputPath, source, header);
+  const CheckOutcome outcome =
+      checkGeneratedFiles({{source, fileBytes(target.source(), settings.bareLineFeeds)},
+                           {header, fileBytes(target.header(), settings.bareLineFeeds)}},
+                          settings.diff, std::cout, std::cerr);
+  if (outcome != CheckOutcome::kUpToDate)
+    return kExitGenerationFailed;
+  std::cout << "up to date: " << source << " and " << header << std::endl;
+  return kExitSuccess;
+}
+
 }  // namespace
 
 int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
@@ -108,16 +154,27 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
 
   const TaskNames names{task->taskName(), task->functionName(), task->preamble()};
   const std::u16string outputPath = outputPathFor(settings, *task);
+  if (settings.check && outputPath.empty()) {
+    std::cerr << "orvek-codegen: error: --check needs the path of the files: give -o PATH or "
+                 "the task's \"output\""
+              << std::endl;
+    return kExitUsageError;
+  }
   ComPtr<IUnknown> options;
   HostOptions* fileOptions = nullptr;
   StreamCodeTarget* codeTarget = nullptr;
+  MemoryCodeTarget* checkTarget = nullptr;
   if (settings.toStandardOutput) {
     codeTarget = StreamCodeTarget::create(names, stdout, options);
+  } else if (settings.check) {
+    checkTarget = MemoryCodeTarget::create(names, options);
   } else {
     fileOptions = HostOptions::create(names, outputPath, settings.bareLineFeeds, options);
   }
-  const auto reportedCause = [codeTarget, fileOptions]() -> const std::string& {
-    return codeTarget != nullptr ? codeTarget->failureCause() : fileOptions->failureCause();
+  const auto reportedCause = [codeTarget, checkTarget, fileOptions]() -> const std::string& {
+    if (codeTarget != nullptr)
+      return codeTarget->failureCause();
+    return checkTarget != nullptr ? checkTarget->failureCause() : fileOptions->failureCause();
   };
 
   ComPtr<IhbwErrorSink> sinkHolder;
@@ -141,7 +198,7 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   if (status != S_OK) {
     // Without a path and without a terminal nobody was asked; say how to
     // give a path.  A user who declined at the prompt knows why.
-    if (codeTarget == nullptr && outputPath.empty() && !hasControllingTerminal()) {
+    if (fileOptions != nullptr && outputPath.empty() && !hasControllingTerminal()) {
       std::cerr << "orvek-codegen: error: cancelled: no output path and no terminal to ask for "
                    "one; give -o PATH or the task's \"output\""
                 << std::endl;
@@ -161,6 +218,8 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     std::cout << "nothing generated: the task has no steps" << std::endl;
     return kExitSuccess;
   }
+  if (checkTarget != nullptr)
+    return reportCheck(settings, outputPath, *checkTarget);
   const std::optional<std::u16string>& storedPath = fileOptions->storedOutputPath();
   std::string source;
   std::string header;
@@ -171,6 +230,9 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     utf16ToNarrow(std::u16string_view(*storedPath), stored);
     std::cout << "stored " << stored << " as the task's output path" << std::endl;
   }
+  if (settings.dependencyFileGiven &&
+      !writeDependencyFile(settings.dependencyFilePath, source, header, settings, *task))
+    return kExitGenerationFailed;
   return kExitSuccess;
 }
 
@@ -189,26 +251,49 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
                        "Source file to write (\".c\" is added when missing); the header goes "
                        "beside it")
           ->type_name("PATH");
-  command
-      ->add_flag("--stdout", settings->toStandardOutput,
-                 "Print the source and then the header instead of writing files")
-      ->excludes(output);
+  CLI::Option* toStandardOutput =
+      command->add_flag("--stdout", settings->toStandardOutput,
+                        "Print the source and then the header instead of writing files");
+  toStandardOutput->excludes(output);
   command->add_flag("--lf", settings->bareLineFeeds,
                     "Write files with bare line feeds instead of CR LF");
   command->add_flag("--example", settings->example,
                     "Generate with the module's \"Orvek Example Code\" generator instead of "
                     "\"Orvek Code\"");
+  CLI::Option* check =
+      command
+          ->add_flag("--check", settings->check,
+                     "Write nothing: compare what would be written with the files and name each "
+                     "one that would change")
+          ->excludes(toStandardOutput);
+  command
+      ->add_flag("--diff", settings->diff,
+                 "With --check, show how each file would change as a unified diff")
+      ->needs(check);
+  CLI::Option* dependencyFile =
+      command
+          ->add_option("--depfile", settings->dependencyFilePath,
+                       "Also write a Make rule to PATH: both files depend on the task file, the "
+                       "template and its lookup table")
+          ->type_name("PATH");
+  dependencyFile->excludes(toStandardOutput)->excludes(check);
   command->footer(
       "--output is relative to the working directory. Without it the files go to the task's\n"
       "\"output\", relative to the task file's folder; without either, the program asks on\n"
       "the terminal.\n"
       "Before generating, the task is checked against its template: mistakes are errors,\n"
       "likely mistakes are warnings, both named by their place in the task file.\n"
-      "Exit status: 0 generated, 1 generation failed or cancelled or the module cannot be\n"
-      "loaded, 2 usage error or a task file that cannot be read, is not a valid task or does\n"
-      "not fit its template.");
-  command->callback([&action, &modulePath, settings, output] {
+      "--check compares with the files in the line ends they would get and prints\n"
+      "\"would change: PATH\" for each file that differs or is missing.\n"
+      "--depfile writes \"SOURCE HEADER: TASK TEMPLATE TABLE\" in the form of compilers' -MD;\n"
+      "a table that does not exist is replaced by its folder.\n"
+      "Exit status: 0 generated (with --check: both files up to date), 1 generation failed\n"
+      "or cancelled or the module cannot be loaded (with --check: a file would change),\n"
+      "2 usage error or a task file that cannot be read, is not a valid task or does not\n"
+      "fit its template.");
+  command->callback([&action, &modulePath, settings, output, dependencyFile] {
     settings->outputGiven = output->count() > 0;
+    settings->dependencyFileGiven = dependencyFile->count() > 0;
     action = [&modulePath, settings] {
       return runWithModule(
           modulePath, [settings](const ModuleHost& host) { return runGenerate(*settings, host); });

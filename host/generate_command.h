@@ -12,9 +12,9 @@ class App;
 
 namespace OrvekHost {
 
-// Exit status when the generation failed or the user cancelled it; success
-// and usage errors (which include unusable task files) keep the program's
-// statuses 0 and 2.
+// Exit status when the generation failed or the user cancelled it, and of
+// --check when a file would change; success and usage errors (which include
+// unusable task files) keep the program's statuses 0 and 2.
 constexpr int kExitGenerationFailed = 1;
 
 struct GenerateSettings {
@@ -24,13 +24,22 @@ struct GenerateSettings {
   bool toStandardOutput = false;
   bool bareLineFeeds = false;
   bool example = false;  // use "Orvek Example Code"
+  // --depfile: after writing the files, write a Make rule naming what they
+  // were generated from (host/dependency_file.h) to this path.
+  bool dependencyFileGiven = false;
+  std::string dependencyFilePath;
+  // --check: generate in memory and compare with the files, writing nothing;
+  // --diff shows how they differ.
+  bool check = false;
+  bool diff = false;
 };
 
 class ModuleHost;
 
 // Checks the task against its template, then runs one generation through
-// the module's generator and reports it: on success where the files went,
-// on failure the cause and what the error sink received on standard error.
+// the module's generator and reports it: on success where the files went
+// (or, with --check, which files would change), on failure the cause and
+// what the error sink received on standard error.
 int runGenerate(const GenerateSettings& settings, const ModuleHost& host);
 
 // Adds the command to the program; `action` is set to run it when the

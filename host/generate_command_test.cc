@@ -407,4 +407,267 @@ TEST(GenerateCommandTest, HelpShowsHowToCallIt) {
             "Usage: orvek-codegen generate [OPTIONS] TASK");
 }
 
+// The rule of --depfile, whole: both files depend on the task, its template
+// and the template's table, or the table's folder while there is none, each
+// path as typed or as the task names it, escaped for Make.
+TEST(GenerateCommandTest, DependencyFileNamesTheTaskTheTemplateAndTheTable) {
+  const std::string inputs = "in $x #1";
+  const std::string escapedInputs = "in\\ $$x\\ \\#1";
+  struct Case {
+    std::string description;
+    bool withTable;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"with a table", true,
+       "out\\ dir/x.c out\\ dir/x.h: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " +
+           escapedInputs + "/t.lut\n"},
+      {"without a table", false,
+       "out\\ dir/x.c out\\ dir/x.h: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " +
+           escapedInputs + "\n"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.description);
+    const ScratchFolder folder;
+    std::filesystem::create_directory(folder.file(inputs));
+    std::filesystem::create_directory(folder.file("out dir"));
+    std::filesystem::copy_file(taskPath("scale.c"), folder.file(inputs + "/t.c"));
+    if (testCase.withTable)
+      folder.write(inputs + "/t.lut", "[gain]\nbig = 1000\n");
+    folder.write(inputs + "/task.json",
+                 R"({"steps": [{"template": "t.c", "function": "Scale",
+                                "values": {"gain": 2, "input": 1}}]})");
+    const CodegenRun run = runCodegen(
+        {"generate", inputs + "/task.json", "-o", "out dir/x.c", "--depfile", "out dir/x.d"},
+        folder.path());
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "wrote out dir/x.c and out dir/x.h\n");
+    EXPECT_EQ(readBytes(folder.file("out dir/x.d")), testCase.expected);
+    EXPECT_TRUE(fileExists(folder.file("out dir/x.c")));
+  }
+}
+
+TEST(GenerateCommandTest, ADependencyFileThatCannotBeWrittenFailsTheRun) {
+  const ScratchFolder folder;
+  const CodegenRun run = runCodegen({"generate", taskPath("chain.json"), "-o", folder.file("x.c"),
+                                     "--depfile", folder.file("missing/x.d")});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "orvek-codegen: error: cannot write the dependency file '" +
+                         folder.file("missing/x.d") + "': No such file or directory\n");
+  // The code itself was generated.
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"x.c", "x.h"}));
+}
+
+// What a folder holds, with each file's bytes and modification time.
+std::string snapshot(const std::string& folder) {
+  std::string listing;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    listing += entry.path().filename().string() + " " +
+               std::to_string(entry.last_write_time().time_since_epoch().count()) + "\n";
+    if (entry.is_regular_file())
+      listing += readBytes(entry.path().string()) + "\n";
+  }
+  return listing;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end + 1 - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// --check generates in memory and compares with the files in the line ends
+// they would get; whatever it finds, the folder stays exactly as it was.
+TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
+  const CodegenRun texts = runCodegen({"generate", taskPath("chain.json"), "--stdout"});
+  ASSERT_EQ(texts.exitStatus, 0);
+  const size_t headerStart = texts.out.find("// Built for the bench.", 1);
+  ASSERT_NE(headerStart, std::string::npos);
+  const std::string source = texts.out.substr(0, headerStart);
+  const std::string header = texts.out.substr(headerStart);
+  const std::vector<std::string> sourceLines = linesOf(withCrLf(source));
+  const size_t n = sourceLines.size();
+  ASSERT_GT(n, 3u);
+
+  const ScratchFolder folder;
+  const std::string sourcePath = folder.file("chain.c");
+  const std::string headerPath = folder.file("chain.h");
+  struct Case {
+    std::string description;
+    std::vector<std::string> options;
+    std::optional<std::string> sourceOnDisk;  // none: missing
+    std::optional<std::string> headerOnDisk;
+    int expectedStatus;
+    std::string expectedOut;
+    std::string expectedErr;
+  };
+  const Case cases[] = {
+      {"identical",
+       {},
+       withCrLf(source),
+       withCrLf(header),
+       0,
+       "up to date: " + sourcePath + " and " + headerPath + "\n",
+       ""},
+      {"identical with bare line feeds",
+       {"--lf"},
+       source,
+       header,
+       0,
+       "up to date: " + sourcePath + " and " + headerPath + "\n",
+       ""},
+      {"bare line feeds where CR LF would be written",
+       {},
+       source,
+       header,
+       1,
+       "would change: " + sourcePath + " (line ends only)\nwould change: " + headerPath +
+           " (line ends only)\n",
+       ""},
+      {"a changed source",
+       {},
+       withCrLf(source) + "// edited\r\n",
+       withCrLf(header),
+       1,
+       "would change: " + sourcePath + "\n",
+       ""},
+      {"a changed source with a diff",
+       {"--diff"},
+       withCrLf(source) + "// edited\r\n",
+       withCrLf(header),
+       1,
+       "would change: " + sourcePath + "\n--- " + sourcePath + "\t(on disk)\n+++ " + sourcePath +
+           "\t(generated)\n@@ -" + std::to_string(n - 2) + ",4 +" + std::to_string(n - 2) +
+           ",3 @@\n " + sourceLines[n - 3] + " " + sourceLines[n - 2] + " " + sourceLines[n - 1] +
+           "-// edited\r\n",
+       ""},
+      {"a missing header",
+       {},
+       withCrLf(source),
+       std::nullopt,
+       1,
+       "would change: " + headerPath + " (missing)\n",
+       ""},
+      {"both missing, with diffs",
+       {"--diff", "--lf"},
+       std::nullopt,
+       std::nullopt,
+       1,
+       "would change: " + sourcePath + " (missing)\n--- /dev/null\n+++ " + sourcePath +
+           "\t(generated)\n@@ -0,0 +1," + std::to_string(n) + " @@\n" +
+           [&source] {
+             std::string added;
+             for (const std::string& line : linesOf(source))
+               added += "+" + line;
+             return added;
+           }() +
+           "would change: " + headerPath + " (missing)\n--- /dev/null\n+++ " + headerPath +
+           "\t(generated)\n@@ -0,0 +1," + std::to_string(linesOf(header).size()) + " @@\n" +
+           [&header] {
+             std::string added;
+             for (const std::string& line : linesOf(header))
+               added += "+" + line;
+             return added;
+           }(),
+       ""},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.description);
+    std::filesystem::remove(sourcePath);
+    std::filesystem::remove(headerPath);
+    if (testCase.sourceOnDisk)
+      folder.write("chain.c", *testCase.sourceOnDisk);
+    if (testCase.headerOnDisk)
+      folder.write("chain.h", *testCase.headerOnDisk);
+    const std::string before = snapshot(folder.path());
+    std::vector<std::string> arguments = {"generate", taskPath("chain.json"), "-o", sourcePath,
+                                          "--check"};
+    arguments.insert(arguments.end(), testCase.options.begin(), testCase.options.end());
+    const CodegenRun run = runCodegen(arguments);
+    EXPECT_EQ(run.exitStatus, testCase.expectedStatus);
+    EXPECT_EQ(run.out, testCase.expectedOut);
+    EXPECT_EQ(run.err, testCase.expectedErr);
+    EXPECT_EQ(snapshot(folder.path()), before);
+  }
+}
+
+TEST(GenerateCommandTest, CheckFailsLikeGenerateAndOnFilesItCannotRead) {
+  const ScratchFolder folder;
+  std::filesystem::create_directory(folder.file("chain.c"));
+  struct Case {
+    std::string task;
+    std::vector<std::string> output;
+    int expectedStatus;
+    std::string expectedOut;
+    std::string expectedErr;
+  };
+  const Case cases[] = {
+      // The header is still compared.
+      {"chain.json",
+       {"-o", folder.file("chain.c")},
+       1,
+       "would change: " + folder.file("chain.h") + " (missing)\n",
+       "orvek-codegen: error: cannot read '" + folder.file("chain.c") + "': Is a directory\n"},
+      {"no_label.json",
+       {"-o", folder.file("x.c")},
+       1,
+       "",
+       "orvek-codegen: error: the template has no ERROR_LABEL directive, which generation "
+       "needs\n" +
+           kGenericNote},
+      // Nobody is asked for a path: the check needs one.
+      {"chain.json",
+       {},
+       2,
+       "",
+       "orvek-codegen: error: --check needs the path of the files: give -o PATH or the task's "
+       "\"output\"\n"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.task + testing::PrintToString(testCase.output));
+    const std::string before = snapshot(folder.path());
+    std::vector<std::string> arguments = {"generate", taskPath(testCase.task), "--check"};
+    arguments.insert(arguments.end(), testCase.output.begin(), testCase.output.end());
+    const CodegenRun run = runCodegen(arguments, folder.path());
+    EXPECT_EQ(run.exitStatus, testCase.expectedStatus);
+    EXPECT_EQ(run.out, testCase.expectedOut);
+    EXPECT_EQ(run.err, testCase.expectedErr);
+    EXPECT_EQ(snapshot(folder.path()), before);
+  }
+}
+
+// Options that ask for no files leave nothing to compare or depend on.
+TEST(GenerateCommandTest, CheckAndDepfileRefuseWhatTheyCannotMeanTogether) {
+  const ScratchFolder folder;
+  const std::string task = taskPath("chain.json");
+  const std::string output = folder.file("x.c");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expectedError;
+  };
+  const Case cases[] = {
+      {{"generate", task, "--check", "--stdout"}, "--stdout excludes --check"},
+      {{"generate", task, "-o", output, "--depfile", folder.file("x.d"), "--check"},
+       "--check excludes --depfile"},
+      {{"generate", task, "--stdout", "--depfile", folder.file("x.d")},
+       "--stdout excludes --depfile"},
+      {{"generate", task, "-o", output, "--diff"}, "--diff requires --check"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testing::PrintToString(testCase.arguments));
+    const CodegenRun run = runCodegen(testCase.arguments);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, "orvek-codegen: error: " + testCase.expectedError +
+                           "; try 'orvek-codegen generate --help'\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(folder.names().empty());
+  }
+}
+
 }  // namespace
