@@ -73,7 +73,15 @@ ModuleLocation locateModule(const std::string& commandLinePath) {
   const char* fromEnvironment = std::getenv(kModuleEnvironmentVariable);
   if (fromEnvironment != nullptr && *fromEnvironment != '\0')
     return {fromEnvironment, std::string("named by $") + kModuleEnvironmentVariable};
-  return {programFolder() + "/" + kModuleFileName, "beside the program"};
+  // An installed program is in PREFIX/bin and the module in
+  // PREFIX/lib/orvek-codegen; the build puts them side by side.
+  const std::string folder = programFolder();
+  const std::string beside = folder + "/" + kModuleFileName;
+  const std::string installed =
+      folder.substr(0, folder.rfind('/')) + "/lib/orvek-codegen/" + kModuleFileName;
+  if (access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0)
+    return {installed, "installed with the program"};
+  return {beside, "beside the program"};
 }
 
 // ----- LoadedModule

@@ -37,12 +37,16 @@ class ModuleError : public std::runtime_error {
 // Where the module was looked for and who said so.
 struct ModuleLocation {
   std::string path;
-  std::string origin;  // "named by --module", "named by $ORVEK_MODULE", "beside the program"
+  // "named by --module", "named by $ORVEK_MODULE", "beside the program",
+  // "installed with the program"
+  std::string origin;
 };
 
 // The module named by `commandLinePath` (the --module option) when it is not
 // empty, else by $ORVEK_MODULE when that is set and not empty, else
-// OrvekCodeGen.hbw in the folder of the running program.
+// OrvekCodeGen.hbw in the folder of the running program, or, when there is
+// none there, in lib/orvek-codegen/ beside that folder, where it is
+// installed.
 ModuleLocation locateModule(const std::string& commandLinePath);
 
 // The module's six exports.  VxGetModuleInfo and VxSetGvClassCreator are the

@@ -1,0 +1,89 @@
+# The CMake package of orvek-codegen, installed in PREFIX/lib/cmake/OrvekCodeGen.
+#
+#   find_package(OrvekCodeGen REQUIRED)
+#   orvek_generate(TASK acquire.json OUTPUT acquire.c)
+#   add_executable(app main.c ${CMAKE_CURRENT_BINARY_DIR}/acquire.c)
+#
+# gives the imported program OrvekCodeGen::orvek-codegen, the path of the
+# plug-in module in OrvekCodeGen_MODULE, and the function orvek_generate.
+# Every path is found from this file's own place, so a moved installation
+# still works.
+
+if(CMAKE_VERSION VERSION_LESS 3.20)
+  set(${CMAKE_FIND_PACKAGE_NAME}_FOUND FALSE)
+  set(${CMAKE_FIND_PACKAGE_NAME}_NOT_FOUND_MESSAGE
+      "OrvekCodeGen needs CMake 3.20 or later for the dependency files of its custom commands")
+  return()
+endif()
+
+# find_package gives this file a policy scope of its own; the function below
+# keeps the settings made here.  CMP0116 (3.20) has Ninja read the
+# dependency file's absolute paths.
+cmake_policy(VERSION 3.20...3.28)
+
+get_filename_component(_orvek_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+set(OrvekCodeGen_MODULE "${_orvek_prefix}/lib/orvek-codegen/OrvekCodeGen.hbw")
+
+if(NOT TARGET OrvekCodeGen::orvek-codegen)
+  add_executable(OrvekCodeGen::orvek-codegen IMPORTED)
+  # orvek_generate, which may be called where this file's variables are not
+  # seen, finds the module through the program.
+  set_target_properties(OrvekCodeGen::orvek-codegen PROPERTIES
+    IMPORTED_LOCATION "${_orvek_prefix}/bin/orvek-codegen"
+    ORVEK_MODULE "${OrvekCodeGen_MODULE}")
+endif()
+
+foreach(_orvek_file "${_orvek_prefix}/bin/orvek-codegen" "${OrvekCodeGen_MODULE}")
+  if(NOT EXISTS "${_orvek_file}")
+    set(${CMAKE_FIND_PACKAGE_NAME}_FOUND FALSE)
+    set(${CMAKE_FIND_PACKAGE_NAME}_NOT_FOUND_MESSAGE
+        "the installation in ${_orvek_prefix} has no ${_orvek_file}")
+  endif()
+endforeach()
+unset(_orvek_file)
+unset(_orvek_prefix)
+
+# orvek_generate(TASK <file> OUTPUT <file.c> [LF] [DEPENDS <file>...])
+#
+# Adds the custom command that generates OUTPUT and the header beside it
+# (OUTPUT with ".h" for ".c") from the task file TASK.  TASK is relative to
+# the current source folder, OUTPUT to the current binary folder.  The code
+# is generated again when the task file, its template or the template's
+# lookup table changes (read from the dependency file the program writes),
+# when the program or its module changes, and when a DEPENDS file changes.
+# LF writes bare line feeds instead of CR LF.  List OUTPUT among a target's
+# sources, and the folder of OUTPUT among its include folders for the header.
+function(orvek_generate)
+  cmake_parse_arguments(PARSE_ARGV 0 _orvek "LF" "TASK;OUTPUT" "DEPENDS")
+  if(_orvek_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "orvek_generate: unexpected arguments: ${_orvek_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT _orvek_TASK OR NOT _orvek_OUTPUT)
+    message(FATAL_ERROR "orvek_generate: give TASK <task file> and OUTPUT <source file>.c")
+  endif()
+  cmake_path(ABSOLUTE_PATH _orvek_TASK BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
+             OUTPUT_VARIABLE task)
+  cmake_path(ABSOLUTE_PATH _orvek_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
+             OUTPUT_VARIABLE source)
+  if(NOT source MATCHES "\\.c$")
+    message(FATAL_ERROR "orvek_generate: OUTPUT must name the source file, ending in .c: "
+                        "${_orvek_OUTPUT}")
+  endif()
+  string(REGEX REPLACE "\\.c$" "" stem "${source}")
+  set(header "${stem}.h")
+  set(depfile "${stem}.d")
+  set(lineEnds)
+  if(_orvek_LF)
+    set(lineEnds --lf)
+  endif()
+  cmake_path(GET task FILENAME taskName)
+  get_target_property(module OrvekCodeGen::orvek-codegen ORVEK_MODULE)
+  add_custom_command(
+    OUTPUT "${source}" "${header}"
+    COMMAND OrvekCodeGen::orvek-codegen generate "${task}" -o "${source}" --depfile "${depfile}"
+            ${lineEnds}
+    DEPENDS "${task}" OrvekCodeGen::orvek-codegen "${module}" ${_orvek_DEPENDS}
+    DEPFILE "${depfile}"
+    COMMENT "Generating C code from ${taskName}"
+    VERBATIM)
+endfunction()

@@ -1,0 +1,158 @@
+// The bash completion in tools/completion/orvek-codegen.bash offers exactly
+// the commands and options that the program's help lists, the values that
+// --format accepts, and file names where a file is expected.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testsupport/program_help.h"
+#include "testsupport/program_run.h"
+
+namespace {
+
+using orvek_testing::ProgramHelp;
+using orvek_testing::ScratchFolder;
+using Words = std::vector<std::string>;
+
+// What the completion offers for the command line `words`, the last one
+// being the word under the cursor, run in `folder`; sorted.
+Words completions(const Words& words, const std::string& folder) {
+  std::string script = "source \"$0\" && cd \"$1\" && COMP_WORDS=(";
+  for (const std::string& word : words)
+    script += " '" + word + "'";
+  script += ") && COMP_CWORD=" + std::to_string(words.size() - 1) +
+            " && _orvek_codegen && printf '%s\\n' \"${COMPREPLY[@]}\"";
+  const orvek_testing::ProgramRun run = orvek_testing::runProgram(
+      "/bin/bash",
+      {"-c", script, std::string(ORVEK_SOURCE_DIR) + "/tools/completion/orvek-codegen.bash",
+       folder});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  Words offered;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty())
+      offered.push_back(line);
+  }
+  std::sort(offered.begin(), offered.end());
+  return offered;
+}
+
+Words sorted(Words words) {
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return words;
+}
+
+// The options of a command's help that take a value, with the value's name
+// ("--format" gives "FORMAT").
+std::map<std::string, std::string> valueNames(const std::string& help) {
+  std::map<std::string, std::string> names;
+  const std::regex entry(R"(^  (-[^ ]+) ([A-Z]+)\b)");
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch found;
+    if (!std::regex_search(line, found, entry))
+      continue;
+    std::istringstream options(found[1].str());
+    for (std::string option; std::getline(options, option, ',');)
+      names[option] = found[2];
+  }
+  return names;
+}
+
+// The formats a command accepts, as its refusal of another one lists them:
+// "unknown format 'x' (use text, gcc or json)".
+Words acceptedFormats(const std::string& command) {
+  orvek_testing::RunOptions options;
+  options.withoutModuleVariable = true;
+  const orvek_testing::ProgramRun run =
+      orvek_testing::runProgram(ORVEK_CODEGEN_PATH, {command, "--format=x", "t.c"}, options);
+  std::smatch found;
+  if (!std::regex_search(run.err, found, std::regex(R"(\(use ([a-z, ]+)\))"))) {
+    ADD_FAILURE() << run.err;
+    return {};
+  }
+  const std::string list = std::regex_replace(found[1].str(), std::regex(", | or "), " ");
+  Words formats;
+  std::istringstream words(list);
+  for (std::string word; words >> word;)
+    formats.push_back(word);
+  return sorted(formats);
+}
+
+class BashCompletionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty());
+    for (const std::string name : {"step.c", "task.json", "OrvekCodeGen.hbw", "notes.txt"})
+      folder_.write(name, "");
+    std::filesystem::create_directory(folder_.file("sub"));
+    help_ = orvek_testing::readProgramHelp();
+    ASSERT_FALSE(help_.commands.empty());
+  }
+
+  Words complete(const Words& words) const {
+    Words line = {"orvek-codegen"};
+    line.insert(line.end(), words.begin(), words.end());
+    return completions(line, folder_.path());
+  }
+
+  ScratchFolder folder_;
+  ProgramHelp help_;
+};
+
+TEST_F(BashCompletionTest, OffersTheCommandsAndOptionsOfTheHelp) {
+  EXPECT_EQ(complete({""}), help_.commands);
+  EXPECT_EQ(complete({"-"}), help_.options);
+  EXPECT_EQ(complete({"gen"}), sorted({"generate", "generators"}));
+  for (const std::string& command : help_.commands) {
+    SCOPED_TRACE(command);
+    // --module may follow the command's arguments.
+    Words expected = help_.commandOptions.at(command);
+    expected.push_back("--module");
+    EXPECT_EQ(complete({command, "-"}), sorted(expected));
+    EXPECT_EQ(complete({"--module", "m.hbw", command, "-"}), sorted(expected));
+  }
+}
+
+TEST_F(BashCompletionTest, OffersTheValuesOfEveryOptionThatTakesOne) {
+  const Words anyFile = {"OrvekCodeGen.hbw", "notes.txt", "step.c", "sub", "task.json"};
+  EXPECT_EQ(complete({"--module", ""}), sorted({"OrvekCodeGen.hbw", "sub"}));
+  for (const std::string& command : help_.commands) {
+    const std::map<std::string, std::string> values =
+        valueNames(orvek_testing::helpText({command, "--help"}));
+    for (const auto& [option, valueName] : values) {
+      SCOPED_TRACE(command + " " + option + " " + valueName);
+      if (valueName == "FORMAT") {
+        const Words formats = acceptedFormats(command);
+        EXPECT_EQ(complete({command, option, ""}), formats);
+        EXPECT_EQ(complete({command, option, "=", ""}), formats);
+        EXPECT_EQ(complete({command, option, "=", formats.back().substr(0, 1)}),
+                  Words{formats.back()});
+      } else {
+        EXPECT_TRUE(valueName == "PATH" || valueName == "FILE") << "a value of a new kind";
+        EXPECT_EQ(complete({command, "task.json", option, ""}), anyFile);
+      }
+    }
+  }
+}
+
+TEST_F(BashCompletionTest, OffersTemplatesAndTaskFilesWhereTheCommandsReadThem) {
+  const Words templates = {"step.c", "sub"};
+  const Words tasks = {"sub", "task.json"};
+  EXPECT_EQ(complete({"check", ""}), templates);
+  EXPECT_EQ(complete({"check", "step.c", ""}), templates);  // several templates
+  EXPECT_EQ(complete({"dump", ""}), templates);
+  EXPECT_EQ(complete({"generate", ""}), tasks);
+  EXPECT_EQ(complete({"graph", ""}), tasks);
+  EXPECT_EQ(complete({"generators", ""}), Words{});
+  EXPECT_EQ(complete({"check", "s"}), templates);
+  EXPECT_EQ(complete({"generate", "--lf", "t"}), Words{"task.json"});
+}
+
+}  // namespace
