@@ -152,6 +152,12 @@ const Mistake kMistakes[] = {
      R"([{"op": "replace", "path": "/steps/0/template", "value": "folder"}])", 2,
      error("steps[0].template",
            "step 0 names the template file folder, which cannot be read: Is a directory")},
+    {"a misspelt value whose name is quoted in its place", "control.json",
+     R"([{"op": "move", "from": "/steps/0/values/tolerance", "path": "/steps/0/values/tol\"erence"}])",
+     2,
+     error("steps[0].values[\"tol\\\"erence\"]",
+           "the template function \"CtlSettle\" of step 0 has no parameter \"tol\"erence\"; did "
+           "you mean \"tolerance\"?")},
     {"every error in one run", "control.json",
      R"([{"op": "replace", "path": "/steps/1/values/0/parameter", "value": "wieghts"},
          {"op": "replace", "path": "/outputs/1/parameter", "value": "scaeld"}])",
@@ -213,6 +219,41 @@ const Mistake kMistakes[] = {
      warning("outputs[0].name",
              "the output \"settledAt\" is called \"settledAt1\" in the generated function, since a "
              "variable of step 0 took the name \"settledAt\" first")},
+    // The next three give every parameter a value: the generator's naming is
+    // then mirrored only when an output may be renamed.
+    {"an output named like a numbered step variable", "control.json",
+     R"([{"op": "add", "path": "/steps/-", "value": {"template": "control.c", "function": "CtlSettle", "values": {"tolerance": 1, "readings": [1], "count": 1, "mode": "fast"}}},
+         {"op": "replace", "path": "/outputs/1/name", "value": "SettledAt1"},
+         {"op": "add", "path": "/steps/2/values", "value": {"ctlGain": 2, "CTL_PERIOD": 1}}])",
+     0,
+     warning("outputs[1].name",
+             "the output \"SettledAt1\" is called \"settledAt11\" in the generated function, "
+             "since a variable of step 3 took the name \"settledAt1\" first")},
+    {"an output named like a function input", "control.json",
+     R"([{"op": "replace", "path": "/outputs/0/name", "value": "Offset"},
+         {"op": "add", "path": "/steps/2/values", "value": {"ctlGain": 2, "CTL_PERIOD": 1}}])",
+     0,
+     warning("outputs[0].name",
+             "the output \"Offset\" is called \"offset1\" in the generated function, since the "
+             "function input \"offset\" took the name \"offset\" first")},
+    {"an output named like an earlier output", "control.json",
+     R"([{"op": "replace", "path": "/outputs/1/name", "value": "SETTLED"},
+         {"op": "add", "path": "/steps/2/values", "value": {"ctlGain": 2, "CTL_PERIOD": 1}}])",
+     0,
+     warning("outputs[1].name",
+             "the output \"SETTLED\" is called \"settled1\" in the generated function, since the "
+             "output \"settled\" took the name \"settled\" first")},
+    {"parameters without value in two steps", "control.json",
+     R"([{"op": "remove", "path": "/steps/0/values/tolerance"},
+         {"op": "add", "path": "/steps/-", "value": {"template": "control.c", "function": "CtlSettle", "values": {"readings": [1], "count": 1, "mode": "fast"}}}])",
+     0,
+     warning("steps[0]",
+             "the parameter \"tolerance\" of \"CtlSettle\" has no value, no link and no function "
+             "input, so the generated code passes \"tolerance\", which is declared nowhere") +
+         warning("steps[3]",
+                 "the parameter \"tolerance\" of \"CtlSettle\" has no value, no link and no "
+                 "function input, so the generated code passes \"tolerance1\", which is declared "
+                 "nowhere")},
     {"an output named like the error variable", "control.json",
      R"([{"op": "replace", "path": "/outputs/1/name", "value": "Status"}])", 0,
      warning("outputs[1].name",
@@ -225,6 +266,9 @@ const Mistake kMistakes[] = {
     // own, and pass parameters named like a global or a #define by name.
     {"the control task as it is", "control.json", "[]", 0, ""},
     {"the blocks task as it is", "blocks.json", "[]", 0, ""},
+    {"a parameter name that the generator makes the parameter's", "control.json",
+     R"([{"op": "move", "from": "/steps/0/values/tolerance", "path": "/steps/0/values/toler ance"}])",
+     0, ""},
     {"parameter names in another case", "control.json",
      R"([{"op": "move", "from": "/steps/0/values/tolerance", "path": "/steps/0/values/TOLERANCE"},
          {"op": "replace", "path": "/steps/1/links/0/from", "value": "READINGS"}])",

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "host/json_place.h"
 #include "testsupport/variant_text.h"
 
 namespace {
@@ -125,6 +126,47 @@ TEST(TaskFileTest, EveryRecordHasItsPlace) {
   for (size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(places.input(0, parts[k]), std::string("inputs[0]") + suffixes[k]);
     EXPECT_EQ(places.output(0, parts[k]), std::string("outputs[0]") + suffixes[k]);
+  }
+}
+
+TEST(TaskFileTest, NamesOfAnyLengthAreTakenWholeAndApart) {
+  // Each step's function differs from the one before in a single byte, at
+  // every position of names of every length up to beyond two words; half
+  // the names are written with an escape at that position.
+  std::string text = "{\"steps\": [";
+  std::vector<std::string> expected;
+  for (size_t length = 1; length <= 34; ++length) {
+    for (size_t position = 0; position < length; ++position) {
+      for (const bool escaped : {false, true}) {
+        std::string name(length, 'a');
+        name[position] = escaped ? '"' : 'b';
+        std::string written = name;
+        if (escaped)
+          written.replace(position, 1, "\\\"");
+        text += expected.empty() ? "" : ",";
+        text += "{\"template\": \"t.c\", \"function\": \"" + written + "\", \"values\": {\"" +
+                written + "\": 1}}";
+        expected.push_back(name);
+        expected.push_back(std::string(length, 'a'));
+        text += ",{\"template\": \"t.c\", \"function\": \"" + std::string(length, 'a') +
+                "\", \"values\": {\"" + std::string(length, 'a') + "\": 1}}";
+      }
+    }
+  }
+  text += "]}";
+  const std::unique_ptr<TaskFile> task = TaskFile::fromText(text, "task.json");
+  const CodeGenRequest& request = *task->request();
+  ASSERT_EQ(request.stepCount, expected.size());
+  for (size_t s = 0; s < expected.size(); ++s) {
+    SCOPED_TRACE(expected[s]);
+    const std::u16string name(expected[s].begin(), expected[s].end());
+    EXPECT_EQ(showText(request.steps[s].templateFunction), showText(name.c_str()));
+    ASSERT_EQ(request.steps[s].valueCount, 1u);
+    EXPECT_EQ(showText(request.steps[s].values[0].parameterName), showText(name.c_str()));
+    // The place of a value in the object form spells the name as it is.
+    std::string place = "steps[" + std::to_string(s) + "].values";
+    OrvekHost::appendMember(place, expected[s]);
+    EXPECT_EQ(task->places().value(s, 0), place);
   }
 }
 

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "host/task_file.h"
 #include "testsupport/variant_text.h"
@@ -130,6 +135,55 @@ TEST(TaskValueTest, ValuesBecomeVariants) {
     } catch (const TaskFileError& error) {
       ADD_FAILURE() << error.what();
     }
+  }
+}
+
+TEST(TaskValueTest, RealNumbersAreTheNearestDouble) {
+  // Numbers of every length and point position, short ones among them,
+  // whose nearest double is found without the general conversion, and the
+  // integers next to the range of I4, which are real numbers only as arrays.
+  std::mt19937_64 random(20240517);
+  std::vector<std::string> texts = {"0.0",
+                                    "-0.0",
+                                    "0.1",
+                                    "0.3",
+                                    "2.5e-1",
+                                    "1e22",
+                                    "1E-400",
+                                    "9007199254740993.0",
+                                    "123456789012345.6",
+                                    "0.000000000000001",
+                                    "999999999999999.9"};
+  for (int i = 0; i < 3000; ++i) {
+    const size_t digits = 1 + random() % 19;
+    std::string text = random() % 2 == 0 ? "-" : "";
+    const size_t point = random() % digits;
+    for (size_t d = 0; d < digits; ++d) {
+      if (d == point + 1 || (point == 0 && d == 1))
+        text += '.';
+      text += static_cast<char>(d == 0 && digits > 1 && point > 0 ? '1' + random() % 9
+                                                                  : '0' + random() % 10);
+    }
+    if (text.find('.') == std::string::npos)
+      text += ".5";
+    texts.push_back(text);
+  }
+  std::string values;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    values += (i == 0 ? "\"v" : ", \"v") + std::to_string(i) + "\": " + texts[i];
+  }
+  const std::unique_ptr<TaskFile> task = TaskFile::fromText(
+      "{\"steps\": [{\"template\": \"t.c\", \"function\": \"F\", \"values\": {" + values + "}}]}",
+      "task.json");
+  const CodeGenRequestStep& step = task->request()->steps[0];
+  ASSERT_EQ(step.valueCount, texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    double nearest = 0;
+    std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), nearest);
+    const VARIANT& value = *step.values[i].value;
+    ASSERT_EQ(value.vt, VT_R8);
+    EXPECT_EQ(std::bit_cast<uint64_t>(value.dblVal), std::bit_cast<uint64_t>(nearest));
   }
 }
 
