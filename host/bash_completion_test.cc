@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,19 +48,25 @@ Words sorted(Words words) {
   return words;
 }
 
-// The options of a command's help that take a value, with the value's name
-// ("--format" gives "FORMAT").
+// The options of a command's help that take a value, with the value's name:
+// "  --format FORMAT   text ..." gives "--format" and "FORMAT".
 std::map<std::string, std::string> valueNames(const std::string& help) {
   std::map<std::string, std::string> names;
-  const std::regex entry(R"(^  (-[^ ]+) ([A-Z]+)\b)");
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch found;
-    if (!std::regex_search(line, found, entry))
+    if (line.rfind("  -", 0) != 0)
       continue;
-    std::istringstream options(found[1].str());
-    for (std::string option; std::getline(options, option, ',');)
-      names[option] = found[2];
+    std::istringstream words(line);
+    std::string options;
+    std::string value;
+    words >> options >> value;
+    if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) {
+          return std::isupper(static_cast<unsigned char>(c));
+        }))
+      continue;
+    std::istringstream each(options);
+    for (std::string option; std::getline(each, option, ',');)
+      names[option] = value;
   }
   return names;
 }
@@ -72,16 +78,20 @@ Words acceptedFormats(const std::string& command) {
   options.withoutModuleVariable = true;
   const orvek_testing::ProgramRun run =
       orvek_testing::runProgram(ORVEK_CODEGEN_PATH, {command, "--format=x", "t.c"}, options);
-  std::smatch found;
-  if (!std::regex_search(run.err, found, std::regex(R"(\(use ([a-z, ]+)\))"))) {
+  const size_t start = run.err.find("(use ");
+  const size_t end = run.err.find(')', start);
+  if (start == std::string::npos || end == std::string::npos) {
     ADD_FAILURE() << run.err;
     return {};
   }
-  const std::string list = std::regex_replace(found[1].str(), std::regex(", | or "), " ");
   Words formats;
-  std::istringstream words(list);
-  for (std::string word; words >> word;)
-    formats.push_back(word);
+  std::istringstream words(run.err.substr(start + 5, end - start - 5));
+  for (std::string word; words >> word;) {
+    if (word.back() == ',')
+      word.pop_back();
+    if (word != "or")
+      formats.push_back(word);
+  }
   return sorted(formats);
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,11 +17,35 @@ namespace {
 using orvek_testing::ProgramHelp;
 
 // Roff text as it reads: "\-" is a minus, font changes and quotes go.
-std::string plainText(std::string text) {
-  text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
-  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
-  text = std::regex_replace(text, std::regex("\""), "");
-  return text;
+std::string plainText(const std::string& text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\\-") == 0) {
+      plain += '-';
+      ++i;
+    } else if (text.compare(i, 2, "\\f") == 0 && i + 2 < text.size()) {
+      i += 2;
+    } else if (text[i] != '"') {
+      plain += text[i];
+    }
+  }
+  return plain;
+}
+
+// The words of a tag that name options: "-o, --output PATH" gives "-o" and
+// "--output".
+std::vector<std::string> optionNames(const std::string& tag) {
+  std::vector<std::string> names;
+  std::istringstream words(tag);
+  for (std::string word; words >> word;) {
+    while (!word.empty() && (word.back() == ',' || word.back() == '.'))
+      word.pop_back();
+    const size_t dashes = word.rfind("--", 0) == 0 ? 2 : 1;
+    if (word.size() > dashes && word[0] == '-' &&
+        std::isalpha(static_cast<unsigned char>(word[dashes])))
+      names.push_back(word.substr(0, word.find('=')));
+  }
+  return names;
 }
 
 // The options the page documents: the tags of the .TP paragraphs under
@@ -40,12 +64,14 @@ ManPage readManPage(const std::string& text) {
   std::string section;
   std::string command;
   bool tagFollows = false;
-  const std::regex optionName(R"((^|[\s,])(--?[A-Za-z][A-Za-z0-9-]*))");
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind(".TH ", 0) == 0) {
-      std::smatch version;
-      if (std::regex_search(line, version, std::regex(R"re("orvek-codegen ([^"]+)")re")))
-        page.version = version[1];
+      const std::string marker = "\"orvek-codegen ";
+      const size_t start = line.find(marker);
+      if (start != std::string::npos) {
+        const size_t versionStart = start + marker.size();
+        page.version = line.substr(versionStart, line.find('"', versionStart) - versionStart);
+      }
     } else if (line.rfind(".SH ", 0) == 0) {
       section = plainText(line.substr(4));
       command.clear();
@@ -63,11 +89,8 @@ ManPage readManPage(const std::string& text) {
       std::vector<std::string>& names =
           section == "OPTIONS" ? page.options : page.commandOptions[command];
       // The tag after its macro name (".BR", ".BI", ".B").
-      const std::string tag = plainText(line.substr(line.find(' ') + 1));
-      for (std::sregex_iterator found(tag.begin(), tag.end(), optionName), end; found != end;
-           ++found) {
-        names.push_back((*found)[2]);
-      }
+      for (const std::string& name : optionNames(plainText(line.substr(line.find(' ') + 1))))
+        names.push_back(name);
     }
   }
   std::sort(page.commands.begin(), page.commands.end());
