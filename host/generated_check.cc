@@ -73,6 +73,7 @@ CheckOutcome checkGeneratedFiles(const std::vector<GeneratedFile>& files, bool s
     int error = 0;
     const std::optional<std::string> onDisk = readExisting(file.path, error);
     if (error != 0) {
+      out << std::flush;
       err << "orvek-codegen: error: cannot read '" << file.path << "': " << std::strerror(error)
           << std::endl;
       outcome = CheckOutcome::kUnreadable;
