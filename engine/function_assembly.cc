@@ -31,7 +31,10 @@ EntryParameter findEntryParameter(Parser& parser, const StepList& steps,
   }
   const StepEntry& step = steps.steps[entry.step];
   EntryParameter found;
-  if (!parser.findTemplateFunction(step.templateFunction, found.function)) {
+  // The function is known once the step's parameters are bound.
+  found.function = step.function;
+  if (found.function == nullptr &&
+      !parser.findTemplateFunction(step.templateFunction, found.function)) {
     failUndefinedTemplateFunction(parser, entry.step, step.templateFunction);
   }
   if (!found.function->findParameter(entry.parameterName, found.parameter)) {
@@ -48,15 +51,16 @@ EntryParameter findEntryParameter(Parser& parser, const StepList& steps,
 
 // The step's registered names, and for the parameters without a variable the
 // text the step passed, for the array sizes in declarations and copies; made
-// only for a parameter whose texts read them.
-SubstitutionList stepSubstitutions(const UniqueNames& names, const StepList& steps,
-                                   uint32_t stepIndex, const Parameter& parameter) {
-  SubstitutionList substitutions;
+// only for a parameter whose texts read them, in `list`, which is reused.
+const SubstitutionList& stepSubstitutions(const UniqueNames& names, const StepList& steps,
+                                          uint32_t stepIndex, const Parameter& parameter,
+                                          SubstitutionList& list) {
+  list.clear();
   if (parameter.declarationReadsSubstitutions()) {
-    names.getStepSubstitutions(stepIndex, substitutions);
-    appendArgumentSubstitutions(steps.steps[stepIndex], substitutions);
+    names.getStepSubstitutions(stepIndex, list);
+    appendArgumentSubstitutions(steps.steps[stepIndex], list);
   }
-  return substitutions;
+  return list;
 }
 
 // Inserts after every entry whose parameter names a size parameter an entry
@@ -124,14 +128,15 @@ void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps,
     const size_t open = signature.find('(');
     const std::string alignment(open == std::string::npos ? 0 : open + 1, ' ');
     bool first = true;
-    auto appendParameter = [&](const std::string& declaration) {
+    // Starts the next parameter-list entry, which the caller appends.
+    auto startParameter = [&]() {
       if (!first) {
         signature += ",\n";
         signature += alignment;
       }
       first = false;
-      signature += declaration;
     };
+    SubstitutionList list;
 
     // Several steps may read the same input; it is declared once.
     std::unordered_set<std::string_view> declared;
@@ -141,38 +146,35 @@ void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps,
       if (!declared.insert(entry.functionParameterName).second) {
         continue;
       }
-      const SubstitutionList substitutions =
-          stepSubstitutions(names, steps, entry.step, *found.parameter);
-      std::string declaration;
+      const SubstitutionList& substitutions =
+          stepSubstitutions(names, steps, entry.step, *found.parameter, list);
+      startParameter();
       if (found.parameter->isOutput()) {
         // The step writes through this parameter, passed to it unchanged.
-        found.parameter->writeDeclarationAsInTemplate(entry.functionParameterName, substitutions,
-                                                      declaration);
+        found.parameter->appendDeclarationAsInTemplate(entry.functionParameterName, substitutions,
+                                                       signature);
       } else {
-        found.parameter->writeInputParameterDeclaration(entry.functionParameterName, substitutions,
-                                                        declaration);
+        found.parameter->appendInputParameterDeclaration(entry.functionParameterName, substitutions,
+                                                         signature);
       }
-      appendParameter(declaration);
     }
 
+    std::string name;
+    std::string source;
     for (size_t i = 0; i < outputCount; ++i) {
       const FunctionBinding& entry = steps.outputs[i];
       const EntryParameter found = findEntryParameter(parser, steps, entry, "output");
-      std::string name;
       names.makeUniqueName(entry.functionParameterName, name);
-      const SubstitutionList substitutions =
-          stepSubstitutions(names, steps, entry.step, *found.parameter);
-      std::string declaration;
-      found.parameter->writeOutputParameterDeclaration(name, substitutions, declaration);
-      appendParameter(declaration);
+      const SubstitutionList& substitutions =
+          stepSubstitutions(names, steps, entry.step, *found.parameter, list);
+      startParameter();
+      found.parameter->appendOutputParameterDeclaration(name, substitutions, signature);
 
-      std::string source;
       names.lookupSubstitutedName(entry.parameterName, entry.step, source);
-      std::string code;
-      found.parameter->writeCopyToOutput(name, source, substitutions, code);
-      if (!code.empty()) {
-        indentCode(code, indent);
-        copyOutCode += code;
+      const size_t start = copyOutCode.size();
+      found.parameter->appendCopyToOutput(name, source, substitutions, copyOutCode);
+      if (copyOutCode.size() != start) {
+        indentCodeFrom(copyOutCode, start, indent);
         copyOutCode += '\n';
       }
     }

@@ -149,21 +149,29 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
   // use; told apart by name.
   std::vector<TemplateFunction*> usedTemplateFunctions;
   std::unordered_set<std::string_view> usedNames;
+  StepScratch scratch;
+  // Steps in a row mostly use one template function, which is looked up,
+  // recorded and emitted with the first of them.
+  const std::string* lastName = nullptr;
+  TemplateFunction* function = nullptr;
   for (unsigned index = 0; index < steps.stepCount; ++index) {
     const StepEntry& step = steps.steps[index];
-    TemplateFunction* function = nullptr;
-    if (!parser.findTemplateFunction(step.templateFunction, function)) {
-      failUndefinedTemplateFunction(parser, index, step.templateFunction);
-    }
-    if (usedNames.insert(function->getName()).second)
-      usedTemplateFunctions.push_back(function);
-    if (!function->isInline()) {
-      emitted.writeTemplatePrototype(*function, pieces.templatePrototypes);
-      emitted.writeFunctionDefinition(*function, pieces.templateDefinitions);
+    if (lastName == nullptr || step.templateFunction != *lastName) {
+      if (!parser.findTemplateFunction(step.templateFunction, function)) {
+        failUndefinedTemplateFunction(parser, index, step.templateFunction);
+      }
+      lastName = &step.templateFunction;
+      if (usedNames.insert(function->getName()).second)
+        usedTemplateFunctions.push_back(function);
+      if (!function->isInline()) {
+        emitted.writeTemplatePrototype(*function, pieces.templatePrototypes);
+        emitted.writeFunctionDefinition(*function, pieces.templateDefinitions);
+      }
     }
     growStepTexts(pieces);
     instantiateStep(names, step, index, run.table.get(), function, 4, errorMacro,
-                    pieces.localDeclarations, pieces.initCode, pieces.bodyCode, pieces.discardCode);
+                    pieces.localDeclarations, pieces.initCode, pieces.bodyCode, pieces.discardCode,
+                    scratch);
   }
 
   std::vector<CodeConstruct*> sharedFunctions;

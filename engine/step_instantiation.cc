@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -38,11 +39,6 @@ struct ParameterPlace {
                         "the value of " + where.text() + " cannot be written: " + failure.cause);
 }
 
-bool hasTimeStampDirective(const Parameter& parameter) {
-  Directive* directive = nullptr;
-  return parameter.findDirective(DirectiveKey::kTm, directive);
-}
-
 // The first configured value of the step for `parameterName` (ASCII case
 // ignored), or null when the step configures none.
 const StepValue* findConfiguredValue(const StepEntry& step, const ParameterPlace& where) {
@@ -58,19 +54,36 @@ const StepValue* findConfiguredValue(const StepEntry& step, const ParameterPlace
   return nullptr;
 }
 
-// The literal passed for a scalar input: the lookup table's name for the
-// value if its ENUM section has one, else the value as C text.
-// A value whose literal is empty (EMPTY) would leave the call without an
-// argument, and a date's text is no C; only a time-stamp parameter takes a
-// date.
-std::string scalarArgument(const LookupTable* table, const Parameter& parameter,
-                           const VARIANT& value, const ParameterPlace& where) {
-  std::string literal;
+// Writes into the empty `out` the literal passed for a scalar input: the
+// lookup table's name for the value if its ENUM section has one, else the
+// value as C text.  A value whose literal is empty (EMPTY) would leave the
+// call without an argument, and a date's text is no C; only a time-stamp
+// parameter takes a date.
+void writeScalarArgument(const LookupTable* table, const Parameter& parameter, const VARIANT& value,
+                         const ParameterPlace& where, StepScratch& scratch, std::string& out) {
   try {
-    if (lookupEnumLiteral(table, parameter, value, literal)) {
-      return literal;
+    if (table != nullptr && parameter.enumDirective() != nullptr &&
+        lookupEnumLiteral(table, parameter, value, out)) {
+      return;
     }
-    writeValueLiteral(value, literal);
+    if (value.vt == VT_R8) {
+      // The literal is a function of the value's bits alone.
+      uint64_t bits = 0;
+      std::memcpy(&bits, &value.dblVal, sizeof bits);
+      StepScratch::RealLiteral& kept = scratch.realLiterals[(bits * 0x9E3779B97F4A7C15ull) >> 58];
+      if (kept.size != 0 && kept.bits == bits) {
+        out.assign(kept.text, kept.size);
+        return;
+      }
+      writeValueLiteral(value, out);
+      if (!out.empty() && out.size() <= sizeof kept.text) {
+        kept.bits = bits;
+        kept.size = static_cast<uint8_t>(out.size());
+        std::memcpy(kept.text, out.data(), out.size());
+      }
+      return;
+    }
+    writeValueLiteral(value, out);
   } catch (const StatusException& failure) {
     failWriting(failure, where);
   }
@@ -78,367 +91,73 @@ std::string scalarArgument(const LookupTable* table, const Parameter& parameter,
     failRun("the value of " + where.text() +
             " is a DATE, which only a time-stamp parameter (one with a TM directive) can take");
   }
-  if (literal.empty()) {
+  if (out.empty()) {
     failRun("the value of " + where.text() + " is EMPTY, which gives no C text to pass");
   }
-  return literal;
 }
 
-std::string arrayDeclaration(const Parameter& parameter, const std::string& varName,
-                             const VARIANT& value, const ParameterPlace& where) {
-  std::string literal;
-  std::string dimensions;
+// The literal and the bounds of a configured array, into the scratch texts.
+void writeArrayLiteral(const VARIANT& value, const ParameterPlace& where, StepScratch& scratch) {
+  scratch.dimensions.clear();
   try {
-    writeValueLiteral(value, literal);
-    writeArrayDimensions(value, dimensions);
+    writeValueLiteral(value, scratch.literal);
+    writeArrayDimensions(value, scratch.dimensions);
   } catch (const StatusException& failure) {
     failWriting(failure, where);
   }
-  std::string declaration;
-  parameter.writeLocalDeclaration(varName, literal, dimensions, declaration);
-  return declaration;
 }
 
-std::string timeStampDeclaration(const Parameter& parameter, const std::string& varName,
-                                 const VARIANT& value, const ParameterPlace& where) {
+void writeTimeStamp(const VARIANT& value, const ParameterPlace& where, std::string& literal) {
   if (value.vt != VT_DATE) {
     failRun(where.text() + " is a time stamp, but its configured value is not a date");
   }
-  std::string literal;
   try {
     writeTimeStampLiteral(value, literal);
   } catch (const StatusException& failure) {
     failWriting(failure, where);
   }
-  std::string declaration;
-  parameter.writeLocalDeclaration(varName, literal, "", declaration);
-  return declaration;
-}
-
-std::string uniqueName(UniqueNames& names, const std::string& name) {
-  std::string out;
-  names.makeUniqueName(name, out);
-  return out;
 }
 
 // The text passed for a parameter fed by another binding: that binding's
 // variable, or, when it has none, what its own step passed for it (a literal,
 // or the variable that fed it in turn).
-std::string fedArgument(const ParameterBinding& feeding) {
+const std::string& fedArgument(const ParameterBinding& feeding) {
   return feeding.varName.empty() ? feeding.argument : feeding.varName;
 }
 
-// A literal or an ENUM text that stands in for a parameter name inside an
-// expression keeps its meaning there only as one operand: anything but a
-// plain name, number or string is put in parentheses.
-std::string asOperand(const std::string& argument) {
+// Writes into `out` the text that stands in for a parameter name inside an
+// expression: a literal or an ENUM text keeps its meaning there only as one
+// operand, so anything but a plain name, number or string is put in
+// parentheses.
+void writeOperand(const std::string& argument, std::string& out) {
   const bool isString = argument.size() >= 2 && argument.front() == '"' && argument.back() == '"';
   const bool isPlain = std::all_of(argument.begin(), argument.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.';
   });
-  return isString || isPlain ? argument : "(" + argument + ")";
-}
-
-}  // namespace
-
-void buildParameterBindings(Parser& parser, StepList& steps) {
-  const size_t stepCount = std::min<size_t>(steps.stepCount, steps.steps.size());
-  for (size_t s = 0; s < steps.steps.size(); ++s) {
-    StepEntry& step = steps.steps[s];
-    TemplateFunction* function = nullptr;
-    if (!parser.findTemplateFunction(step.templateFunction, function)) {
-      failUndefinedTemplateFunction(parser, s, step.templateFunction);
-    }
-    for (const StepLink& link : step.links) {
-      if (link.sourceStep >= stepCount) {
-        failRun("step " + std::to_string(s) + " links its parameter " + quoted(link.parameterName) +
-                " of " + quoted(step.templateFunction) + " to step " +
-                std::to_string(link.sourceStep) + ", but " + stepRangeText(stepCount));
-      }
-    }
-
-    step.bindings.reserve(step.bindings.size() + function->parameters.size());
-    Parameter* parameter = nullptr;
-    for (bool more = function->getFirstParameter(parameter); more;
-         more = function->getNextParameter(parameter)) {
-      ParameterBinding* binding = steps.newBinding();
-      binding->param = parameter;
-      parameter->getName(binding->name);
-
-      // Only the first link for the parameter counts, and only a link to an
-      // earlier step can feed it: later steps have no bindings yet.
-      const auto link =
-          std::find_if(step.links.begin(), step.links.end(), [&](const StepLink& candidate) {
-            return equalsIgnoringAsciiCase(candidate.parameterName, binding->name);
-          });
-      if (link != step.links.end() && link->sourceStep < s) {
-        for (ParameterBinding* candidate : steps.steps[link->sourceStep].bindings) {
-          if (equalsIgnoringAsciiCase(candidate->name, link->sourceName)) {
-            binding->source = candidate;
-            break;
-          }
-        }
-      }
-      step.bindings.push_back(binding);
-    }
-
-    for (ParameterBinding* array : step.bindings) {
-      std::string sizeName;
-      if (!array->param->getSizeParamName(sizeName)) {
-        continue;
-      }
-      for (ParameterBinding* size : step.bindings) {
-        if (size->name == sizeName) {
-          array->sizeBinding = size;
-          size->arrayBinding = array;
-          break;
-        }
-      }
-    }
-    step.bindingCount = static_cast<uint32_t>(step.bindings.size());
-  }
-}
-
-void bindFunctionInputs(StepList& steps) {
-  for (const FunctionBinding& input : steps.inputs) {
-    if (input.step >= steps.steps.size()) {
-      continue;  // stands for no step; the function's assembly reports it
-    }
-    for (ParameterBinding* binding : steps.steps[input.step].bindings) {
-      if (equalsIgnoringAsciiCase(input.parameterName, binding->name)) {
-        binding->functionInput = &input;
-      }
-    }
-  }
-}
-
-void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
-                     LookupTable* table, TemplateFunction* function, int indent,
-                     const std::string& errorMacro, std::string& localDeclarations,
-                     std::string& initCode, std::string& bodyCode, std::string& discardCode) {
-  if (function == nullptr) {
-    failRun("step " + std::to_string(stepIndex) + " has no template function to instantiate");
-  }
-  const std::string& functionName = function->getName();
-  const size_t bindingCount = step.bindings.size();
-
-  // Phase 1: a variable name and an argument for every parameter.
-  std::vector<std::string> arguments;
-  arguments.reserve(bindingCount);
-  bool anyVariable = false;
-  for (ParameterBinding* binding : step.bindings) {
-    const Parameter& parameter = *binding->param;
-    const ParameterPlace where{stepIndex, binding->name, functionName};
-    std::string varName;
-    std::string argument;
-    bool found = false;
-
-    if (const StepValue* configured = findConfiguredValue(step, where)) {
-      binding->configuredValue = configured;
-      found = true;
-      if (!parameter.isArray() && !parameter.isOutput()) {
-        if (hasTimeStampDirective(parameter)) {
-          varName = uniqueName(names, binding->name);
-          argument = varName;
-        } else {
-          argument = scalarArgument(table, parameter, *configured->value, where);
-        }
-      } else {
-        varName = uniqueName(names, binding->name);
-        if (parameter.isArray()) {
-          argument = varName;
-        } else {
-          parameter.writeArgument(varName, argument);
-        }
-      }
-    }
-
-    // A parameter of the generated function wins over a configured value;
-    // it is passed as it is, without '&' even for an output.
-    if (const FunctionBinding* input = binding->functionInput) {
-      found = true;
-      varName = input->functionParameterName;
-      argument = input->functionParameterName;
-      binding->boundToFunctionInput = true;
-    }
-
-    if (!found) {
-      const ParameterBinding* array = binding->arrayBinding;
-      const ParameterBinding* source = binding->source;
-      if (source != nullptr && parameter.isOutput() && !source->varName.empty()) {
-        // The step updates the feeding step's variable in place.  An output
-        // passes what it was given as it is: its address, or the generated
-        // function's parameter that it writes through.
-        varName = source->varName;
-        if (source->param->isOutput()) {
-          argument = source->argument;
-        } else {
-          parameter.writeArgument(varName, argument);
-        }
-        binding->sharesSourceVariable = true;
-      } else if (source != nullptr && !parameter.isOutput()) {
-        argument = fedArgument(*source);
-      } else if (parameter.isOutput()) {
-        // Also an output fed by a parameter without a variable (one passed a
-        // literal): there is nothing to update in place.
-        varName = uniqueName(names, binding->name);
-        parameter.writeArgument(varName, argument);
-      } else if (array != nullptr && array->source != nullptr &&
-                 array->source->sizeBinding != nullptr) {
-        // The size of an array fed by another step is the feeding array's size.
-        const ParameterBinding& feedingSize = *array->source->sizeBinding;
-        varName = feedingSize.varName;
-        argument = fedArgument(feedingSize);
-      } else {
-        varName = uniqueName(names, binding->name);
-        argument = varName;
-      }
-    }
-
-    binding->argument = argument;
-    arguments.push_back(std::move(argument));
-    if (!varName.empty()) {
-      names.registerSubstitution(binding->name, stepIndex, varName);
-      binding->varName = std::move(varName);
-      anyVariable = true;
-    }
-  }
-
-  // The step's names in its variables' place, for INIT and DISCARD code; and
-  // with the text passed for the parameters without a variable, for the
-  // sizes and initial values of output locals.  Made only when a piece of
-  // code asks for them.
-  SubstitutionList substitutions;
-  bool haveSubstitutions = !anyVariable;
-  const auto variableSubstitutions = [&]() -> const SubstitutionList& {
-    if (!haveSubstitutions) {
-      substitutions.reserve(bindingCount);
-      for (const ParameterBinding* binding : step.bindings) {
-        if (!binding->varName.empty()) {
-          substitutions.push_back(IdentifierSubstitution{binding->name, binding->varName});
-        }
-      }
-      haveSubstitutions = true;
-    }
-    return substitutions;
-  };
-  SubstitutionList valueSubstitutions;
-  bool haveValueSubstitutions = false;
-  const auto outputSubstitutions = [&]() -> const SubstitutionList& {
-    if (!haveValueSubstitutions) {
-      valueSubstitutions = variableSubstitutions();
-      appendArgumentSubstitutions(step, valueSubstitutions);
-      haveValueSubstitutions = true;
-    }
-    return valueSubstitutions;
-  };
-
-  // Phase 2: declarations, initialisation and clean-up.
-  const std::string indentation(std::max(indent, 0), ' ');
-  std::string text;
-  for (const ParameterBinding* binding : step.bindings) {
-    const Parameter& parameter = *binding->param;
-    if (binding->sharesSourceVariable) {
-      // The variable, its initialisation and its clean-up belong to the
-      // step that declared it.
-      continue;
-    }
-    if (parameter.isOutput()) {
-      if (!binding->boundToFunctionInput) {
-        static const SubstitutionList none;
-        parameter.writeOutputLocalDeclaration(
-            binding->varName,
-            parameter.outputLocalDeclarationReadsSubstitutions() ? outputSubstitutions() : none,
-            text);
-        localDeclarations += indentation;
-        localDeclarations += text;
-        localDeclarations += '\n';
-      }
-    } else if (const StepValue* configured = binding->configuredValue) {
-      const ParameterPlace where{stepIndex, binding->name, functionName};
-      if (parameter.isArray()) {
-        text = arrayDeclaration(parameter, binding->varName, *configured->value, where);
-        wrapDeclaration(text, indent);
-        localDeclarations += text;
-        localDeclarations += '\n';
-      } else if (hasTimeStampDirective(parameter)) {
-        text = timeStampDeclaration(parameter, binding->varName, *configured->value, where);
-        wrapDeclaration(text, indent);
-        localDeclarations += text;
-        localDeclarations += '\n';
-      }
-    }
-    Directive* code = nullptr;
-    if (parameter.findDirective(DirectiveKey::kInit, code)) {
-      code->getSubstitutedValueText(variableSubstitutions(), text);
-      indentCode(text, indent);
-      initCode += text;
-    }
-    if (parameter.findDirective(DirectiveKey::kDiscard, code)) {
-      code->getSubstitutedValueText(variableSubstitutions(), text);
-      indentCode(text, indent);
-      discardCode += text;
-      discardCode += '\n';
-    }
-  }
-
-  // Phase 3: the call, or the inline body with its locals renamed.
-  std::string code;
-  if (!function->isInline()) {
-    function->writeCall(errorMacro, arguments, 1, 4, 80, code);
-    code += "\n";
+  if (isString || isPlain) {
+    out = argument;
   } else {
-    // The parameters read what the step passes; the locals get names of
-    // their own.
-    SubstitutionList localSubstitutions;
-    localSubstitutions.reserve(bindingCount + function->localVarDecls.size());
-    for (const ParameterBinding* binding : step.bindings) {
-      if (!binding->argument.empty()) {
-        localSubstitutions.push_back(IdentifierSubstitution{binding->name, binding->argument});
-      }
-    }
-    LocalVarDecl* local = nullptr;
-    for (bool more = function->getFirstLocalVarDecl(local); more;
-         more = function->getNextLocalVarDecl(local)) {
-      std::string name;
-      local->getName(name);
-      std::string unique = uniqueName(names, name);
-      localSubstitutions.push_back(IdentifierSubstitution{std::move(name), std::move(unique)});
-    }
-    std::string block;
-    function->getLocalVarDeclBlockText(localSubstitutions, block);
-    localDeclarations += block;
-    function->getInlineCodeText(localSubstitutions, code);
-  }
-  if (!code.empty()) {
-    bodyCode += code;
-    bodyCode += '\n';
+    out.clear();
+    out += '(';
+    out += argument;
+    out += ')';
   }
 }
 
-void appendArgumentSubstitutions(const StepEntry& step, SubstitutionList& out) {
-  for (const ParameterBinding* binding : step.bindings) {
-    if (binding->varName.empty() && !binding->argument.empty()) {
-      out.push_back(IdentifierSubstitution{binding->name, asOperand(binding->argument)});
-    }
-  }
+void appendSubstitution(SubstitutionList& list, const std::string& from, const std::string& to) {
+  IdentifierSubstitution& added = list.emplace_back();
+  added.from = from;
+  added.to = to;
 }
 
-void wrapDeclaration(std::string& text, int indent) {
-  const size_t width = static_cast<size_t>(std::max(indent, 0));
-  text.insert(0, width, ' ');
-  if (text.size() <= kDeclarationWidth) {
-    return;
-  }
-  // The text is built anew rather than broken in place, so that a long array
-  // costs time in proportion to its length.  Each line after the first
-  // starts with the break: the line feed and its indentation count towards
-  // the width of that line, and hold no comma.
-  std::string lineBreak(2 * width + 1, ' ');
-  lineBreak.front() = '\n';
-  const std::string_view rest(text);
+// `text` with lines after the first broken after commas, each line starting
+// with `lineBreak` (a line feed and the indentation of continued lines), so
+// that lines stay near kDeclarationWidth columns.  Built anew rather than
+// broken in place, so that a long array costs time in proportion to its
+// length.  The break counts towards the width of its line, and holds no comma.
+std::string wrappedDeclaration(std::string_view rest, std::string_view lineBreak) {
   std::string wrapped;
-  wrapped.reserve(text.size() + text.size() / kDeclarationWidth * lineBreak.size());
+  wrapped.reserve(rest.size() + rest.size() / kDeclarationWidth * lineBreak.size());
   std::string_view head;  // the break that starts the current line
   size_t position = 0;    // where the current line's own text starts in `rest`
   do {
@@ -467,28 +186,385 @@ void wrapDeclaration(std::string& text, int indent) {
   } while (head.size() + (rest.size() - position) > kDeclarationWidth);
   wrapped += head;
   wrapped += rest.substr(position);
-  text = std::move(wrapped);
+  return wrapped;
+}
+
+// Wraps out[start..], an indented declaration, as wrapDeclaration does.
+void wrapDeclarationFrom(std::string& out, size_t start, size_t width) {
+  if (out.size() - start <= kDeclarationWidth) {
+    return;
+  }
+  std::string lineBreak(2 * width + 1, ' ');
+  lineBreak.front() = '\n';
+  std::string wrapped = wrappedDeclaration(std::string_view(out).substr(start), lineBreak);
+  out.resize(start);
+  out += wrapped;
+}
+
+// Indents by `width` spaces every line of out[textStart..] after its first,
+// as indentCode does: a line feed at the very end starts no line.  The text
+// is moved right in place, from its end.
+void indentFollowingLines(std::string& out, size_t textStart, size_t width) {
+  size_t lineStarts = 0;
+  for (size_t lineFeed = out.find('\n', textStart);
+       lineFeed != std::string::npos && lineFeed + 1 < out.size();
+       lineFeed = out.find('\n', lineFeed + 1)) {
+    ++lineStarts;
+  }
+  if (lineStarts == 0 || width == 0) {
+    return;
+  }
+  size_t from = out.size();
+  out.resize(from + lineStarts * width);
+  char* const text = out.data();
+  size_t to = out.size();
+  // Each line that follows a line feed, last first, moves right by the
+  // indentation of the lines at and before it.
+  while (lineStarts > 0) {
+    const size_t lineFeed = std::string_view(text, from).rfind('\n', from - 2);
+    const size_t lineStart = lineFeed + 1;
+    const size_t length = from - lineStart;
+    to -= length;
+    std::memmove(text + to, text + lineStart, length);
+    to -= width;
+    std::memset(text + to, ' ', width);
+    from = lineStart;
+    --lineStarts;
+  }
+}
+
+// Appends the directive's value with the substitutions, indented by `width`.
+void appendIndentedCode(const Directive& code, const SubstitutionList& substitutions, size_t width,
+                        std::string& out) {
+  out.append(width, ' ');
+  const size_t textStart = out.size();
+  code.appendSubstitutedValueText(substitutions, out);
+  indentFollowingLines(out, textStart, width);
+}
+
+}  // namespace
+
+void buildParameterBindings(Parser& parser, StepList& steps) {
+  const size_t stepCount = std::min<size_t>(steps.stepCount, steps.steps.size());
+  // Steps in a row mostly use one template function: the last one found is
+  // tried first.
+  const std::string* lastName = nullptr;
+  TemplateFunction* function = nullptr;
+  for (size_t s = 0; s < steps.steps.size(); ++s) {
+    StepEntry& step = steps.steps[s];
+    if (lastName == nullptr || step.templateFunction != *lastName) {
+      if (!parser.findTemplateFunction(step.templateFunction, function)) {
+        failUndefinedTemplateFunction(parser, s, step.templateFunction);
+      }
+      lastName = &step.templateFunction;
+    }
+    for (const StepLink& link : step.links) {
+      if (link.sourceStep >= stepCount) {
+        failRun("step " + std::to_string(s) + " links its parameter " + quoted(link.parameterName) +
+                " of " + quoted(step.templateFunction) + " to step " +
+                std::to_string(link.sourceStep) + ", but " + stepRangeText(stepCount));
+      }
+    }
+
+    const size_t parameterCount = function->parameters.size();
+    step.bindings.reserve(step.bindings.size() + parameterCount);
+    ParameterBinding* const made = parameterCount > 0 ? steps.newBindings(parameterCount) : nullptr;
+    for (size_t p = 0; p < parameterCount; ++p) {
+      Parameter* const parameter = function->parameters[p];
+      ParameterBinding* const binding = made + p;
+      binding->param = parameter;
+      binding->name = parameter->name;
+
+      // Only the first link for the parameter counts, and only a link to an
+      // earlier step can feed it: later steps have no bindings yet.
+      const auto link =
+          std::find_if(step.links.begin(), step.links.end(), [&](const StepLink& candidate) {
+            return equalsIgnoringAsciiCase(candidate.parameterName, binding->name);
+          });
+      if (link != step.links.end() && link->sourceStep < s) {
+        for (ParameterBinding* candidate : steps.steps[link->sourceStep].bindings) {
+          if (equalsIgnoringAsciiCase(candidate->name, link->sourceName)) {
+            binding->source = candidate;
+            break;
+          }
+        }
+      }
+      step.bindings.push_back(binding);
+    }
+
+    for (ParameterBinding* array : step.bindings) {
+      const Directive* sizeParameter = array->param->sizeParamDirective();
+      if (sizeParameter == nullptr) {
+        continue;
+      }
+      for (ParameterBinding* size : step.bindings) {
+        if (sizeParameter->valueTextEquals(size->name)) {
+          array->sizeBinding = size;
+          size->arrayBinding = array;
+          break;
+        }
+      }
+    }
+    step.bindingCount = static_cast<uint32_t>(step.bindings.size());
+    step.function = function;
+  }
+}
+
+void bindFunctionInputs(StepList& steps) {
+  for (const FunctionBinding& input : steps.inputs) {
+    if (input.step >= steps.steps.size()) {
+      continue;  // stands for no step; the function's assembly reports it
+    }
+    for (ParameterBinding* binding : steps.steps[input.step].bindings) {
+      if (equalsIgnoringAsciiCase(input.parameterName, binding->name)) {
+        binding->functionInput = &input;
+      }
+    }
+  }
+}
+
+void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
+                     LookupTable* table, TemplateFunction* function, int indent,
+                     const std::string& errorMacro, std::string& localDeclarations,
+                     std::string& initCode, std::string& bodyCode, std::string& discardCode) {
+  StepScratch scratch;
+  instantiateStep(names, step, stepIndex, table, function, indent, errorMacro, localDeclarations,
+                  initCode, bodyCode, discardCode, scratch);
+}
+
+void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
+                     LookupTable* table, TemplateFunction* function, int indent,
+                     const std::string& errorMacro, std::string& localDeclarations,
+                     std::string& initCode, std::string& bodyCode, std::string& discardCode,
+                     StepScratch& scratch) {
+  if (function == nullptr) {
+    failRun("step " + std::to_string(stepIndex) + " has no template function to instantiate");
+  }
+  const std::string& functionName = function->getName();
+
+  // Phase 1: a variable name and an argument for every parameter.
+  bool anyVariable = false;
+  std::string varName;
+  for (ParameterBinding* binding : step.bindings) {
+    const Parameter& parameter = *binding->param;
+    const ParameterPlace where{stepIndex, binding->name, functionName};
+    std::string& argument = binding->argument;
+    argument.clear();
+    varName.clear();
+    bool found = false;
+
+    if (const StepValue* configured = findConfiguredValue(step, where)) {
+      binding->configuredValue = configured;
+      found = true;
+      if (!parameter.isArray() && !parameter.isOutput()) {
+        if (parameter.isTimeStamp()) {
+          names.makeUniqueName(binding->name, varName);
+          argument = varName;
+        } else {
+          writeScalarArgument(table, parameter, *configured->value, where, scratch, argument);
+        }
+      } else {
+        names.makeUniqueName(binding->name, varName);
+        parameter.appendArgument(varName, argument);
+      }
+    }
+
+    // A parameter of the generated function wins over a configured value;
+    // it is passed as it is, without '&' even for an output.
+    if (const FunctionBinding* input = binding->functionInput) {
+      found = true;
+      varName = input->functionParameterName;
+      argument = input->functionParameterName;
+      binding->boundToFunctionInput = true;
+    }
+
+    if (!found) {
+      const ParameterBinding* array = binding->arrayBinding;
+      const ParameterBinding* source = binding->source;
+      if (source != nullptr && parameter.isOutput() && !source->varName.empty()) {
+        // The step updates the feeding step's variable in place.  An output
+        // passes what it was given as it is: its address, or the generated
+        // function's parameter that it writes through.
+        varName = source->varName;
+        if (source->param->isOutput()) {
+          argument = source->argument;
+        } else {
+          parameter.appendArgument(varName, argument);
+        }
+        binding->sharesSourceVariable = true;
+      } else if (source != nullptr && !parameter.isOutput()) {
+        argument = fedArgument(*source);
+      } else if (parameter.isOutput()) {
+        // Also an output fed by a parameter without a variable (one passed a
+        // literal): there is nothing to update in place.
+        names.makeUniqueName(binding->name, varName);
+        parameter.appendArgument(varName, argument);
+      } else if (array != nullptr && array->source != nullptr &&
+                 array->source->sizeBinding != nullptr) {
+        // The size of an array fed by another step is the feeding array's size.
+        const ParameterBinding& feedingSize = *array->source->sizeBinding;
+        varName = feedingSize.varName;
+        argument = fedArgument(feedingSize);
+      } else {
+        names.makeUniqueName(binding->name, varName);
+        argument = varName;
+      }
+    }
+
+    if (!varName.empty()) {
+      names.registerSubstitution(binding->name, stepIndex, varName);
+      binding->varName = varName;
+      anyVariable = true;
+    }
+  }
+
+  // The step's names in its variables' place, for INIT and DISCARD code; and
+  // with the text passed for the parameters without a variable, for the
+  // sizes and initial values of output locals.  Made only when a piece of
+  // code asks for them.
+  SubstitutionList& substitutions = scratch.variables;
+  substitutions.clear();
+  bool haveSubstitutions = !anyVariable;
+  const auto variableSubstitutions = [&]() -> const SubstitutionList& {
+    if (!haveSubstitutions) {
+      for (const ParameterBinding* binding : step.bindings) {
+        if (!binding->varName.empty()) {
+          appendSubstitution(substitutions, binding->name, binding->varName);
+        }
+      }
+      haveSubstitutions = true;
+    }
+    return substitutions;
+  };
+  SubstitutionList& valueSubstitutions = scratch.values;
+  bool haveValueSubstitutions = false;
+  const auto outputSubstitutions = [&]() -> const SubstitutionList& {
+    if (!haveValueSubstitutions) {
+      valueSubstitutions.clear();
+      for (const IdentifierSubstitution& each : variableSubstitutions()) {
+        appendSubstitution(valueSubstitutions, each.from, each.to);
+      }
+      appendArgumentSubstitutions(step, valueSubstitutions);
+      haveValueSubstitutions = true;
+    }
+    return valueSubstitutions;
+  };
+
+  // Phase 2: declarations, initialisation and clean-up.
+  const size_t width = static_cast<size_t>(std::max(indent, 0));
+  for (const ParameterBinding* binding : step.bindings) {
+    const Parameter& parameter = *binding->param;
+    if (binding->sharesSourceVariable) {
+      // The variable, its initialisation and its clean-up belong to the
+      // step that declared it.
+      continue;
+    }
+    if (parameter.isOutput()) {
+      if (!binding->boundToFunctionInput) {
+        static const SubstitutionList none;
+        localDeclarations.append(width, ' ');
+        parameter.appendOutputLocalDeclaration(
+            binding->varName,
+            parameter.outputLocalDeclarationReadsSubstitutions() ? outputSubstitutions() : none,
+            localDeclarations);
+        localDeclarations += '\n';
+      }
+    } else if (const StepValue* configured = binding->configuredValue) {
+      const ParameterPlace where{stepIndex, binding->name, functionName};
+      if (parameter.isArray()) {
+        writeArrayLiteral(*configured->value, where, scratch);
+        const size_t start = localDeclarations.size();
+        localDeclarations.append(width, ' ');
+        parameter.appendLocalDeclaration(binding->varName, scratch.literal, scratch.dimensions,
+                                         localDeclarations);
+        wrapDeclarationFrom(localDeclarations, start, width);
+        localDeclarations += '\n';
+      } else if (parameter.isTimeStamp()) {
+        writeTimeStamp(*configured->value, where, scratch.literal);
+        const size_t start = localDeclarations.size();
+        localDeclarations.append(width, ' ');
+        parameter.appendLocalDeclaration(binding->varName, scratch.literal, "", localDeclarations);
+        wrapDeclarationFrom(localDeclarations, start, width);
+        localDeclarations += '\n';
+      }
+    }
+    if (const Directive* code = parameter.initDirective()) {
+      appendIndentedCode(*code, variableSubstitutions(), width, initCode);
+    }
+    if (const Directive* code = parameter.discardDirective()) {
+      appendIndentedCode(*code, variableSubstitutions(), width, discardCode);
+      discardCode += '\n';
+    }
+  }
+
+  // Phase 3: the call, or the inline body with its locals renamed.
+  if (!function->isInline()) {
+    if (scratch.lastCalled != function || scratch.callMacro != errorMacro) {
+      if (scratch.callMacro != errorMacro) {
+        scratch.callOpenings.clear();
+        scratch.callMacro = errorMacro;
+      }
+      auto opening = scratch.callOpenings.find(function);
+      if (opening == scratch.callOpenings.end()) {
+        opening = scratch.callOpenings.try_emplace(function, errorMacro, functionName, 1, 4).first;
+      }
+      scratch.lastCalled = function;
+      scratch.lastOpening = &opening->second;
+    }
+    CallWriter call(bodyCode, bodyCode.size(), *scratch.lastOpening, 1, 4, 80);
+    for (const ParameterBinding* binding : step.bindings) {
+      call.addArgument(binding->argument);
+    }
+    call.finish();
+    bodyCode += "\n\n";
+    return;
+  }
+  // The parameters read what the step passes; the locals get names of their
+  // own.
+  SubstitutionList& localSubstitutions = scratch.inlineNames;
+  localSubstitutions.clear();
+  for (const ParameterBinding* binding : step.bindings) {
+    if (!binding->argument.empty()) {
+      appendSubstitution(localSubstitutions, binding->name, binding->argument);
+    }
+  }
+  for (const LocalVarDecl* local : function->localVarDecls) {
+    IdentifierSubstitution& renamed = localSubstitutions.emplace_back();
+    renamed.from = local->name;
+    names.makeUniqueName(local->name, renamed.to);
+  }
+  function->appendLocalVarDeclBlockText(localSubstitutions, localDeclarations);
+  const size_t codeStart = bodyCode.size();
+  function->appendInlineCodeText(localSubstitutions, bodyCode);
+  if (bodyCode.size() != codeStart) {
+    bodyCode += '\n';
+  }
+}
+
+void appendArgumentSubstitutions(const StepEntry& step, SubstitutionList& out) {
+  for (const ParameterBinding* binding : step.bindings) {
+    if (binding->varName.empty() && !binding->argument.empty()) {
+      IdentifierSubstitution& added = out.emplace_back();
+      added.from = binding->name;
+      writeOperand(binding->argument, added.to);
+    }
+  }
+}
+
+void wrapDeclaration(std::string& text, int indent) {
+  const size_t width = static_cast<size_t>(std::max(indent, 0));
+  text.insert(0, width, ' ');
+  wrapDeclarationFrom(text, 0, width);
 }
 
 void indentCode(std::string& text, int n) {
+  indentCodeFrom(text, 0, n);
+}
+
+void indentCodeFrom(std::string& out, size_t start, int n) {
   const size_t width = static_cast<size_t>(std::max(n, 0));
-  std::string indented;
-  indented.reserve(text.size() + width * (1 + std::count(text.begin(), text.end(), '\n')));
-  indented.append(width, ' ');
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t lineFeed = text.find('\n', start);
-    if (lineFeed == std::string::npos) {
-      indented.append(text, start, std::string::npos);
-      break;
-    }
-    indented.append(text, start, lineFeed + 1 - start);
-    start = lineFeed + 1;
-    if (start < text.size()) {
-      indented.append(width, ' ');
-    }
-  }
-  text = std::move(indented);
+  out.insert(start, width, ' ');
+  indentFollowingLines(out, start + width, width);
 }
 
 }  // namespace CCodeGenerator

@@ -2,7 +2,10 @@
 // initialisation, call or inline body, and clean-up.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "engine/step_list.h"
 #include "frontend/parser.h"
@@ -22,12 +25,45 @@ void buildParameterBindings(Parser& parser, StepList& steps);
 // inputs are complete (after addArraySizeParameters), before instantiateStep.
 void bindFunctionInputs(StepList& steps);
 
+// Lists and texts that instantiateStep fills anew for every step, kept from
+// one step to the next by a caller that instantiates many, so that once they
+// have grown a step takes no memory for them.
+struct StepScratch {
+  SubstitutionList variables;    // the step's names in its variables' place
+  SubstitutionList values;       // those, and the texts passed for the other parameters
+  SubstitutionList inlineNames;  // the parameters and locals of an inline body
+  std::string literal;
+  std::string dimensions;
+  // How the calls of each function start, with the error macro they were
+  // made for.
+  std::string callMacro;
+  std::unordered_map<const TemplateFunction*, CallOpening> callOpenings;
+  const TemplateFunction* lastCalled = nullptr;  // the function of lastOpening
+  const CallOpening* lastOpening = nullptr;
+
+  // The literals of the real scalars written lately, by the bits of their
+  // value: a task configures few distinct values, and the shortest text of
+  // a real is costly to find.
+  struct RealLiteral {
+    uint64_t bits = 0;
+    uint8_t size = 0;  // 0 for a slot that holds none
+    char text[23];
+  };
+  std::array<RealLiteral, 64> realLiterals;
+};
+
 // Appends the step's pieces to the four texts, naming its variables in
 // `names`.
 void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
                      LookupTable* table, TemplateFunction* function, int indent,
                      const std::string& errorMacro, std::string& localDeclarations,
                      std::string& initCode, std::string& bodyCode, std::string& discardCode);
+// The same, with the caller's scratch.
+void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
+                     LookupTable* table, TemplateFunction* function, int indent,
+                     const std::string& errorMacro, std::string& localDeclarations,
+                     std::string& initCode, std::string& bodyCode, std::string& discardCode,
+                     StepScratch& scratch);
 
 // Appends, for every parameter of the step that has no variable of its own
 // (one passed a literal or fed by a link), its name with the text the step
@@ -39,5 +75,7 @@ void appendArgumentSubstitutions(const StepEntry& step, SubstitutionList& out);
 void wrapDeclaration(std::string& text, int indent);
 // Indents every line of `text` by `n` spaces.
 void indentCode(std::string& text, int n);
+// Indents every line of out[start..] by `n` spaces, as indentCode does.
+void indentCodeFrom(std::string& out, size_t start, int n);
 
 }  // namespace CCodeGenerator

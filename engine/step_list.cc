@@ -3,10 +3,17 @@
 #include <new>
 
 ParameterBinding* StepList::newBinding() {
-  void* place = memory_.allocate(sizeof(ParameterBinding), alignof(ParameterBinding));
-  auto* binding = new (place) ParameterBinding;
-  binding->inListStore = true;
-  return binding;
+  return newBindings(1);
+}
+
+ParameterBinding* StepList::newBindings(size_t count) {
+  void* place = memory_.allocateBytes(count * sizeof(ParameterBinding), alignof(ParameterBinding));
+  auto* bindings = static_cast<ParameterBinding*>(place);
+  for (size_t i = 0; i < count; ++i) {
+    new (bindings + i) ParameterBinding;
+    bindings[i].inListStore = true;
+  }
+  return bindings;
 }
 
 StepList::~StepList() {

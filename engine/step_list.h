@@ -13,7 +13,8 @@
 
 namespace CCodeGenerator {
 class Parameter;
-}
+class TemplateFunction;
+}  // namespace CCodeGenerator
 
 struct StepValue {
   std::string parameterName;
@@ -73,6 +74,8 @@ struct StepEntry {
   std::pmr::vector<StepValue> values;
   std::pmr::vector<StepLink> links;
   std::vector<ParameterBinding*> bindings;  // owned by the step list
+  // The template function whose parameters the bindings are; set with them.
+  CCodeGenerator::TemplateFunction* function = nullptr;
   uint32_t valueCount = 0;
   uint32_t linkCount = 0;
   uint32_t bindingCount = 0;
@@ -87,6 +90,8 @@ struct StepList {
   // A new binding that the list owns and releases with itself, made in its
   // memory, since every parameter of every step has one.
   ParameterBinding* newBinding();
+  // `count` new bindings side by side, made as newBinding makes one.
+  ParameterBinding* newBindings(size_t count);
 
   // Memory that the list releases all at once with itself, for the parts of
   // its steps that live as long as it does: every step has some, so they
@@ -95,7 +100,7 @@ struct StepList {
 
  private:
   // Declared first, so that it goes last.
-  std::pmr::monotonic_buffer_resource memory_{&CCodeGenerator::LargeBlockMemory::instance()};
+  CCodeGenerator::Arena memory_;
 
  public:
   std::vector<StepEntry> steps;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace CCodeGenerator {
@@ -15,15 +16,47 @@ constexpr char foldAsciiCase(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Eight bytes at a time: each byte of A-Z in `word` made a-z, every other
+// byte left as it is.
+constexpr uint64_t foldAsciiCaseOfWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  const uint64_t low = word & ~kHighBits;  // no sum below carries into the next byte
+  const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+  const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
+  const uint64_t upperCase = atLeastA & ~aboveZ & ~word & kHighBits;
+  return word | (upperCase >> 2);
+}
+
 struct AsciiFoldedHash {
   using is_transparent = void;
   size_t operator()(std::string_view text) const {
-    // FNV-1a over the folded bytes.
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : text) {
-      hash ^= static_cast<unsigned char>(foldAsciiCase(c));
-      hash *= 1099511628211ull;
+    // The folded bytes a word at a time, each multiplied in, and the sum
+    // mixed at the end so that every bit of it counts in the low ones.
+    uint64_t hash = 0x243F6A8885A308D3ull ^ text.size();
+    const auto mix = [&hash](uint64_t word) {
+      hash = (hash ^ foldAsciiCaseOfWord(word)) * 0x9E3779B97F4A7C15ull;
+      hash = (hash << 27) | (hash >> 37);
+    };
+    const char* bytes = text.data();
+    size_t left = text.size();
+    for (; left >= 8; bytes += 8, left -= 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes, sizeof word);
+      mix(word);
     }
+    if (left > 0) {
+      uint64_t word = 0;
+      for (size_t i = 0; i < left; ++i) {
+        word |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+      }
+      mix(word);
+    }
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 33;
     return static_cast<size_t>(hash);
   }
 };
@@ -33,6 +66,8 @@ struct AsciiFoldedEqual {
   bool operator()(std::string_view a, std::string_view b) const {
     if (a.size() != b.size())
       return false;
+    if (a == b)
+      return true;  // the common case, without folding
     for (size_t i = 0; i < a.size(); ++i) {
       if (foldAsciiCase(a[i]) != foldAsciiCase(b[i]))
         return false;

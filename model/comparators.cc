@@ -8,26 +8,6 @@
 #include "model/template_function.h"
 
 namespace CCodeGenerator {
-namespace {
-
-char asciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
-bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool CodeConstructEqualityComparator::operator()(CodeConstruct* construct) const {
   std::string constructName;
   construct->getName(constructName);

@@ -16,8 +16,24 @@ class Directive;
 class Parameter;
 struct FuncDecl;
 
-// True when the two texts are equal ignoring ASCII letter case.
-bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b);
+// True when the two texts are equal ignoring ASCII letter case.  Asked for
+// every parameter of every step, so written where it is called.
+inline bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  const size_t size = a.size();
+  if (size != b.size()) {
+    return false;
+  }
+  const char* const left = a.data();
+  const char* const right = b.data();
+  for (size_t i = 0; i < size; ++i) {
+    const char l = left[i];
+    const char r = right[i];
+    if (l != r && ((l | 0x20) != (r | 0x20) || static_cast<unsigned char>((l | 0x20) - 'a') > 25)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 class TokenEqualityComparator {
  public:

@@ -5,10 +5,11 @@ namespace CCodeGenerator {
 Directive::Directive(const std::string& key, TokenIterator first, TokenIterator last)
     : key(key), ownedValueTokens_(first, last) {
   valueTokens = ownedValueTokens_;
+  compiledValue_ = CompiledTokens(valueTokens);
 }
 
 Directive::Directive(const std::string& key, TokenSpan valueTokens)
-    : key(key), valueTokens(valueTokens) {}
+    : key(key), valueTokens(valueTokens), compiledValue_(valueTokens) {}
 
 bool Directive::hasValueToken(const std::string& text) const {
   for (const Token& token : valueTokens) {
@@ -36,7 +37,17 @@ bool Directive::valueTextEquals(std::string_view text) const {
 
 void Directive::getSubstitutedValueText(const SubstitutionList& substitutions,
                                         std::string& out) const {
-  writeTokens(valueTokens, substitutions, out);
+  out.clear();
+  appendSubstitutedValueText(substitutions, out);
+}
+
+void Directive::appendSubstitutedValueText(const SubstitutionList& substitutions,
+                                           std::string& out) const {
+  if (compiledValue_.madeFrom(valueTokens)) {
+    compiledValue_.append(substitutions, out);
+  } else {
+    appendTokens(valueTokens, substitutions, out);
+  }
 }
 
 }  // namespace CCodeGenerator

@@ -33,6 +33,8 @@ class Directive {
   bool valueTextEquals(std::string_view text) const;
   // The value written through writeTokens with the step's substitutions.
   void getSubstitutedValueText(const SubstitutionList& substitutions, std::string& out) const;
+  // The same text appended to `out`, as appendTokens writes it.
+  void appendSubstitutedValueText(const SubstitutionList& substitutions, std::string& out) const;
 
   std::string key;
   TokenSpan valueTokens;
@@ -43,6 +45,9 @@ class Directive {
 
  private:
   std::vector<Token> ownedValueTokens_;  // for the copying constructor
+  // The value's text for substitutions, as made from valueTokens at
+  // construction; unused should valueTokens be pointed elsewhere.
+  CompiledTokens compiledValue_;
 };
 
 // Directive keys with a meaning to the generator.

@@ -14,13 +14,6 @@ void appendStars(int count, std::string& out) {
   }
 }
 
-// `out` made `typeText`, a blank and `count` stars.
-void startDeclaration(const std::string& typeText, int count, std::string& out) {
-  out.assign(typeText);
-  out += ' ';
-  appendStars(count, out);
-}
-
 void appendAll(std::string& out, std::initializer_list<std::string_view> pieces) {
   for (const std::string_view piece : pieces) {
     out += piece;
@@ -31,16 +24,16 @@ void appendAll(std::string& out, std::initializer_list<std::string_view> pieces)
 // for an array of unknown size `unsizedArray` before the name: the caller's
 // array itself for an input (`*name`), a place for the step's pointer for an
 // output (`**name`).
-void appendParameterDeclarator(const Parameter& parameter, const std::string& name,
+void appendParameterDeclarator(const Parameter& parameter, std::string_view name,
                                const SubstitutionList& substitutions, const char* unsizedArray,
                                std::string& out) {
   appendStars(parameter.pointerLevel, out);
   if (parameter.isArray()) {
-    Directive* arraySize = nullptr;
-    if (parameter.findDirective(DirectiveKey::kArraySize, arraySize)) {
-      std::string size;
-      arraySize->getSubstitutedValueText(substitutions, size);
-      appendAll(out, {name, "[", size, "]"});
+    if (const Directive* arraySize = parameter.arraySizeDirective()) {
+      out += name;
+      out += '[';
+      arraySize->appendSubstitutedValueText(substitutions, out);
+      out += ']';
       return;
     }
     out += unsizedArray;
@@ -57,8 +50,18 @@ Parameter::Parameter(const std::string& name, const std::string& typeText, int p
       pointerLevel(pointerLevel),
       directives(directives),
       isArray_(isArray) {
-  Directive* out = nullptr;
-  isOutput_ = findDirective(DirectiveKey::kOut, out);
+  const auto first = [this](const char* key) -> const Directive* {
+    Directive* found = nullptr;
+    return findDirective(key, found) ? found : nullptr;
+  };
+  isOutput_ = first(DirectiveKey::kOut) != nullptr;
+  arraySize_ = first(DirectiveKey::kArraySize);
+  sizeParam_ = first(DirectiveKey::kSizeParam);
+  initialValue_ = first(DirectiveKey::kInitialValue);
+  init_ = first(DirectiveKey::kInit);
+  discard_ = first(DirectiveKey::kDiscard);
+  enum_ = first(DirectiveKey::kEnum);
+  timeStamp_ = first(DirectiveKey::kTm);
 }
 
 Parameter::~Parameter() {
@@ -80,44 +83,48 @@ bool Parameter::findDirective(std::string_view key, Directive*& out) const {
 }
 
 bool Parameter::getInitCode(const SubstitutionList& substitutions, std::string& out) const {
-  Directive* directive = nullptr;
-  if (!findDirective(DirectiveKey::kInit, directive)) {
+  if (init_ == nullptr) {
     return false;
   }
-  directive->getSubstitutedValueText(substitutions, out);
+  init_->getSubstitutedValueText(substitutions, out);
   return true;
 }
 
 bool Parameter::getDiscardCode(const SubstitutionList& substitutions, std::string& out) const {
-  Directive* directive = nullptr;
-  if (!findDirective(DirectiveKey::kDiscard, directive)) {
+  if (discard_ == nullptr) {
     return false;
   }
-  directive->getSubstitutedValueText(substitutions, out);
+  discard_->getSubstitutedValueText(substitutions, out);
   return true;
 }
 
 bool Parameter::getEnumName(std::string& out) const {
-  Directive* directive = nullptr;
-  if (!findDirective(DirectiveKey::kEnum, directive)) {
+  if (enum_ == nullptr) {
     return false;
   }
-  directive->getValueText(out);
+  enum_->getValueText(out);
   return true;
 }
 
 bool Parameter::getSizeParamName(std::string& out) const {
-  Directive* directive = nullptr;
-  if (!findDirective(DirectiveKey::kSizeParam, directive)) {
+  if (sizeParam_ == nullptr) {
     return false;
   }
-  directive->getValueText(out);
+  sizeParam_->getValueText(out);
   return true;
 }
 
 void Parameter::writeLocalDeclaration(const std::string& name, const std::string& literal,
                                       const std::string& dimensions, std::string& out) const {
-  startDeclaration(typeText, pointerLevel, out);
+  out.clear();
+  appendLocalDeclaration(name, literal, dimensions, out);
+}
+
+void Parameter::appendLocalDeclaration(std::string_view name, std::string_view literal,
+                                       std::string_view dimensions, std::string& out) const {
+  out += typeText;
+  out += ' ';
+  appendStars(pointerLevel, out);
   if (isArray_ && dimensions.empty() && literal.empty()) {
     // Nothing is known about the array: the local is a null pointer.
     out += '*';
@@ -127,7 +134,7 @@ void Parameter::writeLocalDeclaration(const std::string& name, const std::string
   }
   out += name;
   if (isArray_) {
-    out += dimensions.empty() ? std::string_view("[]") : std::string_view(dimensions);
+    out += dimensions.empty() ? std::string_view("[]") : dimensions;
   }
   if (!literal.empty()) {
     out += " = ";
@@ -139,7 +146,15 @@ void Parameter::writeLocalDeclaration(const std::string& name, const std::string
 void Parameter::writeInputParameterDeclaration(const std::string& name,
                                                const SubstitutionList& substitutions,
                                                std::string& out) const {
-  startDeclaration(typeText, 0, out);
+  out.clear();
+  appendInputParameterDeclaration(name, substitutions, out);
+}
+
+void Parameter::appendInputParameterDeclaration(std::string_view name,
+                                                const SubstitutionList& substitutions,
+                                                std::string& out) const {
+  out += typeText;
+  out += ' ';
   if (!isOutput()) {
     appendParameterDeclarator(*this, name, substitutions, "*", out);
   }
@@ -148,7 +163,15 @@ void Parameter::writeInputParameterDeclaration(const std::string& name,
 void Parameter::writeOutputParameterDeclaration(const std::string& name,
                                                 const SubstitutionList& substitutions,
                                                 std::string& out) const {
-  startDeclaration(typeText, 0, out);
+  out.clear();
+  appendOutputParameterDeclaration(name, substitutions, out);
+}
+
+void Parameter::appendOutputParameterDeclaration(std::string_view name,
+                                                 const SubstitutionList& substitutions,
+                                                 std::string& out) const {
+  out += typeText;
+  out += ' ';
   if (isOutput()) {
     appendParameterDeclarator(*this, name, substitutions, "**", out);
   }
@@ -157,79 +180,95 @@ void Parameter::writeOutputParameterDeclaration(const std::string& name,
 void Parameter::writeOutputLocalDeclaration(const std::string& name,
                                             const SubstitutionList& substitutions,
                                             std::string& out) const {
+  out.clear();
+  appendOutputLocalDeclaration(name, substitutions, out);
+}
+
+void Parameter::appendOutputLocalDeclaration(std::string_view name,
+                                             const SubstitutionList& substitutions,
+                                             std::string& out) const {
   // The step writes through a pointer to this local, so a scalar output's
   // local has one star less than the parameter.
-  startDeclaration(typeText, isArray_ ? pointerLevel : pointerLevel - 1, out);
-  Directive* directive = nullptr;
+  out += typeText;
+  out += ' ';
+  appendStars(isArray_ ? pointerLevel : pointerLevel - 1, out);
   if (!isArray_) {
     out += name;
-  } else if (findDirective(DirectiveKey::kArraySize, directive)) {
-    std::string size;
-    directive->getSubstitutedValueText(substitutions, size);
+  } else if (arraySize_ != nullptr) {
     out += name;
     out += '[';
-    out += size;
+    arraySize_->appendSubstitutedValueText(substitutions, out);
     out += ']';
   } else {
     out += '*';
     out += name;
   }
-  if (findDirective(DirectiveKey::kInitialValue, directive)) {
-    std::string initialValue;
-    directive->getSubstitutedValueText(substitutions, initialValue);
+  if (initialValue_ != nullptr) {
     out += " = ";
-    out += initialValue;
+    initialValue_->appendSubstitutedValueText(substitutions, out);
   }
   out += ';';
 }
 
 bool Parameter::outputLocalDeclarationReadsSubstitutions() const {
-  Directive* directive = nullptr;
-  return (isArray_ && findDirective(DirectiveKey::kArraySize, directive)) ||
-         findDirective(DirectiveKey::kInitialValue, directive);
+  return (isArray_ && arraySize_ != nullptr) || initialValue_ != nullptr;
 }
 
 bool Parameter::declarationReadsSubstitutions() const {
-  Directive* directive = nullptr;
-  return isArray_ && findDirective(DirectiveKey::kArraySize, directive);
+  return isArray_ && arraySize_ != nullptr;
 }
 
 void Parameter::writeDeclarationAsInTemplate(const std::string& name,
                                              const SubstitutionList& substitutions,
                                              std::string& out) const {
-  startDeclaration(typeText, pointerLevel, out);
+  out.clear();
+  appendDeclarationAsInTemplate(name, substitutions, out);
+}
+
+void Parameter::appendDeclarationAsInTemplate(std::string_view name,
+                                              const SubstitutionList& substitutions,
+                                              std::string& out) const {
+  out += typeText;
+  out += ' ';
+  appendStars(pointerLevel, out);
   out += name;
   if (!isArray_) {
     return;
   }
-  Directive* arraySize = nullptr;
-  std::string size;
-  if (findDirective(DirectiveKey::kArraySize, arraySize)) {
-    arraySize->getSubstitutedValueText(substitutions, size);
+  out += '[';
+  if (arraySize_ != nullptr) {
+    arraySize_->appendSubstitutedValueText(substitutions, out);
   }
-  appendAll(out, {"[", size, "]"});
+  out += ']';
 }
 
 void Parameter::writeCopyToOutput(const std::string& destination, const std::string& source,
                                   const SubstitutionList& substitutions, std::string& out) const {
-  Directive* arraySize = nullptr;
-  if (isArray_ && findDirective(DirectiveKey::kArraySize, arraySize)) {
-    std::string size;
-    arraySize->getSubstitutedValueText(substitutions, size);
-    std::string byteCount = "sizeof(";
-    byteCount += typeText;
-    appendStars(pointerLevel, byteCount);
-    appendAll(byteCount, {") * ", size});
-    out.clear();
-    appendAll(out, {"memcpy (", destination, ", ", source, ", ", byteCount, ");"});
+  out.clear();
+  appendCopyToOutput(destination, source, substitutions, out);
+}
+
+void Parameter::appendCopyToOutput(std::string_view destination, std::string_view source,
+                                   const SubstitutionList& substitutions, std::string& out) const {
+  if (isArray_ && arraySize_ != nullptr) {
+    // The byte count is written once and copied for the second line.
+    appendAll(out, {"memcpy (", destination, ", ", source, ", sizeof("});
+    const size_t byteCountStart = out.size() - std::string_view("sizeof(").size();
+    out += typeText;
+    appendStars(pointerLevel, out);
+    out += ") * ";
+    arraySize_->appendSubstitutedValueText(substitutions, out);
+    const size_t byteCountEnd = out.size();
+    out += ");";
     if (pointerLevel == 1) {
       // The pointers now belong to the output; clearing them keeps the step's
       // clean-up code from releasing them.
-      appendAll(out, {"\nmemset (", source, ", 0, ", byteCount, ");"});
+      appendAll(out, {"\nmemset (", source, ", 0, "});
+      out.append(out, byteCountStart, byteCountEnd - byteCountStart);
+      out += ");";
     }
     return;
   }
-  out.clear();
   appendAll(out, {"*", destination, " = ", source, ";"});
   if (isArray_ || pointerLevel != 1) {
     appendAll(out, {"\n", source, " = 0;"});
@@ -237,12 +276,15 @@ void Parameter::writeCopyToOutput(const std::string& destination, const std::str
 }
 
 void Parameter::writeArgument(const std::string& name, std::string& out) const {
+  out.clear();
+  appendArgument(name, out);
+}
+
+void Parameter::appendArgument(std::string_view name, std::string& out) const {
   if (isOutput() && !isArray_) {
-    out.assign(1, '&');
-    out += name;
-  } else {
-    out.assign(name);
+    out += '&';
   }
+  out += name;
 }
 
 }  // namespace CCodeGenerator

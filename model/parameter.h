@@ -26,6 +26,16 @@ class Parameter {
   // Has an OUT directive; asked for every parameter of every step, so
   // looked up once.
   bool isOutput() const { return isOutput_; }
+  // The first directive of each key the generator asks about for every step,
+  // looked up once; null when the parameter has none.
+  const Directive* arraySizeDirective() const { return arraySize_; }
+  const Directive* sizeParamDirective() const { return sizeParam_; }
+  const Directive* initialValueDirective() const { return initialValue_; }
+  const Directive* initDirective() const { return init_; }
+  const Directive* discardDirective() const { return discard_; }
+  const Directive* enumDirective() const { return enum_; }
+  // Has a TM directive: the parameter takes a time stamp.
+  bool isTimeStamp() const { return timeStamp_ != nullptr; }
   bool getInitCode(const SubstitutionList& substitutions, std::string& out) const;
   bool getDiscardCode(const SubstitutionList& substitutions, std::string& out) const;
   bool getEnumName(std::string& out) const;
@@ -34,14 +44,26 @@ class Parameter {
   // Text writers; each clears `out` first.
   void writeLocalDeclaration(const std::string& name, const std::string& literal,
                              const std::string& dimensions, std::string& out) const;
+  // writeLocalDeclaration appending to `out`.
+  void appendLocalDeclaration(std::string_view name, std::string_view literal,
+                              std::string_view dimensions, std::string& out) const;
   void writeInputParameterDeclaration(const std::string& name,
                                       const SubstitutionList& substitutions,
                                       std::string& out) const;
   void writeOutputParameterDeclaration(const std::string& name,
                                        const SubstitutionList& substitutions,
                                        std::string& out) const;
+  // The same two appending to `out`.
+  void appendInputParameterDeclaration(std::string_view name, const SubstitutionList& substitutions,
+                                       std::string& out) const;
+  void appendOutputParameterDeclaration(std::string_view name,
+                                        const SubstitutionList& substitutions,
+                                        std::string& out) const;
   void writeOutputLocalDeclaration(const std::string& name, const SubstitutionList& substitutions,
                                    std::string& out) const;
+  // writeOutputLocalDeclaration appending to `out`.
+  void appendOutputLocalDeclaration(std::string_view name, const SubstitutionList& substitutions,
+                                    std::string& out) const;
   // Whether writeOutputLocalDeclaration reads its substitutions at all: for
   // the ARRAY_SIZE of an array and for an INITIAL_VALUE, so that callers
   // need not make them otherwise.
@@ -51,13 +73,19 @@ class Parameter {
   // step writes through a parameter of the generated function.
   void writeDeclarationAsInTemplate(const std::string& name, const SubstitutionList& substitutions,
                                     std::string& out) const;
+  void appendDeclarationAsInTemplate(std::string_view name, const SubstitutionList& substitutions,
+                                     std::string& out) const;
   // Whether the parameter declarations of the generated function and the copy
   // to an output read their substitutions at all: only through the
   // ARRAY_SIZE of an array.
   bool declarationReadsSubstitutions() const;
   void writeCopyToOutput(const std::string& destination, const std::string& source,
                          const SubstitutionList& substitutions, std::string& out) const;
+  void appendCopyToOutput(std::string_view destination, std::string_view source,
+                          const SubstitutionList& substitutions, std::string& out) const;
   void writeArgument(const std::string& name, std::string& out) const;
+  // writeArgument appending to `out`.
+  void appendArgument(std::string_view name, std::string& out) const;
 
   std::string name;
   std::string typeText;
@@ -67,6 +95,13 @@ class Parameter {
  private:
   bool isArray_ = false;
   bool isOutput_ = false;
+  const Directive* arraySize_ = nullptr;
+  const Directive* sizeParam_ = nullptr;
+  const Directive* initialValue_ = nullptr;
+  const Directive* init_ = nullptr;
+  const Directive* discard_ = nullptr;
+  const Directive* enum_ = nullptr;
+  const Directive* timeStamp_ = nullptr;
 };
 
 }  // namespace CCodeGenerator

@@ -19,11 +19,13 @@ void collectDirectiveReferences(const Directive& directive, ReferenceCandidates&
   work.takeAllNamed(names, referenced);
 }
 
-// Width of out[lineStart..] on screen, a tab taking `tabWidth` columns.
-long displayWidth(const std::string& out, size_t lineStart, int tabWidth) {
-  long width = 0;
-  for (size_t i = lineStart; i < out.size(); ++i) {
-    width += out[i] == '\t' ? tabWidth : 1;
+// Width of `text` on screen, a tab taking `tabWidth` columns.
+long displayWidth(std::string_view text, int tabWidth) {
+  long width = static_cast<long>(text.size());
+  // Tabs are rare: they are looked for, not counted byte by byte.
+  for (size_t tab = text.find('\t'); tab != std::string_view::npos;
+       tab = text.find('\t', tab + 1)) {
+    width += tabWidth - 1;
   }
   return width;
 }
@@ -44,7 +46,21 @@ TemplateFunction::TemplateFunction(const std::vector<Token>* fileTokens, const s
       localVarDecls(localVarDecls),
       localVarDeclRanges(localVarDeclRanges),
       inlineCodeRange(inlineCodeRange),
-      isInline_(isInline) {}
+      isInline_(isInline) {
+  if (fileTokens != nullptr) {
+    for (const TokenIndexRange& range : localVarDeclRanges) {
+      localVarDeclBlock_.insert(localVarDeclBlock_.end(), fileTokens->begin() + range.first,
+                                fileTokens->begin() + range.second);
+    }
+    compiledLocalVarDeclBlock_ = CompiledTokens(localVarDeclBlock_);
+    compiledInlineCode_ = CompiledTokens(inlineCodeTokens());
+  }
+}
+
+TokenSpan TemplateFunction::inlineCodeTokens() const {
+  return tokenSpan(fileTokens->begin() + inlineCodeRange.first,
+                   fileTokens->begin() + inlineCodeRange.second);
+}
 
 TemplateFunction::~TemplateFunction() {
   for (Parameter* parameter : parameters) {
@@ -113,62 +129,105 @@ bool TemplateFunction::getNextLocalVarDecl(LocalVarDecl*& out) {
 }
 
 bool TemplateFunction::findParameter(const std::string& name, Parameter*& out) const {
-  const auto match =
-      std::find_if(parameters.begin(), parameters.end(), ParameterNoCaseNameComparator(name));
-  if (match == parameters.end()) {
-    return false;
+  for (Parameter* parameter : parameters) {
+    if (equalsIgnoringAsciiCase(parameter->name, name)) {
+      out = parameter;
+      return true;
+    }
   }
-  out = *match;
-  return true;
+  return false;
 }
 
 void TemplateFunction::getLocalVarDeclBlockText(const SubstitutionList& substitutions,
                                                 std::string& out) const {
   out.clear();
+  appendLocalVarDeclBlockText(substitutions, out);
+}
+
+void TemplateFunction::getInlineCodeText(const SubstitutionList& substitutions,
+                                         std::string& out) const {
+  out.clear();
+  appendInlineCodeText(substitutions, out);
+}
+
+void TemplateFunction::appendLocalVarDeclBlockText(const SubstitutionList& substitutions,
+                                                   std::string& out) const {
   if (fileTokens == nullptr) {
     return;
   }
   // The ranges are written as one sequence: a range that ends in a blank
   // before a left-out error variable ("int " of "int err, a;") keeps it, as
   // the separator ", " does, where writing each range alone would drop it.
-  std::vector<Token> block;
-  for (const TokenIndexRange& range : localVarDeclRanges) {
-    block.insert(block.end(), fileTokens->begin() + range.first,
-                 fileTokens->begin() + range.second);
-  }
-  writeTokens(block, substitutions, out);
+  compiledLocalVarDeclBlock_.append(substitutions, out);
 }
 
-void TemplateFunction::getInlineCodeText(const SubstitutionList& substitutions,
-                                         std::string& out) const {
+void TemplateFunction::appendInlineCodeText(const SubstitutionList& substitutions,
+                                            std::string& out) const {
   if (fileTokens == nullptr) {
-    out.clear();
     return;
   }
-  writeTokens(fileTokens->begin() + inlineCodeRange.first,
-              fileTokens->begin() + inlineCodeRange.second, substitutions, out);
+  const TokenSpan code = inlineCodeTokens();
+  if (compiledInlineCode_.madeFrom(code)) {
+    compiledInlineCode_.append(substitutions, out);
+  } else {
+    appendTokens(code, substitutions, out);
+  }
 }
 
 void TemplateFunction::writeCall(const std::string& macroName,
                                  const std::vector<std::string>& arguments, unsigned indentTabs,
                                  int tabWidth, int lineWidthLimit, std::string& out) const {
-  out.append(indentTabs, '\t');
-  out += macroName + "(" + name + "(";
   // The first line is measured from the start of `out`.
-  size_t lineStart = 0;
+  const CallOpening opening(macroName, name, indentTabs, tabWidth);
+  CallWriter call(out, 0, opening, indentTabs, tabWidth, lineWidthLimit);
   for (const std::string& argument : arguments) {
-    const long width = displayWidth(out, lineStart, tabWidth);
-    if (width + 3 + static_cast<long>(argument.size()) >= lineWidthLimit) {
-      out += '\n';
-      lineStart = out.size();
-      out.append(indentTabs + 1, '\t');
-    }
-    out += argument + ", ";
+    call.addArgument(argument);
   }
-  if (!arguments.empty()) {
-    out.erase(out.rfind(", "));
+  call.finish();
+}
+
+CallOpening::CallOpening(std::string_view macroName, std::string_view functionName,
+                         unsigned indentTabs, int tabWidth) {
+  text.append(indentTabs, '\t');
+  text += macroName;
+  text += '(';
+  text += functionName;
+  text += '(';
+  width = displayWidth(text, tabWidth);
+}
+
+CallWriter::CallWriter(std::string& out, size_t lineStart, const CallOpening& opening,
+                       unsigned indentTabs, int tabWidth, int lineWidthLimit)
+    : out_(out),
+      width_(opening.width),
+      indentTabs_(indentTabs),
+      tabWidth_(tabWidth),
+      lineWidthLimit_(lineWidthLimit) {
+  if (lineStart < out_.size()) {
+    width_ += displayWidth(std::string_view(out_).substr(lineStart), tabWidth);
   }
-  out += "));";
+  out_ += opening.text;
+}
+
+void CallWriter::addArgument(std::string_view argument) {
+  // The separator stays at the end of the line that an argument breaks.
+  if (anyArgument_) {
+    out_ += ',';
+    out_ += ' ';
+    width_ += 2;
+  }
+  anyArgument_ = true;
+  if (width_ + 3 + static_cast<long>(argument.size()) >= lineWidthLimit_) {
+    out_ += '\n';
+    out_.append(indentTabs_ + 1, '\t');
+    width_ = static_cast<long>(indentTabs_ + 1) * tabWidth_;
+  }
+  out_ += argument;
+  width_ += displayWidth(argument, tabWidth_);
+}
+
+void CallWriter::finish() {
+  out_ += "));";
 }
 
 }  // namespace CCodeGenerator

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,38 @@ namespace CCodeGenerator {
 
 // Half-open range [first, end) of indices into a token vector.
 using TokenIndexRange = std::pair<uint32_t, uint32_t>;
+
+// How every call of one function starts: the indentation and
+// `macroName(functionName(`, and the width of that text on screen, a tab
+// taking `tabWidth` columns.
+struct CallOpening {
+  CallOpening(std::string_view macroName, std::string_view functionName, unsigned indentTabs,
+              int tabWidth);
+  std::string text;
+  long width = 0;
+};
+
+// Writes `macroName(functionName(arguments));` at the end of `out`, one
+// argument at a time, starting a new line indented by one more tab before an
+// argument that would reach lineWidthLimit.  The first line is measured from
+// `lineStart` (at most out.size()), a tab taking `tabWidth` columns; each
+// piece is measured once.
+class CallWriter {
+ public:
+  CallWriter(std::string& out, size_t lineStart, const CallOpening& opening, unsigned indentTabs,
+             int tabWidth, int lineWidthLimit);
+  void addArgument(std::string_view argument);
+  // Closes the call; nothing may be added after.
+  void finish();
+
+ private:
+  std::string& out_;
+  long width_ = 0;  // of the line being written, on screen
+  unsigned indentTabs_;
+  int tabWidth_;
+  int lineWidthLimit_;
+  bool anyArgument_ = false;
+};
 
 class TemplateFunction : public Function {
  public:
@@ -42,6 +75,9 @@ class TemplateFunction : public Function {
   bool findParameter(const std::string& name, Parameter*& out) const;
   void getLocalVarDeclBlockText(const SubstitutionList& substitutions, std::string& out) const;
   void getInlineCodeText(const SubstitutionList& substitutions, std::string& out) const;
+  // The same texts appended to `out`.
+  void appendLocalVarDeclBlockText(const SubstitutionList& substitutions, std::string& out) const;
+  void appendInlineCodeText(const SubstitutionList& substitutions, std::string& out) const;
   // Appends `macroName(name(arguments));`, wrapping arguments at lineWidthLimit.
   void writeCall(const std::string& macroName, const std::vector<std::string>& arguments,
                  unsigned indentTabs, int tabWidth, int lineWidthLimit, std::string& out) const;
@@ -55,7 +91,16 @@ class TemplateFunction : public Function {
   TokenIndexRange inlineCodeRange;
 
  private:
+  TokenSpan inlineCodeTokens() const;
+
   bool isInline_ = false;
+  // The tokens of localVarDeclRanges in one sequence, made once: the ranges
+  // are written as one.
+  std::vector<Token> localVarDeclBlock_;
+  // The texts of the block and of the inline code, made once at
+  // construction; the inline code's is unused should its range change.
+  CompiledTokens compiledLocalVarDeclBlock_;
+  CompiledTokens compiledInlineCode_;
 };
 
 }  // namespace CCodeGenerator

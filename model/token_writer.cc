@@ -80,8 +80,11 @@ void forEachWrittenToken(const Token* first, const Token* last, Write write) {
 
 const IdentifierSubstitution* findSubstitution(const SubstitutionList& substitutions,
                                                TokenText name) {
+  // Lists are short; lengths and first bytes settle most comparisons.
+  const size_t size = name.size();
   for (const IdentifierSubstitution& substitution : substitutions) {
-    if (name == substitution.from)
+    const std::string& from = substitution.from;
+    if (from.size() == size && (size == 0 || (from[0] == name[0] && name.view() == from)))
       return &substitution;
   }
   return nullptr;
@@ -98,18 +101,41 @@ void filterTokens(TokenIterator first, TokenIterator last, std::vector<Token>& o
 
 void writeTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::string& out) {
   out.clear();
+  appendTokens(tokens, substitutions, out);
+}
+
+void appendTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::string& out) {
+  const size_t start = out.size();
   const bool substitute = !substitutions.empty();
+  // Tokens written as they are whose texts follow one another in memory (the
+  // template's own text, as scanned) are appended as one run.
+  const char* runBegin = nullptr;
+  const char* runEnd = nullptr;
+  const auto flushRun = [&] {
+    if (runBegin != runEnd) {
+      out.append(runBegin, static_cast<size_t>(runEnd - runBegin));
+    }
+    runBegin = runEnd = nullptr;
+  };
+  const auto writeAsItIs = [&](TokenText text) {
+    if (text.data() != runEnd || runBegin == nullptr) {
+      flushRun();
+      runBegin = text.data();
+    }
+    runEnd = text.data() + text.size();
+  };
   forEachWrittenToken(tokens.data(), tokens.data() + tokens.size(), [&](const Token& token) {
     if (token.kind == TokenKind::Identifier && substitute) {
       const IdentifierSubstitution* match = findSubstitution(substitutions, token.text);
       if (match == nullptr) {
-        out += token.text;
+        writeAsItIs(token.text);
         return;
       }
+      flushRun();
       const std::string& to = match->to;
       // `*` before `&x`, or `&` before `*p`, cancel out.
       const bool folds =
-          !out.empty() && !to.empty() &&
+          out.size() > start && !to.empty() &&
           ((out.back() == '*' && to.front() == '&') || (out.back() == '&' && to.front() == '*'));
       if (folds) {
         out.pop_back();
@@ -118,15 +144,71 @@ void writeTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::s
         out += to;
       }
     } else if (token.kind == TokenKind::Comment) {
+      flushRun();
       // A three-slash comment reaches the generated code as a two-slash one.
       out += "//";
       if (token.text.size() > 3) {
         out.append(token.text.view().substr(3));
       }
     } else {
-      out += token.text;
+      writeAsItIs(token.text);
     }
   });
+  flushRun();
+}
+
+CompiledTokens::CompiledTokens(TokenSpan tokens) : source_(tokens) {
+  // Which tokens are written does not depend on the substitutions: only what
+  // an identifier becomes does.
+  forEachWrittenToken(tokens.data(), tokens.data() + tokens.size(), [&](const Token& token) {
+    if (token.kind == TokenKind::Identifier) {
+      identifiers_.push_back(Identifier{static_cast<uint32_t>(text_.size()),
+                                        static_cast<uint32_t>(token.text.size())});
+      text_ += token.text;
+    } else if (token.kind == TokenKind::Comment) {
+      text_ += "//";
+      if (token.text.size() > 3) {
+        text_.append(token.text.view().substr(3));
+      }
+    } else {
+      text_ += token.text;
+    }
+  });
+}
+
+void CompiledTokens::append(const SubstitutionList& substitutions, std::string& out) const {
+  if (substitutions.empty()) {
+    out += text_;
+    return;
+  }
+  const size_t start = out.size();
+  const std::string_view text(text_);
+  size_t written = 0;  // text_ up to here is in `out`
+  for (const Identifier& identifier : identifiers_) {
+    const IdentifierSubstitution* match =
+        findSubstitution(substitutions, text.substr(identifier.start, identifier.size));
+    if (match == nullptr) {
+      continue;  // written with the text around it
+    }
+    if (identifier.start > written) {
+      out.append(text.substr(written, identifier.start - written));
+    }
+    written = identifier.start + identifier.size;
+    const std::string& to = match->to;
+    // `*` before `&x`, or `&` before `*p`, cancel out.
+    const bool folds =
+        out.size() > start && !to.empty() &&
+        ((out.back() == '*' && to.front() == '&') || (out.back() == '&' && to.front() == '*'));
+    if (folds) {
+      out.pop_back();
+      out.append(to, 1, std::string::npos);
+    } else {
+      out += to;
+    }
+  }
+  if (written < text.size()) {
+    out.append(text.substr(written));
+  }
 }
 
 void writeTokens(TokenSpan tokens, std::string& out) {

@@ -1,6 +1,7 @@
 // Turns a range of template tokens back into C text.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,7 +29,36 @@ void filterTokens(TokenIterator first, TokenIterator last, std::vector<Token>& o
 // slashes, identifiers replaced by the first matching substitution.  `out` is
 // cleared first.
 void writeTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::string& out);
+// The same text appended to `out`; what `out` held before is left alone and
+// takes no part in the text (a `*` before it does not cancel a `&`).
+void appendTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::string& out);
 void writeTokens(TokenSpan tokens, std::string& out);
+
+// The text that appendTokens writes for a range of tokens, worked out once
+// for a range that is written again and again with other substitutions (the
+// code of a directive, the body of an inline template): the text as it is,
+// and where in it the identifiers stand that a substitution may replace.
+class CompiledTokens {
+ public:
+  CompiledTokens() = default;
+  explicit CompiledTokens(TokenSpan tokens);
+
+  // Whether this was made from exactly `tokens`.
+  bool madeFrom(TokenSpan tokens) const {
+    return tokens.data() == source_.data() && tokens.size() == source_.size();
+  }
+  // appendTokens(tokens, substitutions, out) for the tokens it was made from.
+  void append(const SubstitutionList& substitutions, std::string& out) const;
+
+ private:
+  struct Identifier {
+    uint32_t start;  // in text_
+    uint32_t size;
+  };
+  TokenSpan source_;
+  std::string text_;
+  std::vector<Identifier> identifiers_;
+};
 void writeTokens(TokenIterator first, TokenIterator last, const SubstitutionList& substitutions,
                  std::string& out);
 void writeTokens(TokenIterator first, TokenIterator last, std::string& out);

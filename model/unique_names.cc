@@ -10,6 +10,7 @@
 namespace CCodeGenerator {
 namespace {
 
+// The index's hash of a name: AsciiFoldedHash folded to 32 bits.
 uint32_t foldedHash(std::string_view name) {
   const size_t hash = AsciiFoldedHash()(name);
   return static_cast<uint32_t>(hash ^ (hash >> 32));
@@ -47,9 +48,9 @@ void UniqueNames::growIndex() {
   }
 }
 
-void UniqueNames::addUsedName(std::string name, uint32_t hash, size_t slot) {
+void UniqueNames::addUsedName(const std::string& name, uint32_t hash, size_t slot) {
   roomForOneMore(usedNames_);
-  usedNames_.push_back(UsedName{std::move(name), 1});
+  usedNames_.emplace_back().name = name;
   slots_[slot] = Slot{static_cast<uint32_t>(usedNames_.size()), hash};
   if (usedNames_.size() * 2 > slots_.size()) {
     growIndex();
@@ -81,21 +82,19 @@ void UniqueNames::makeUniqueName(const std::string& name, std::string& out) {
   // the suffix on for good, so the skipping costs no more than the names
   // handed out.
   const size_t entry = slots_[slot].entry - 1;
-  std::string candidate;
   uint32_t candidateHash = 0;
   size_t candidateSlot = 0;
   do {
     UsedName& used = usedNames_[entry];
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, used.nextSuffix).ptr;
-    candidate.assign(used.name);
-    candidate.append(digits, end);
+    out.assign(used.name);
+    out.append(digits, end);
     ++used.nextSuffix;
-    candidateHash = foldedHash(candidate);
-    candidateSlot = findSlot(candidate, candidateHash);
+    candidateHash = foldedHash(out);
+    candidateSlot = findSlot(out, candidateHash);
   } while (slots_[candidateSlot].entry != 0);
-  out = candidate;
-  addUsedName(std::move(candidate), candidateHash, candidateSlot);
+  addUsedName(out, candidateHash, candidateSlot);
 }
 
 void UniqueNames::reserveName(const std::string& name) {
@@ -115,10 +114,19 @@ void UniqueNames::registerSubstitution(const std::string& from, unsigned stepInd
     return;
   }
   const auto added = static_cast<uint32_t>(substitutions_.size());
+  if (substitutionTexts_.capacity() - substitutionTexts_.size() < from.size() + to.size()) {
+    reserveLarge(substitutionTexts_,
+                 std::max<size_t>(4096, 2 * (substitutionTexts_.size() + from.size() + to.size())));
+  }
   roomForOneMore(substitutions_);
-  substitutions_.push_back(StepSubstitution{from, stepIndex, to});
-  roomForOneMore(nextInStep_);
-  nextInStep_.push_back(kNone);
+  StepSubstitution& substitution = substitutions_.emplace_back();
+  substitution.fromStart = static_cast<uint32_t>(substitutionTexts_.size());
+  substitution.fromSize = static_cast<uint32_t>(from.size());
+  substitutionTexts_ += from;
+  substitution.toStart = static_cast<uint32_t>(substitutionTexts_.size());
+  substitution.toSize = static_cast<uint32_t>(to.size());
+  substitutionTexts_ += to;
+  substitution.stepIndex = stepIndex;
   if (stepIndex >= steps_.size()) {
     const size_t needed = static_cast<size_t>(stepIndex) + 1;
     if (needed > steps_.capacity()) {
@@ -130,7 +138,7 @@ void UniqueNames::registerSubstitution(const std::string& from, unsigned stepInd
   if (chain.last == kNone) {
     chain.first = added;
   } else {
-    nextInStep_[chain.last] = added;
+    substitutions_[chain.last].nextInStep = added;
   }
   chain.last = added;
 }
@@ -139,8 +147,12 @@ void UniqueNames::getStepSubstitutions(unsigned stepIndex, SubstitutionList& out
   if (stepIndex >= steps_.size()) {
     return;
   }
-  for (uint32_t entry = steps_[stepIndex].first; entry != kNone; entry = nextInStep_[entry]) {
-    out.push_back(IdentifierSubstitution{substitutions_[entry].from, substitutions_[entry].to});
+  for (uint32_t entry = steps_[stepIndex].first; entry != kNone;
+       entry = substitutions_[entry].nextInStep) {
+    const StepSubstitution& substitution = substitutions_[entry];
+    IdentifierSubstitution& added = out.emplace_back();
+    added.from = fromText(substitution);
+    added.to = toText(substitution);
   }
 }
 
@@ -150,20 +162,25 @@ void UniqueNames::lookupSubstitutedName(const std::string& name, unsigned stepIn
   // at most: the walk is as long as that list, whatever the task's size.
   const StepSubstitution* match = nullptr;
   if (stepIndex < steps_.size()) {
-    for (uint32_t entry = steps_[stepIndex].first; entry != kNone; entry = nextInStep_[entry]) {
-      if (AsciiFoldedEqual()(substitutions_[entry].from, name)) {
+    for (uint32_t entry = steps_[stepIndex].first; entry != kNone;
+         entry = substitutions_[entry].nextInStep) {
+      if (AsciiFoldedEqual()(fromText(substitutions_[entry]), name)) {
         match = &substitutions_[entry];
       }
     }
   }
-  out = match != nullptr ? match->to : name;
+  if (match != nullptr) {
+    out = toText(*match);
+  } else {
+    out = name;
+  }
 }
 
 void UniqueNames::clearRegistries() {
   usedNames_.clear();
   slots_.clear();
   substitutions_.clear();
-  nextInStep_.clear();
+  substitutionTexts_.clear();
   steps_.clear();
 }
 

@@ -21,10 +21,16 @@ struct UsedName {
   uint32_t nextSuffix = 1;  // the suffix tried next for a repeat of `name`
 };
 
+// One registered substitution: where its two texts stand in the registry's
+// text, and its step.  Every step has some, so they are records of numbers
+// rather than strings of their own.
 struct StepSubstitution {
-  std::string from;  // the identifier in the template
+  uint32_t fromStart = 0;  // the identifier in the template
+  uint32_t fromSize = 0;
+  uint32_t toStart = 0;  // the name used in that step
+  uint32_t toSize = 0;
   unsigned stepIndex = 0;
-  std::string to;  // the name used in that step
+  uint32_t nextInStep = UINT32_MAX;  // the next substitution of the step, if any
 };
 
 class UniqueNames {
@@ -68,6 +74,14 @@ class UniqueNames {
   // and tests.
   const std::vector<UsedName>& usedNames() const { return usedNames_; }
   const std::vector<StepSubstitution>& stepSubstitutions() const { return substitutions_; }
+  // The two texts of a substitution of stepSubstitutions().
+  std::string_view fromText(const StepSubstitution& substitution) const {
+    return std::string_view(substitutionTexts_)
+        .substr(substitution.fromStart, substitution.fromSize);
+  }
+  std::string_view toText(const StepSubstitution& substitution) const {
+    return std::string_view(substitutionTexts_).substr(substitution.toStart, substitution.toSize);
+  }
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -86,14 +100,14 @@ class UniqueNames {
 
   // The slot that holds `name`, or the empty slot where it would go.
   size_t findSlot(std::string_view name, uint32_t hash) const;
-  void addUsedName(std::string name, uint32_t hash, size_t slot);
+  void addUsedName(const std::string& name, uint32_t hash, size_t slot);
   void growIndex();
 
   std::vector<UsedName> usedNames_;
   std::vector<Slot> slots_;  // a power of two long, at most half full
   std::vector<StepSubstitution> substitutions_;
-  std::vector<uint32_t> nextInStep_;  // per substitution: the next of its step, or kNone
-  std::vector<StepChain> steps_;      // per step number
+  std::string substitutionTexts_;  // the texts of the substitutions, one after another
+  std::vector<StepChain> steps_;   // per step number
 };
 
 }  // namespace CCodeGenerator

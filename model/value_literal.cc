@@ -142,20 +142,19 @@ void appendStringLiteralContent(const std::string& text, std::string& out) {
 }
 
 void appendScalarLiteral(const VARIANT& value, std::string& out) {
-  std::u16string wide;
-  if (!variantToText(value, wide)) {
-    failUnwritable(value);
-  }
-  std::string text;
-  utf16ToNarrow(wide, text);
-  if (value.vt == VT_BOOL) {
-    out += text == "-1" ? "1" : text;
-  } else if (value.vt == VT_BSTR) {
+  if (value.vt == VT_BSTR) {
+    std::string text;
+    if (value.bstrVal != nullptr) {
+      utf16ToNarrow(std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)), text);
+    }
     out += '"';
     appendStringLiteralContent(text, out);
     out += '"';
-  } else {
-    out += text;
+  } else if (value.vt == VT_BOOL) {
+    // C's true is 1, where the text of a true value is -1.
+    out += value.boolVal != VARIANT_FALSE ? '1' : '0';
+  } else if (!appendVariantAsciiText(value, out)) {
+    failUnwritable(value);
   }
 }
 

@@ -57,8 +57,11 @@ bool chooseSaveFile(const SaveDialogSettings& settings, std::u16string& path, st
   // A folder takes the proposed name, as a file dialog opened in it would.
   if (std::filesystem::is_directory(chosen, error))
     chosen /= proposal;
-  if (chosen.extension().empty() && !settings.defaultExtension.empty())
-    chosen += "." + narrow(settings.defaultExtension);
+  if (chosen.extension().empty() && !settings.defaultExtension.empty()) {
+    // Appended piece by piece: GCC 12 sees a false overlap in the joined text.
+    chosen += ".";
+    chosen += narrow(settings.defaultExtension);
+  }
   chosen = std::filesystem::absolute(chosen, error);
   if (error)
     return false;

@@ -11,19 +11,26 @@ namespace {
 constexpr uint8_t kMaxDecimalScale = 28;
 
 template <typename Real>
-bool realText(Real value, std::string& out) {
+bool appendRealText(Real value, std::string& out) {
   if (!std::isfinite(value)) {
     return false;
   }
   if (value == 0) {
-    out = "0";  // negative zero too
+    out += '0';  // negative zero too
     return true;
   }
   char buffer[64];
   const std::to_chars_result result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general);
-  out.assign(buffer, result.ptr);
+  out.append(buffer, result.ptr);
   return true;
+}
+
+template <typename Integer>
+void appendInteger(Integer value, std::string& out) {
+  char buffer[24];
+  const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
 }
 
 // `digits` with a decimal point placed `scale` digits from the right, then
@@ -102,62 +109,72 @@ bool dateText(DATE date, std::string& out) {
   return true;
 }
 
-// The text of every type but VT_BSTR, which is ASCII.
-bool asciiText(const VARIANT& value, std::string& out) {
+}  // namespace
+
+bool appendVariantAsciiText(const VARIANT& value, std::string& out) {
   switch (value.vt) {
     case VT_EMPTY:
-      out.clear();
       return true;
     case VT_I1:
-      out = std::to_string(value.cVal);
+      appendInteger(static_cast<int>(value.cVal), out);
       return true;
     case VT_UI1:
-      out = std::to_string(value.bVal);
+      appendInteger(static_cast<unsigned>(value.bVal), out);
       return true;
     case VT_I2:
-      out = std::to_string(value.iVal);
+      appendInteger(static_cast<int>(value.iVal), out);
       return true;
     case VT_UI2:
-      out = std::to_string(value.uiVal);
+      appendInteger(static_cast<unsigned>(value.uiVal), out);
       return true;
     case VT_I4:
-      out = std::to_string(value.lVal);
+      appendInteger(value.lVal, out);
       return true;
     case VT_UI4:
-      out = std::to_string(value.ulVal);
+      appendInteger(value.ulVal, out);
       return true;
     case VT_INT:
-      out = std::to_string(value.intVal);
+      appendInteger(value.intVal, out);
       return true;
     case VT_UINT:
-      out = std::to_string(value.uintVal);
+      appendInteger(value.uintVal, out);
       return true;
     case VT_I8:
-      out = std::to_string(value.llVal);
+      appendInteger(value.llVal, out);
       return true;
     case VT_UI8:
-      out = std::to_string(value.ullVal);
+      appendInteger(value.ullVal, out);
       return true;
     case VT_BOOL:
-      out = value.boolVal != VARIANT_FALSE ? "-1" : "0";
+      out += value.boolVal != VARIANT_FALSE ? "-1" : "0";
       return true;
     case VT_R4:
-      return realText(value.fltVal, out);
+      return appendRealText(value.fltVal, out);
     case VT_R8:
-      return realText(value.dblVal, out);
+      return appendRealText(value.dblVal, out);
     case VT_CY:
-      out = currencyText(value.cyVal);
+      out += currencyText(value.cyVal);
       return true;
-    case VT_DECIMAL:
-      return decimalText(value.decVal, out);
-    case VT_DATE:
-      return dateText(value.date, out);
+    case VT_DECIMAL: {
+      std::string text;
+      if (!decimalText(value.decVal, text)) {
+        return false;
+      }
+      out += text;
+      return true;
+    }
+    case VT_DATE: {
+      std::string text;
+      if (!dateText(value.date, text)) {
+        return false;
+      }
+      out += text;
+      return true;
+    }
     default:
       return false;
   }
 }
-
-}  // namespace
 
 bool variantToText(const VARIANT& value, std::u16string& out) {
   out.clear();
@@ -168,7 +185,7 @@ bool variantToText(const VARIANT& value, std::u16string& out) {
     return true;
   }
   std::string text;
-  if (!asciiText(value, text)) {
+  if (!appendVariantAsciiText(value, text)) {
     return false;
   }
   out.assign(text.begin(), text.end());

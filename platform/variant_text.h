@@ -17,3 +17,8 @@
 // Returns false, leaving `out` empty, for NaN, infinities, dates out of
 // range, VT_NULL, VT_ERROR, arrays, references and every other type.
 bool variantToText(const VARIANT& value, std::u16string& out);
+
+// Appends to `out` the text variantToText gives a value of any type but
+// VT_BSTR, which is ASCII, and returns true; returns false, leaving `out` as
+// it was, where variantToText does, and for VT_BSTR.
+bool appendVariantAsciiText(const VARIANT& value, std::string& out);

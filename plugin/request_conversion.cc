@@ -1,5 +1,8 @@
 #include "plugin/request_conversion.h"
 
+#include <array>
+#include <cstdint>
+
 #include "model/large_buffers.h"
 #include "model/sanitize_identifier.h"
 #include "platform/narrow_text.h"
@@ -8,76 +11,102 @@ namespace CCodeGenerator {
 namespace {
 
 // The request's texts in the locale current when the conversion starts,
-// whose codeset is looked at once for the whole request.
+// whose codeset is looked at once for the whole request.  A host hands the
+// same text of a name to every step that uses it, so conversions are kept by
+// the text's address: within one request an address always holds the same
+// text, and most names are converted once however many steps use them.
 class TextConversion {
  public:
   // A file path, not a name: kept as it is.
-  void text(const char16_t* text, std::pmr::string& out) const {
-    writer_.write(text, scratch_);
-    out.assign(scratch_);
+  void text(const char16_t* text, std::pmr::string& out) {
+    if (text == nullptr || text != lastPath_) {
+      writer_.write(text, path_);
+      lastPath_ = text;
+    }
+    out.assign(path_);
   }
   // Converted and made a C identifier.
-  std::string identifier(const char16_t* text) const {
+  const std::string& identifier(const char16_t* text) {
+    if (text == nullptr) {
+      convert(text, uncached_);
+      return uncached_;
+    }
+    CachedName& cached = cache_[slotOf(text)];
+    if (cached.text != text) {
+      convert(text, cached.name);
+      cached.text = text;
+    }
+    return cached.name;
+  }
+
+ private:
+  struct CachedName {
+    const char16_t* text = nullptr;
     std::string name;
+  };
+  static constexpr size_t kCacheBits = 7;
+
+  static size_t slotOf(const char16_t* text) {
+    // Fibonacci hashing of the address; texts are at least 2-byte aligned.
+    const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text) >> 1);
+    return static_cast<size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - kCacheBits));
+  }
+
+  void convert(const char16_t* text, std::string& name) const {
     if (text != nullptr && writer_.writeAscii(text, name)) {
       sanitizeSingleByteIdentifier(name, identifierRule_);
     } else {
       writer_.write(text, name);
       sanitizeIdentifier(name);
     }
-    return name;
   }
 
- private:
   const NarrowTextWriter writer_;
   const SingleByteIdentifierRule identifierRule_;
-  mutable std::string scratch_;  // reused from text to text
+  const char16_t* lastPath_ = nullptr;
+  std::string path_;  // the text of lastPath_
+  std::string uncached_;
+  std::array<CachedName, size_t(1) << kCacheBits> cache_;
 };
 
-std::vector<FunctionBinding> convertBindings(const TextConversion& convert,
+std::vector<FunctionBinding> convertBindings(TextConversion& convert,
                                              const CodeGenRequestBinding* bindings,
                                              uint32_t count) {
   std::vector<FunctionBinding> converted;
   reserveLarge(converted, count);
   for (uint32_t i = 0; i < count; ++i) {
     const CodeGenRequestBinding& binding = bindings[i];
-    FunctionBinding entry;
+    FunctionBinding& entry = converted.emplace_back();
     entry.functionParameterName = convert.identifier(binding.functionParameterName);
     entry.parameterName = convert.identifier(binding.parameterName);
     entry.step = binding.step;
-    converted.push_back(std::move(entry));
   }
   return converted;
 }
 
-StepEntry convertStep(const TextConversion& convert, const CodeGenRequestStep& step,
-                      std::pmr::memory_resource* memory) {
-  StepEntry entry(memory);
+void convertStep(TextConversion& convert, const CodeGenRequestStep& step, StepEntry& entry) {
   convert.text(step.templatePath, entry.templatePath);
   entry.templateFunction = convert.identifier(step.templateFunction);
 
   entry.valueCount = step.valueCount;
   entry.values.reserve(step.valueCount);
   for (uint32_t i = 0; i < step.valueCount; ++i) {
-    StepValue value;
+    StepValue& value = entry.values.emplace_back();
     value.parameterName = convert.identifier(step.values[i].parameterName);
     // The host's value is read in place when the step is instantiated.
     value.value = step.values[i].value;
-    entry.values.push_back(std::move(value));
   }
 
   entry.linkCount = step.linkCount;
   entry.links.reserve(step.linkCount);
   for (uint32_t i = 0; i < step.linkCount; ++i) {
-    StepLink link;
+    StepLink& link = entry.links.emplace_back();
     link.sourceName = convert.identifier(step.links[i].sourceName);
     link.sourceStep = step.links[i].sourceStep;
     link.parameterName = convert.identifier(step.links[i].parameterName);
-    entry.links.push_back(std::move(link));
   }
 
   entry.bindingCount = 0;
-  return entry;
 }
 
 }  // namespace
@@ -92,11 +121,11 @@ StepList* convertRequest(const CodeGenRequest* request) {
   if (request == nullptr)
     return list.release();
 
-  const TextConversion convert;
+  TextConversion convert;
   list->stepCount = request->stepCount;
   reserveLarge(list->steps, request->stepCount);
   for (uint32_t i = 0; i < request->stepCount; ++i) {
-    list->steps.push_back(convertStep(convert, request->steps[i], list->memory()));
+    convertStep(convert, request->steps[i], list->steps.emplace_back(list->memory()));
   }
   list->outputCount = request->outputCount;
   list->outputs = convertBindings(convert, request->outputs, request->outputCount);
