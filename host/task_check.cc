@@ -1,6 +1,7 @@
 #include "host/task_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -108,30 +109,43 @@ struct Findings {
 // '_', converts to itself under a codeset that keeps ASCII, whatever the
 // locale classifies as letters beyond those; every other name of the task
 // is converted once, by the generator's own conversion, all in one small
-// request.
-
-bool isPlainIdentifier(const char16_t* text) {
-  if (text == nullptr || *text == u'\0' || (*text >= u'0' && *text <= u'9'))
-    return false;
-  for (; *text != u'\0'; ++text) {
-    const char16_t c = *text;
-    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                       (c >= u'0' && c <= u'9') || c == u'_';
-    if (!plain)
-      return false;
-  }
-  return true;
-}
+// request.  The names are the task's KeptNames.
 
 class GeneratorNames {
  public:
   explicit GeneratorNames(const TaskFile& task) : keepsAscii_(codesetKeepsAscii()) {
-    std::vector<const char16_t*> others;
-    for (const char16_t* name : task.names()) {
-      if (!isPlain(name))
-        others.push_back(name);
+    if (keepsAscii_) {
+      convert(task.otherNames());
+      return;
     }
-    convert(others);
+    const CodeGenRequest& request = *task.request();
+    std::vector<const char16_t*> all;
+    for (uint32_t s = 0; s < request.stepCount; ++s) {
+      const CodeGenRequestStep& step = request.steps[s];
+      all.push_back(step.templateFunction);
+      for (uint32_t i = 0; i < step.valueCount; ++i)
+        all.push_back(step.values[i].parameterName);
+      for (uint32_t j = 0; j < step.linkCount; ++j) {
+        all.push_back(step.links[j].parameterName);
+        all.push_back(step.links[j].sourceName);
+      }
+    }
+    const auto addEntries = [&](const CodeGenRequestBinding* entries, uint32_t count) {
+      for (uint32_t k = 0; k < count; ++k) {
+        all.push_back(entries[k].functionParameterName);
+        all.push_back(entries[k].parameterName);
+      }
+    };
+    addEntries(request.inputs, request.inputCount);
+    addEntries(request.outputs, request.outputCount);
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    convert(all);
+  }
+
+  // Whether the name stands for itself.
+  bool isPlain(const char16_t* text) const {
+    return keepsAscii_ && KeptNames::isAsciiIdentifier(text);
   }
 
   // The name of `text`, valid while this object lives.
@@ -161,8 +175,6 @@ class GeneratorNames {
   }
 
  private:
-  bool isPlain(const char16_t* text) const { return keepsAscii_ && isPlainIdentifier(text); }
-
   void convert(const std::vector<const char16_t*>& texts) {
     if (texts.empty())
       return;
@@ -239,33 +251,34 @@ struct FunctionFacts {
   std::vector<ParameterFacts> parameters;
 };
 
+// A slot of a small cache of answers, picked by the bits of two addresses.
+inline size_t cacheSlot(const void* a, const void* b, int bits) {
+  const uint64_t mixed =
+      (reinterpret_cast<uintptr_t>(a) ^ reinterpret_cast<uintptr_t>(b) * 31) * 0x9E3779B97F4A7C15;
+  return static_cast<size_t>(mixed >> (64 - bits));
+}
+
 // The parameter that the generator matches with a name: the first whose name
 // equals it ignoring ASCII case.  Steps name the same few parameters again
-// and again, by the same shared texts, so the answers are kept, and each
-// place that asks remembers its last.
+// and again, by the same shared texts, so the answers are kept, the latest
+// in a small cache in front of the table of all.
 class ParameterLookup {
  public:
-  struct Recent {
-    const FunctionFacts* function = nullptr;
-    const char16_t* name = nullptr;
-    int32_t parameter = -1;
-  };
-
   explicit ParameterLookup(GeneratorNames& names) : names_(names) {}
 
   // The parameter's index, -1 when there is none.
-  [[gnu::always_inline]] int32_t find(const FunctionFacts& function, const char16_t* name,
-                                      Recent& recent) {
-    if (recent.function == &function && recent.name == name) [[likely]]
-      return recent.parameter;
-    return findKept(function, name, recent);
+  [[gnu::always_inline]] int32_t find(const FunctionFacts& function, const char16_t* name) {
+    Cached& cached = cache_[cacheSlot(&function, name, kCacheBits)];
+    if (cached.function == &function && cached.name == name) [[likely]]
+      return cached.parameter;
+    return findKept(function, name, cached);
   }
 
-  int32_t findKept(const FunctionFacts& function, const char16_t* name, Recent& recent) {
+  int32_t findKept(const FunctionFacts& function, const char16_t* name, auto& cached) {
     const auto [entry, isNew] = found_.try_emplace(Key{&function, name}, -1);
     if (isNew)
       entry->second = search(function, names_.of(name));
-    recent = {&function, name, entry->second};
+    cached = {&function, name, entry->second};
     return entry->second;
   }
 
@@ -290,7 +303,15 @@ class ParameterLookup {
     }
   };
 
+  struct Cached {
+    const FunctionFacts* function = nullptr;
+    const char16_t* name = nullptr;
+    int32_t parameter = -1;
+  };
+  static constexpr int kCacheBits = 8;
+
   GeneratorNames& names_;
+  std::array<Cached, size_t{1} << kCacheBits> cache_{};
   std::unordered_map<Key, int32_t, KeyHash> found_;
 };
 
@@ -346,20 +367,20 @@ struct CheckContext {
 
   // The facts of the function a step names; null when it is not defined.
   [[gnu::always_inline]] const FunctionFacts* functionNamed(const char16_t* name) {
-    if (name == recentFunctionName_ && recentFunctionName_ != nullptr) [[likely]]
-      return recentFunction_;
-    return keptFunctionNamed(name);
+    CachedFunction& cached = functionCache_[cacheSlot(name, nullptr, kFunctionCacheBits)];
+    if (cached.name == name && name != nullptr) [[likely]]
+      return cached.function;
+    return keptFunctionNamed(name, cached);
   }
 
-  const FunctionFacts* keptFunctionNamed(const char16_t* name) {
+  const FunctionFacts* keptFunctionNamed(const char16_t* name, auto& cached) {
     const auto [entry, isNew] = functionsByName_.try_emplace(name, nullptr);
     if (isNew) {
       TemplateFunction* function = nullptr;
       if (parser.findTemplateFunction(names.of(name), function))
         entry->second = &factsOf(*function);
     }
-    recentFunctionName_ = name;
-    recentFunction_ = entry->second;
+    cached = {name, entry->second};
     return entry->second;
   }
 
@@ -389,7 +410,7 @@ struct CheckContext {
     if (entry.step >= stepCount() || functions[entry.step] == nullptr)
       return nullptr;
     const FunctionFacts& function = *functions[entry.step];
-    const int32_t p = lookup.find(function, entry.parameterName, recentEntry_);
+    const int32_t p = lookup.find(function, entry.parameterName);
     return p < 0 ? nullptr : function.function->parameters[static_cast<size_t>(p)];
   }
 
@@ -406,11 +427,14 @@ struct CheckContext {
   std::deque<FunctionFacts> facts_;
   std::unordered_map<const TemplateFunction*, FunctionFacts*> factsByFunction_;
   std::unordered_map<const char16_t*, const FunctionFacts*> functionsByName_;
-  const char16_t* recentFunctionName_ = nullptr;
-  const FunctionFacts* recentFunction_ = nullptr;
+  struct CachedFunction {
+    const char16_t* name = nullptr;
+    const FunctionFacts* function = nullptr;
+  };
+  static constexpr int kFunctionCacheBits = 6;
+  std::array<CachedFunction, size_t{1} << kFunctionCacheBits> functionCache_{};
   std::unordered_map<const char16_t*, bool> sameTemplate_;
   std::optional<TableFile> table_;
-  ParameterLookup::Recent recentEntry_;
 };
 
 std::vector<std::string> parameterNames(const TemplateFunction& function) {
@@ -648,9 +672,6 @@ struct StepCheck {
   size_t s;
   size_t stamp;  // s + 1
   const CodeGenRequestStep& step;
-  ParameterLookup::Recent& recentValue;
-  ParameterLookup::Recent& recentLink;
-  ParameterLookup::Recent& recentSource;
 };
 
 void checkStepTemplate(CheckContext& context, size_t s) {
@@ -687,7 +708,7 @@ void checkValueNames(StepCheck& check) {
   const FunctionFacts& function = *context.functions[check.s];
   for (uint32_t i = 0; i < check.step.valueCount; ++i) {
     const CodeGenRequestValue& value = check.step.values[i];
-    const int32_t p = context.lookup.find(function, value.parameterName, check.recentValue);
+    const int32_t p = context.lookup.find(function, value.parameterName);
     if (p < 0) {
       context.findings.error(
           context.places.valueParameter(check.s, i),
@@ -717,7 +738,7 @@ void checkLinkParameters(StepCheck& check) {
   const FunctionFacts& function = *context.functions[check.s];
   for (uint32_t j = 0; j < check.step.linkCount; ++j) {
     const CodeGenRequestLink& link = check.step.links[j];
-    const int32_t p = context.lookup.find(function, link.parameterName, check.recentLink);
+    const int32_t p = context.lookup.find(function, link.parameterName);
     if (p < 0) {
       context.findings.error(
           context.places.link(check.s, j, LinkPart::parameter),
@@ -760,8 +781,7 @@ void checkLinkSources(StepCheck& check) {
           context.places.link(s, j, LinkPart::fromStep),
           what() + "the later step " + std::to_string(link.sourceStep) + unlinked);
     } else if (const FunctionFacts* source = context.functions[link.sourceStep];
-               source != nullptr &&
-               context.lookup.find(*source, link.sourceName, check.recentSource) < 0) {
+               source != nullptr && context.lookup.find(*source, link.sourceName) < 0) {
       context.findings.error(
           context.places.link(s, j, LinkPart::from),
           noSuchParameter(*source->function, link.sourceStep, toUtf8(link.sourceName),
@@ -781,7 +801,7 @@ bool feedingParameter(StepCheck& check, uint32_t p, const FunctionFacts*& source
   if (link.sourceStep >= check.s || check.context.functions[link.sourceStep] == nullptr)
     return false;
   source = check.context.functions[link.sourceStep];
-  sourceParameter = check.context.lookup.find(*source, link.sourceName, check.recentSource);
+  sourceParameter = check.context.lookup.find(*source, link.sourceName);
   return sourceParameter >= 0;
 }
 
@@ -794,10 +814,8 @@ bool feedingParameter(StepCheck& check, uint32_t p, const FunctionFacts*& source
 bool passesUnsetParameter(StepCheck& check, std::span<const uint32_t> inputs) {
   CheckContext& context = check.context;
   const FunctionFacts& function = *context.functions[check.s];
-  ParameterLookup::Recent recentInput;
   for (const uint32_t k : inputs) {
-    const int32_t p =
-        context.lookup.find(function, context.request.inputs[k].parameterName, recentInput);
+    const int32_t p = context.lookup.find(function, context.request.inputs[k].parameterName);
     if (p >= 0)
       check.marks.inputs[static_cast<size_t>(p)] = {check.stamp, k};
   }
@@ -823,14 +841,13 @@ bool passesUnsetParameter(StepCheck& check, std::span<const uint32_t> inputs) {
 
 void checkBindingParameters(CheckContext& context, const CodeGenRequestBinding* entries,
                             uint32_t count, bool outputs) {
-  ParameterLookup::Recent recent;
   for (uint32_t k = 0; k < count; ++k) {
     const CodeGenRequestBinding& entry = entries[k];
     // A step index out of range is the generator's to report.
     if (entry.step >= context.stepCount() || context.functions[entry.step] == nullptr)
       continue;
     const FunctionFacts& function = *context.functions[entry.step];
-    if (context.lookup.find(function, entry.parameterName, recent) >= 0)
+    if (context.lookup.find(function, entry.parameterName) >= 0)
       continue;
     context.findings.error(
         outputs ? context.places.output(k, EntryPart::parameter)
@@ -857,14 +874,10 @@ void checkSteps(CheckContext& context, bool withUnset) {
 
   CCodeGenerator::reserveLarge(context.functions, context.stepCount());
   StepMarks marks;
-  ParameterLookup::Recent recentValue;
-  ParameterLookup::Recent recentLink;
-  ParameterLookup::Recent recentSource;
   for (size_t s = 0; s < context.stepCount(); ++s) {
     checkStepTemplate(context, s);
     checkStepFunction(context, s);
-    StepCheck check{context,         marks,       s,          s + 1,
-                    context.step(s), recentValue, recentLink, recentSource};
+    StepCheck check{context, marks, s, s + 1, context.step(s)};
     const FunctionFacts* const function = context.functions[s];
     if (function != nullptr) {
       marks.fit(function->parameters.size());
@@ -911,7 +924,7 @@ void checkInputTypes(CheckContext& context, std::vector<TaskFinding>& out) {
       continue;
     const uint32_t first = entry->second;
     const Parameter* declared = context.entryParameter(inputs[first]);
-    if (declaredType(*declared) != declaredType(*parameter)) {
+    if (declared != parameter && declaredType(*declared) != declaredType(*parameter)) {
       out.push_back({false, context.places.input(k, EntryPart::entry),
                      "the function input " + quoted(name) + " is declared as " +
                          declaredType(*declared) + " for " + quoted(declared->name) + " of step " +
@@ -1350,62 +1363,126 @@ void mirrorNames(MirrorContext& context) {
 // trailing digits, equals ignoring case one of those names, or the name of an
 // earlier output.
 
-std::string folded(std::string_view name) {
-  std::string result(name);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
-}
-
-class FoldedNames {
+// Names are compared by a hash of their text with ASCII case folded, which
+// is taken a character at a time, so that the hashes of a name's beginnings
+// come on the way.  Two names of one hash count as equal: that can only make
+// the mirror run where it was not needed.
+class FoldedHash {
  public:
-  // False when the name was there.
-  bool add(std::string_view name) {
-    if (names_.contains(name))
-      return false;
-    names_.insert(kept_.emplace_back(name));
-    return true;
+  void add(char16_t c) {
+    if (c >= u'A' && c <= u'Z')
+      c = static_cast<char16_t>(c - u'A' + u'a');
+    hash_ = (hash_ ^ c) * 0x100000001b3;
   }
-  bool contains(std::string_view name) const { return names_.contains(name); }
+  uint64_t value() const { return hash_ == 0 ? 1 : hash_; }
 
  private:
-  std::deque<std::string> kept_;
-  std::unordered_set<std::string_view> names_;
+  uint64_t hash_ = 0xcbf29ce484222325;
 };
 
-bool outputMayBeRenamed(CheckContext& context) {
-  FoldedNames stepNames;
-  std::string errorVariable;
-  if (hasFileDirective(context.parser, DirectiveKey::kErrorVarName, &errorVariable))
-    stepNames.add(folded(errorVariable));
-  for (uint32_t k = 0; k < context.request.inputCount; ++k)
-    stepNames.add(folded(context.names.of(context.request.inputs[k].functionParameterName)));
-  for (const FunctionFacts& function : context.usedFunctions()) {
-    for (const Parameter* parameter : function.function->parameters)
-      stepNames.add(folded(parameter->name));
-    if (function.function->isInline()) {
-      for (const CCodeGenerator::LocalVarDecl* local : function.function->localVarDecls)
-        stepNames.add(folded(local->name));
+uint64_t foldedHash(std::string_view name) {
+  FoldedHash hash;
+  for (const char c : name)
+    hash.add(static_cast<unsigned char>(c));
+  return hash.value();
+}
+
+// A set of hashes, open-addressed; 0 marks a free slot.
+class HashSet {
+ public:
+  // False when the hash was there.
+  bool add(uint64_t hash) {
+    if (2 * (count_ + 1) > slots_.size())
+      grow();
+    uint64_t& slot = find(hash);
+    if (slot == hash)
+      return false;
+    slot = hash;
+    ++count_;
+    return true;
+  }
+  bool contains(uint64_t hash) const {
+    return !slots_.empty() && const_cast<HashSet*>(this)->find(hash) == hash;
+  }
+
+ private:
+  uint64_t& find(uint64_t hash) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = static_cast<size_t>(hash ^ hash >> 29) & mask;
+    while (slots_[i] != 0 && slots_[i] != hash)
+      i = (i + 1) & mask;
+    return slots_[i];
+  }
+  void grow() {
+    std::vector<uint64_t> old(std::max<size_t>(64, 2 * slots_.size()), 0);
+    old.swap(slots_);
+    for (const uint64_t hash : old) {
+      if (hash != 0)
+        find(hash) = hash;
     }
   }
 
-  FoldedNames outputs;
-  std::string name;
+  std::vector<uint64_t> slots_;
+  size_t count_ = 0;
+};
+
+bool outputMayBeRenamed(CheckContext& context) {
+  HashSet stepNames;
+  uint64_t lengths = 0;  // bit n set: a name of n characters, the last bit for longer ones
+  const auto addStepName = [&](std::string_view name) {
+    stepNames.add(foldedHash(name));
+    lengths |= uint64_t{1} << std::min<size_t>(name.size(), 63);
+  };
+  std::string errorVariable;
+  if (hasFileDirective(context.parser, DirectiveKey::kErrorVarName, &errorVariable))
+    addStepName(errorVariable);
+  const char16_t* lastInput = nullptr;
+  for (uint32_t k = 0; k < context.request.inputCount; ++k) {
+    const char16_t* const name = context.request.inputs[k].functionParameterName;
+    if (name != lastInput)
+      addStepName(context.names.of(name));
+    lastInput = name;
+  }
+  for (const FunctionFacts& function : context.usedFunctions()) {
+    for (const Parameter* parameter : function.function->parameters)
+      addStepName(parameter->name);
+    if (function.function->isInline()) {
+      for (const CCodeGenerator::LocalVarDecl* local : function.function->localVarDecls)
+        addStepName(local->name);
+    }
+  }
+
+  HashSet outputs;
+  std::vector<uint64_t> beginnings;  // the hash of each name's first n characters
+  std::vector<char16_t> characters;
   for (uint32_t k = 0; k < context.request.outputCount; ++k) {
     const CodeGenRequestBinding& output = context.request.outputs[k];
     if (context.entryParameter(output) == nullptr)
       continue;  // the generator names no variable for it
-    context.names.write(output.functionParameterName, name);
-    name = folded(name);
-    for (size_t length = name.size();; --length) {
-      if (stepNames.contains(std::string_view(name).substr(0, length)))
+    const char16_t* const name = output.functionParameterName;
+    characters.clear();
+    if (context.names.isPlain(name)) {
+      for (const char16_t* c = name; *c != u'\0'; ++c)
+        characters.push_back(*c);
+    } else {
+      for (const char c : context.names.of(name))
+        characters.push_back(static_cast<unsigned char>(c));
+    }
+    FoldedHash hash;
+    beginnings.assign(1, hash.value());
+    for (const char16_t c : characters) {
+      hash.add(c);
+      beginnings.push_back(hash.value());
+    }
+    // The name less none or some of its trailing digits.
+    for (size_t length = characters.size();; --length) {
+      if ((lengths >> std::min<size_t>(length, 63) & 1) != 0 &&
+          stepNames.contains(beginnings[length]))
         return true;
-      if (length == 0 || name[length - 1] < '0' || name[length - 1] > '9')
+      if (length == 0 || characters[length - 1] < u'0' || characters[length - 1] > u'9')
         break;
     }
-    if (!outputs.add(name))
+    if (!outputs.add(beginnings.back()))
       return true;
   }
   return false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -143,22 +144,32 @@ class FormMembers {
  public:
   explicit FormMembers(const ObjectForm& form) : form_(form) {}
 
-  [[gnu::always_inline]] void add(std::string_view name) {
+  // Adds the name of `member` and tells which of the form's members it is:
+  // names.size() for none of them.
+  [[gnu::always_inline]] size_t add(simdjson::ondemand::field& member) {
     // Files mostly write the members in the form's order: the one after the
-    // last is tried first.
+    // last is tried first, against the key as the text writes it.  Matching
+    // bytes followed by the closing quote are the whole key, which then has
+    // no escape.
     const size_t next = current_ + 1;
-    if (next < form_.names.size() && sameText(form_.names[next], name) &&
-        (given_ & 1u << next) == 0) [[likely]] {
-      current_ = next;
-      given_ |= 1u << next;
-      return;
+    if (next < form_.names.size()) [[likely]] {
+      const std::string_view expected = form_.names[next];
+      const char* const key = member.key().raw();
+      if (sameText(std::string_view(key, expected.size()), expected) &&
+          key[expected.size()] == '"' && (given_ & 1u << next) == 0) [[likely]] {
+        current_ = next;
+        given_ |= 1u << next;
+        return next;
+      }
     }
-    addAny(name);
+    name_ = memberNameOf(member);
+    addAny(name_);
+    return current_;
   }
-  // Which of the form's members the name just added is: names.size() for
-  // none of them.
-  size_t current() const { return current_; }
+  // The name just added, when it is not the one expected next.
+  std::string_view name() const { return name_; }
   bool given(size_t k) const { return (given_ & 1u << k) != 0; }
+  bool givenAll(uint32_t members) const { return (given_ & members) == members; }
 
  private:
   void addAny(std::string_view name) {
@@ -181,7 +192,171 @@ class FormMembers {
   const ObjectForm& form_;
   size_t current_ = static_cast<size_t>(-1);
   uint32_t given_ = 0;
+  std::string_view name_;
   std::unique_ptr<MemberNames> others_;  // names outside the form, rare
+};
+
+// Texts that a field of the file has held lately, each with what it was
+// kept as.  A field mostly repeats a few texts: a string is compared with
+// the one of them that its first bytes pick, as the file writes it, before
+// it is read at all.
+class RecentTexts {
+ public:
+  // What the string whose characters start at `start`, just after its quote
+  // in the padded text of the document, was kept as, and its text, when it
+  // is a recent text written without escapes; null otherwise.
+  [[gnu::always_inline]] const char16_t* find(const char* start, std::string_view& text) {
+    // The last text found or kept is tried first: a field of a chain of
+    // steps mostly repeats one.
+    if (matches(entries_[last_], start)) [[likely]] {
+      text = entries_[last_].text;
+      return entries_[last_].kept;
+    }
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, start, 8);
+    // The bytes of the string before its first quote or backslash.
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    const uint64_t quotes = bytes ^ (kOnes * '"');
+    const uint64_t backslashes = bytes ^ (kOnes * '\\');
+    const uint64_t ends =
+        (((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & (kOnes << 7);
+    if (ends != 0)
+      bytes &= ((ends & -ends) >> 7) - 1;
+    const size_t slot = slotOf(bytes);
+    if (!matches(entries_[slot], start))
+      return nullptr;
+    last_ = slot;
+    text = entries_[slot].text;
+    return entries_[slot].kept;
+  }
+
+  // What `text` was kept as, when it is a recent text; null otherwise.
+  [[gnu::always_inline]] const char16_t* find(std::string_view text) const {
+    if (entries_[last_].kept != nullptr && sameText(entries_[last_].text, text)) [[likely]]
+      return entries_[last_].kept;
+    const Entry& entry = entries_[slotOf(keyOf(text))];
+    return entry.kept != nullptr && sameText(entry.text, text) ? entry.kept : nullptr;
+  }
+
+  // `text` stays while the reader lives.
+  void remember(std::string_view text, const char16_t* kept) {
+    // A text whose bytes may stand for it as the file writes it: short, and
+    // without quotes or backslashes.
+    const bool plain =
+        text.size() <= kShortText && text.find_first_of("\"\\") == std::string_view::npos;
+    last_ = slotOf(keyOf(text));
+    entries_[last_] = {text, kept, plain};
+  }
+
+ private:
+  static constexpr size_t kShortText = 48;  // well within the padding
+  static constexpr int kSlotBits = 3;
+
+  struct Entry {
+    std::string_view text;
+    const char16_t* kept = nullptr;
+    bool plain = false;
+  };
+
+  static uint64_t keyOf(std::string_view text) {
+    uint64_t bytes = 0;
+    if (text.size() >= 8) {
+      std::memcpy(&bytes, text.data(), 8);
+      return bytes;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+      bytes |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    }
+    return bytes;
+  }
+  static size_t slotOf(uint64_t key) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15) >> (64 - kSlotBits));
+  }
+
+  static bool matches(const Entry& entry, const char* start) {
+    const size_t size = entry.text.size();
+    return entry.plain && sameText(std::string_view(start, size), entry.text) && start[size] == '"';
+  }
+
+  std::array<Entry, size_t{1} << kSlotBits> entries_{};
+  size_t last_ = 0;
+};
+
+// The names read so far, by their text in the document, in an open-addressed
+// table: a task of many outputs has as many names.
+class NameTable {
+ public:
+  // The kept name of `text`: null when the text is new, to be set then.
+  const char16_t*& find(std::string_view text) {
+    if (2 * (count_ + 1) > entries_.size())
+      grow();
+    const size_t hash = hashOf(text);
+    const size_t mask = entries_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Entry& entry = entries_[i];
+      if (!entry.used) {
+        entry = {text, hash, nullptr, true};
+        ++count_;
+        return entry.kept;
+      }
+      if (entry.hash == hash && sameText(entry.text, text))
+        return entry.kept;
+    }
+  }
+
+ private:
+  struct Entry {
+    std::string_view text;
+    size_t hash = 0;
+    const char16_t* kept = nullptr;
+    bool used = false;
+  };
+
+  // Names are short: up to sixteen bytes two words hold them all.
+  static size_t hashOf(std::string_view text) {
+    const size_t size = text.size();
+    if (size > 16)
+      return std::hash<std::string_view>()(text);
+    uint64_t first = 0;
+    uint64_t last = 0;
+    const char* const bytes = text.data();
+    if (size >= 8) {
+      std::memcpy(&first, bytes, 8);
+      std::memcpy(&last, bytes + size - 8, 8);
+    } else if (size >= 4) {
+      uint32_t low = 0;
+      uint32_t high = 0;
+      std::memcpy(&low, bytes, 4);
+      std::memcpy(&high, bytes + size - 4, 4);
+      first = low;
+      last = high;
+    } else {
+      for (size_t i = 0; i < size; ++i) {
+        first |= uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+      }
+    }
+    uint64_t mixed = (first ^ std::rotl(last, 29) ^ size) * 0x9E3779B97F4A7C15;
+    mixed = (mixed ^ mixed >> 32) * 0xC2B2AE3D27D4EB4F;
+    return static_cast<size_t>(mixed ^ mixed >> 29);
+  }
+
+  void grow() {
+    std::vector<Entry> old(std::max<size_t>(64, 2 * entries_.size()));
+    old.swap(entries_);
+    const size_t mask = entries_.size() - 1;
+    for (const Entry& entry : old) {
+      if (!entry.used)
+        continue;
+      size_t i = entry.hash & mask;
+      while (entries_[i].used) {
+        i = (i + 1) & mask;
+      }
+      entries_[i] = entry;
+    }
+  }
+
+  std::vector<Entry> entries_;
+  size_t count_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -368,40 +543,46 @@ class TaskFileReader {
  private:
   // ----- Objects and lists.
 
-  // The members of an object of the given form, each handed to
+  // The members of the object at `path`, of the given form, each handed to
   // read(k, value, rank) with the rank of its own problems.  `slot` is the
-  // level of `rank` that tells this object's checks apart.
+  // level of `rank` that tells this object's checks apart.  False, and a
+  // problem noted, when the value is something else.
   template <typename ReadMember>
-  void readObject(JsonCursor& object, size_t depth, const JsonPath& path, Rank rank, size_t slot,
+  bool readObject(JsonCursor& value, size_t depth, const JsonPath& path, Rank rank, size_t slot,
                   const ObjectForm& form, ReadMember&& read) {
+    if (depth > kMaxJsonNesting)
+      throw JsonTextInvalid{};
+    simdjson::ondemand::object object;
+    if (const simdjson::error_code error = value.get_object().get(object)) [[unlikely]] {
+      if (error != simdjson::INCORRECT_TYPE)
+        failJson(error);
+      rank[slot] = kNotAnObject;
+      problems_.note(rank, path, "expected an object, found " + describe(valueOf(value, depth)));
+      return false;
+    }
     FormMembers members(form);
-    forEachMember(object, depth, members, [&](std::string_view name, JsonCursor& value) {
-      const size_t k = members.current();
-      if (k == form.names.size()) {
-        skipValue(value, depth + 1);
+    for (auto found : object) {
+      simdjson::ondemand::field member;
+      checkJson(std::move(found).get(member));
+      const size_t k = members.add(member);
+      if (k == form.names.size()) [[unlikely]] {
+        skipValue(member.value(), depth + 1);
         rank[slot] = kUnknownMember;
-        problems_.note(rank, path.member(name), unknownMemberMessage(form.names));
-        return;
+        problems_.note(rank, path.member(members.name()), unknownMemberMessage(form.names));
+        continue;
       }
       rank[slot] = wrongMember(k);
-      read(k, value, rank);
-    });
-    for (size_t k = 0; k < form.names.size(); ++k) {
-      if ((form.required & 1u << k) != 0 && !members.given(k)) {
-        rank[slot] = missingMember(k);
-        problems_.note(rank, path, "missing \"" + std::string(form.names[k]) + "\"");
+      read(k, member.value(), rank);
+    }
+    if (!members.givenAll(form.required)) [[unlikely]] {
+      for (size_t k = 0; k < form.names.size(); ++k) {
+        if ((form.required & 1u << k) != 0 && !members.given(k)) {
+          rank[slot] = missingMember(k);
+          problems_.note(rank, path, "missing \"" + std::string(form.names[k]) + "\"");
+        }
       }
     }
-  }
-
-  // An entry of a list that must be an object: false, and a problem noted,
-  // when it is something else.
-  bool isObject(JsonCursor& value, size_t depth, Rank rank, size_t slot, const JsonPath& path) {
-    if (kindOf(value) == JsonKind::object)
-      return true;
-    rank[slot] = kNotAnObject;
-    problems_.note(rank, path, "expected an object, found " + describe(valueOf(value, depth)));
-    return false;
+    return true;
   }
 
   // Each element of the array at `path`, handed to read(i, element, rank,
@@ -409,17 +590,25 @@ class TaskFileReader {
   template <typename ReadElement>
   void readList(JsonCursor& list, size_t depth, const JsonPath& path, Rank rank, size_t slot,
                 ReadElement&& read) {
-    if (kindOf(list) != JsonKind::array) {
+    if (depth > kMaxJsonNesting)
+      throw JsonTextInvalid{};
+    simdjson::ondemand::array elements;
+    if (const simdjson::error_code error = list.get_array().get(elements)) [[unlikely]] {
+      if (error != simdjson::INCORRECT_TYPE)
+        failJson(error);
       rank[slot] = kNotAList;
       problems_.note(rank, path, "expected an array, found " + describe(valueOf(list, depth)));
       return;
     }
     rank[slot] = kListEntries;
-    forEachElement(list, depth, [&](size_t i, JsonCursor& element) {
-      Rank elementRank = rank;
-      elementRank[slot + 1] = static_cast<uint32_t>(i);
-      read(i, element, elementRank, slot + 2);
-    });
+    Rank elementRank = rank;
+    uint32_t i = 0;
+    for (auto found : elements) {
+      JsonCursor element;
+      checkJson(std::move(found).get(element));
+      elementRank[slot + 1] = i;
+      read(i++, element, elementRank, slot + 2);
+    }
   }
 
   // ----- Members and their types.
@@ -531,11 +720,7 @@ class TaskFileReader {
 
   // Names recur (every step of a chain names the same function), so each
   // text is kept once and shared by the records that name it.  A field
-  // mostly repeats its last text, which is tried before the table.
-  struct Recent {
-    std::string_view text;
-    const char16_t* kept = nullptr;
-  };
+  // mostly repeats a few texts, which are tried before the table.
   enum class NameField {
     stepFunction,
     valueParameter,
@@ -546,32 +731,72 @@ class TaskFileReader {
   };
   static constexpr size_t kNameFields = 6;
 
+  // A string member that names something, kept.
+  [[gnu::always_inline]] const char16_t* nameMember(JsonCursor& value, size_t depth,
+                                                    const Rank& rank, const JsonPath& path,
+                                                    NameField field) {
+    const char16_t* const kept = recentText(value, recentNames_[static_cast<size_t>(field)]);
+    if (kept != nullptr) [[likely]]
+      return kept;
+    // Not a recent text as the file writes it, so none at all, unless it has
+    // escapes: the table has it, if anything.
+    return keptName(stringMember(value, depth, rank, path).value_or(""), field);
+  }
+
+  // The same for the template file of a step.
+  [[gnu::always_inline]] const char16_t* templateMember(JsonCursor& value, size_t depth,
+                                                        const Rank& rank, const JsonPath& path) {
+    const char16_t* const kept = recentText(value, recentTemplates_);
+    if (kept != nullptr) [[likely]]
+      return kept;
+    return keptTemplatePath(stringMember(value, depth, rank, path).value_or(""));
+  }
+
+  // The kept text of the string at `value` when it is one of the recent
+  // texts, which is then read; null otherwise.
+  [[gnu::always_inline]] static const char16_t* recentText(JsonCursor& value, RecentTexts& recent) {
+    const char* const token = value.raw_json_token().data();
+    std::string_view text;
+    if (*token != '"')
+      return nullptr;
+    const char16_t* const kept = recent.find(token + 1, text);
+    if (kept == nullptr)
+      return nullptr;
+    simdjson::ondemand::raw_json_string raw;
+    checkJson(value.get_raw_json_string().get(raw));
+    return kept;
+  }
+
+  // Whether the string whose characters start at `start` is a recent text
+  // of the field, which `kept` and `text` are then set to.
+  [[gnu::always_inline]] bool isRecentName(const char* start, NameField field,
+                                           const char16_t*& kept, std::string_view& text) {
+    kept = recentNames_[static_cast<size_t>(field)].find(start, text);
+    return kept != nullptr;
+  }
+
   [[gnu::always_inline]] const char16_t* name(std::string_view text, NameField field) {
-    const Recent& recent = recentNames_[static_cast<size_t>(field)];
-    if (recent.kept != nullptr && sameText(recent.text, text)) [[likely]]
-      return recent.kept;
+    const char16_t* const kept = recentNames_[static_cast<size_t>(field)].find(text);
+    if (kept != nullptr) [[likely]]
+      return kept;
     return keptName(text, field);
   }
 
   const char16_t* keptName(std::string_view text, NameField field) {
-    Recent& recent = recentNames_[static_cast<size_t>(field)];
-    const auto found = names_.find(text);
-    const char16_t* kept = nullptr;
-    if (found != names_.end()) {
-      kept = found->second;
-    } else {
-      kept = names_.emplace(text, keep(fromUtf8(text))).first->second;
-      task_.names_.push_back(kept);
-      // The file's own spelling, for the places of values named by members.
-      task_.places_.fileNames_.emplace(kept, std::string(text));
+    const char16_t*& kept = names_.find(text);
+    if (kept == nullptr) {
+      kept = task_.names_.add(text);
+      if (!KeptNames::isAsciiIdentifier(kept))
+        task_.otherNames_.push_back(kept);
     }
-    recent = {text, kept};
+    recentNames_[static_cast<size_t>(field)].remember(text, kept);
     return kept;
   }
 
   [[gnu::always_inline]] const char16_t* templatePath(std::string_view text) {
-    if (recentTemplate_.kept != nullptr && sameText(recentTemplate_.text, text)) [[likely]]
-      return recentTemplate_.kept;
+    const char16_t* const kept = recentTemplates_.find(text);
+    if (kept != nullptr) [[likely]]
+      return kept;
     return keptTemplatePath(text);
   }
 
@@ -581,7 +806,7 @@ class TaskFileReader {
         found != templatePaths_.end()
             ? found->second
             : templatePaths_.emplace(text, keep(inTaskFolder(fromUtf8(text)))).first->second;
-    recentTemplate_ = {text, kept};
+    recentTemplates_.remember(text, kept);
     return kept;
   }
 
@@ -603,33 +828,35 @@ class TaskFileReader {
 
   // ----- Steps, links, inputs and outputs.
 
-  void readStep(JsonCursor& step, size_t i, const JsonPath& path, Rank rank, size_t slot) {
-    if (!isObject(step, 3, rank, slot, path))
-      return;
-    std::string_view templateText;
-    std::string_view function;
+  void readStep(JsonCursor& step, size_t i, const JsonPath& path, const Rank& rank, size_t slot) {
+    const char16_t* templateFile = nullptr;
+    const char16_t* function = nullptr;
     uint32_t valueCount = 0;
     uint32_t linkCount = 0;
-    readObject(step, 3, path, rank, slot, kStepForm,
-               [&](size_t member, JsonCursor& value, const Rank& memberRank) {
-                 const JsonPath memberPath = path.member(kStepMembers[member]);
-                 switch (member) {
-                   case kTemplate:
-                     templateText = stringMember(value, 4, memberRank, memberPath).value_or("");
-                     break;
-                   case kFunction:
-                     function = stringMember(value, 4, memberRank, memberPath).value_or("");
-                     break;
-                   case kValues:
-                     valueCount = readValues(value, i, memberPath, memberRank, slot + 1);
-                     break;
-                   case kLinks:
-                     linkCount = readLinks(value, memberPath, memberRank, slot + 1);
-                     break;
-                 }
-               });
+    const bool isStep = readObject(
+        step, 3, path, rank, slot, kStepForm,
+        [&](size_t member, JsonCursor& value, const Rank& memberRank) {
+          const JsonPath memberPath = path.member(kStepMembers[member]);
+          switch (member) {
+            case kTemplate:
+              templateFile = templateMember(value, 4, memberRank, memberPath);
+              break;
+            case kFunction:
+              function = nameMember(value, 4, memberRank, memberPath, NameField::stepFunction);
+              break;
+            case kValues:
+              valueCount = readValues(value, i, memberPath, memberRank, slot + 1);
+              break;
+            case kLinks:
+              linkCount = readLinks(value, memberPath, memberRank, slot + 1);
+              break;
+          }
+        });
+    if (!isStep)
+      return;
     CCodeGenerator::roomForOneMore(task_.steps_);
-    task_.steps_.push_back({0, templatePath(templateText), name(function, NameField::stepFunction),
+    task_.steps_.push_back({0, templateFile != nullptr ? templateFile : templatePath({}),
+                            function != nullptr ? function : name({}, NameField::stepFunction),
                             nullptr, nullptr, valueCount, linkCount});
   }
 
@@ -638,58 +865,80 @@ class TaskFileReader {
   uint32_t readValues(JsonCursor& values, size_t stepIndex, const JsonPath& path, Rank rank,
                       size_t slot) {
     const size_t before = task_.stepValues_.size();
-    const JsonKind kind = kindOf(values);
-    if (kind == JsonKind::object) {
+    simdjson::ondemand::object object;
+    simdjson::error_code error = values.get_object().get(object);
+    if (error == simdjson::SUCCESS) [[likely]] {
       rank[slot] = kListEntries;
-      size_t j = 0;
-      forEachMember(values, 4, [&](std::string_view parameter, JsonCursor& value) {
-        const JsonPath place = path.member(parameter);
-        Rank valueRank = rank;
-        valueRank[slot + 1] = static_cast<uint32_t>(j++);
-        if (parameter.find('\0') != std::string_view::npos) {
+      Rank valueRank = rank;
+      uint32_t j = 0;
+      MemberNames names;
+      for (auto found : object) {
+        simdjson::ondemand::field member;
+        checkJson(std::move(found).get(member));
+        bool escaped = false;
+        const char16_t* parameter = nullptr;
+        std::string_view text;
+        if (!isRecentName(member.key().raw(), NameField::valueParameter, parameter, text))
+          text = memberNameOf(member, &escaped);
+        names.add(text);
+        const JsonPath place = path.member(text);
+        valueRank[slot + 1] = j++;
+        if (escaped && text.find('\0') != std::string_view::npos) {
           problems_.note(valueRank, place,
                          "the parameter's name holds a NUL character (\\u0000), which would cut it "
                          "short");
         }
-        readValue(value, 5, place, valueRank);
-        addValue(name(parameter, NameField::valueParameter));
-      });
-    } else if (kind == JsonKind::array) {
+        readValue(member.value(), 5, place, valueRank);
+        addValue(parameter != nullptr ? parameter : keptName(text, NameField::valueParameter));
+      }
+      return static_cast<uint32_t>(task_.stepValues_.size() - before);
+    }
+    if (error != simdjson::INCORRECT_TYPE)
+      failJson(error);
+    simdjson::ondemand::array entries;
+    error = values.get_array().get(entries);
+    if (error == simdjson::SUCCESS) {
       rank[slot] = kListEntries;
       task_.places_.valueArraySteps_.push_back(static_cast<uint32_t>(stepIndex));
-      forEachElement(values, 4, [&](size_t j, JsonCursor& entry) {
-        Rank entryRank = rank;
-        entryRank[slot + 1] = static_cast<uint32_t>(j);
-        readValueEntry(entry, path.element(j), entryRank, slot + 2);
-      });
-    } else {
-      rank[slot] = kNotAList;
-      problems_.note(rank, path,
-                     "expected an object of parameter values or an array of {\"parameter\", "
-                     "\"value\"} entries, found " +
-                         describe(valueOf(values, 4)));
+      Rank entryRank = rank;
+      uint32_t j = 0;
+      for (auto found : entries) {
+        JsonCursor entry;
+        checkJson(std::move(found).get(entry));
+        entryRank[slot + 1] = j;
+        readValueEntry(entry, path.element(j++), entryRank, slot + 2);
+      }
+      return static_cast<uint32_t>(task_.stepValues_.size() - before);
     }
-    return static_cast<uint32_t>(task_.stepValues_.size() - before);
+    if (error != simdjson::INCORRECT_TYPE)
+      failJson(error);
+    rank[slot] = kNotAList;
+    problems_.note(rank, path,
+                   "expected an object of parameter values or an array of {\"parameter\", "
+                   "\"value\"} entries, found " +
+                       describe(valueOf(values, 4)));
+    return 0;
   }
 
   void readValueEntry(JsonCursor& entry, const JsonPath& path, const Rank& rank, size_t slot) {
-    if (!isObject(entry, 5, rank, slot, path))
-      return;
-    std::string_view parameter;
+    const char16_t* parameter = nullptr;
     bool hasValue = false;
-    readObject(entry, 5, path, rank, slot, kValueForm,
-               [&](size_t member, JsonCursor& value, const Rank& memberRank) {
-                 const JsonPath memberPath = path.member(kValueMembers[member]);
-                 if (member == kValueParameter) {
-                   parameter = stringMember(value, 6, memberRank, memberPath).value_or("");
-                 } else {
-                   readValue(value, 6, memberPath, memberRank);
-                   hasValue = true;
-                 }
-               });
+    const bool isEntry = readObject(
+        entry, 5, path, rank, slot, kValueForm,
+        [&](size_t member, JsonCursor& value, const Rank& memberRank) {
+          const JsonPath memberPath = path.member(kValueMembers[member]);
+          if (member == kValueParameter) {
+            parameter = nameMember(value, 6, memberRank, memberPath, NameField::valueParameter);
+          } else {
+            readValue(value, 6, memberPath, memberRank);
+            hasValue = true;
+          }
+        });
+    if (!isEntry)
+      return;
     if (!hasValue)
       newValue();  // the entry is refused as missing its value; the records stay in step
-    addValue(name(parameter, NameField::valueParameter));
+    addValue(parameter != nullptr ? parameter : name({}, NameField::valueParameter));
   }
 
   // The record of the value just read into the last VARIANT; linkRequest
@@ -704,30 +953,32 @@ class TaskFileReader {
     readList(links, 4, path, rank, slot,
              [&](size_t j, JsonCursor& link, const Rank& linkRank, size_t linkSlot) {
                const JsonPath linkPath = path.element(j);
-               if (!isObject(link, 5, linkRank, linkSlot, linkPath))
-                 return;
-               std::string_view parameter;
+               const char16_t* parameter = nullptr;
                uint32_t fromStep = 0;
-               std::string_view from;
-               readObject(link, 5, linkPath, linkRank, linkSlot, kLinkForm,
-                          [&](size_t member, JsonCursor& value, const Rank& memberRank) {
-                            const JsonPath memberPath = linkPath.member(kLinkMembers[member]);
-                            switch (member) {
-                              case kLinkParameter:
-                                parameter =
-                                    stringMember(value, 6, memberRank, memberPath).value_or("");
-                                break;
-                              case kLinkFromStep:
-                                fromStep = stepIndex(value, 6, memberRank, memberPath);
-                                break;
-                              case kLinkFrom:
-                                from = stringMember(value, 6, memberRank, memberPath).value_or("");
-                                break;
-                            }
-                          });
+               const char16_t* from = nullptr;
+               const bool isLink = readObject(
+                   link, 5, linkPath, linkRank, linkSlot, kLinkForm,
+                   [&](size_t member, JsonCursor& value, const Rank& memberRank) {
+                     const JsonPath memberPath = linkPath.member(kLinkMembers[member]);
+                     switch (member) {
+                       case kLinkParameter:
+                         parameter =
+                             nameMember(value, 6, memberRank, memberPath, NameField::linkParameter);
+                         break;
+                       case kLinkFromStep:
+                         fromStep = stepIndex(value, 6, memberRank, memberPath);
+                         break;
+                       case kLinkFrom:
+                         from = nameMember(value, 6, memberRank, memberPath, NameField::linkSource);
+                         break;
+                     }
+                   });
+               if (!isLink)
+                 return;
                CCodeGenerator::roomForOneMore(task_.stepLinks_);
-               task_.stepLinks_.push_back({0, name(from, NameField::linkSource), fromStep,
-                                           name(parameter, NameField::linkParameter)});
+               task_.stepLinks_.push_back(
+                   {0, from != nullptr ? from : name({}, NameField::linkSource), fromStep,
+                    parameter != nullptr ? parameter : name({}, NameField::linkParameter)});
              });
     return static_cast<uint32_t>(task_.stepLinks_.size() - before);
   }
@@ -737,30 +988,33 @@ class TaskFileReader {
     readList(list, 2, path, rank, 1,
              [&](size_t j, JsonCursor& entry, const Rank& entryRank, size_t slot) {
                const JsonPath entryPath = path.element(j);
-               if (!isObject(entry, 3, entryRank, slot, entryPath))
-                 return;
-               std::string_view bindingName;
+               const char16_t* bindingName = nullptr;
                uint32_t step = 0;
-               std::string_view parameter;
-               readObject(
+               const char16_t* parameter = nullptr;
+               const bool isEntry = readObject(
                    entry, 3, entryPath, entryRank, slot, kBindingForm,
                    [&](size_t member, JsonCursor& value, const Rank& memberRank) {
                      const JsonPath memberPath = entryPath.member(kBindingMembers[member]);
                      switch (member) {
                        case kBindingName:
-                         bindingName = stringMember(value, 4, memberRank, memberPath).value_or("");
+                         bindingName =
+                             nameMember(value, 4, memberRank, memberPath, NameField::bindingName);
                          break;
                        case kBindingStep:
                          step = stepIndex(value, 4, memberRank, memberPath);
                          break;
                        case kBindingParameter:
-                         parameter = stringMember(value, 4, memberRank, memberPath).value_or("");
+                         parameter = nameMember(value, 4, memberRank, memberPath,
+                                                NameField::boundParameter);
                          break;
                      }
                    });
+               if (!isEntry)
+                 return;
                CCodeGenerator::roomForOneMore(out);
-               out.push_back({0, name(bindingName, NameField::bindingName),
-                              name(parameter, NameField::boundParameter), step});
+               out.push_back(
+                   {0, bindingName != nullptr ? bindingName : name({}, NameField::bindingName),
+                    parameter != nullptr ? parameter : name({}, NameField::boundParameter), step});
              });
   }
 
@@ -770,11 +1024,79 @@ class TaskFileReader {
   std::u16string folder_;
   // Texts kept so far; the keys point into the document, which outlives the
   // reader.
-  std::unordered_map<std::string_view, const char16_t*> names_;
+  NameTable names_;
   std::unordered_map<std::string_view, const char16_t*> templatePaths_;
-  std::array<Recent, kNameFields> recentNames_{};
-  Recent recentTemplate_;
+  std::array<RecentTexts, kNameFields> recentNames_{};
+  RecentTexts recentTemplates_;
 };
+
+// ---------------------------------------------------------------------------
+// Kept names.
+
+namespace {
+
+bool asciiIdentifier(std::string_view text) {
+  if (text.empty() || (text[0] >= '0' && text[0] <= '9'))
+    return false;
+  for (const char c : text) {
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!plain)
+      return false;
+  }
+  return true;
+}
+
+uint32_t headerWord(const char16_t* name, size_t word) {
+  uint32_t value = 0;
+  std::memcpy(&value, name - 4 + 2 * word, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+const char16_t* KeptNames::add(std::string_view text) {
+  // Room for the header, the UTF-16 text (never more units than bytes) and
+  // its NUL, and the spelling two bytes to a unit.
+  const size_t room = kHeader + text.size() + 1 + (text.size() + 1) / 2;
+  if (used_ + room > capacity_) {
+    capacity_ = std::max(kBlock, room);
+    blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(capacity_));
+    used_ = 0;
+  }
+  char16_t* const start = blocks_.back().get() + used_;
+  char16_t* const name = start + kHeader;
+  size_t length = 0;
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    for (const char c : text) {
+      name[length++] = static_cast<char16_t>(c);
+    }
+  } else {
+    const std::u16string wide = fromUtf8(text);
+    std::copy(wide.begin(), wide.end(), name);
+    length = wide.size();
+  }
+  name[length] = u'\0';
+  std::memcpy(name + length + 1, text.data(), text.size());
+  const uint32_t words[2] = {
+      static_cast<uint32_t>(length),
+      static_cast<uint32_t>(text.size() << 1 | (asciiIdentifier(text) ? 1 : 0))};
+  std::memcpy(start, words, sizeof words);
+  used_ += kHeader + length + 1 + (text.size() + 1) / 2;
+  return name;
+}
+
+std::string_view KeptNames::spelling(const char16_t* name) {
+  const uint32_t length = headerWord(name, 0);
+  return std::string_view(reinterpret_cast<const char*>(name + length + 1),
+                          headerWord(name, 1) >> 1);
+}
+
+bool KeptNames::isAsciiIdentifier(const char16_t* name) {
+  return (headerWord(name, 1) & 1) != 0;
+}
 
 // ---------------------------------------------------------------------------
 // Places, written when asked for.
@@ -842,11 +1164,8 @@ std::string TaskPlaces::valuePlace(size_t s, size_t i, const char* member) const
     path += member;
     return path;
   }
-  if (s < request_.stepCount && i < request_.steps[s].valueCount) {
-    const auto name = fileNames_.find(request_.steps[s].values[i].parameterName);
-    if (name != fileNames_.end())
-      appendMember(path, name->second);
-  }
+  if (s < request_.stepCount && i < request_.steps[s].valueCount)
+    appendMember(path, KeptNames::spelling(request_.steps[s].values[i].parameterName));
   return path;
 }
 

@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/variant.h"
@@ -24,6 +23,36 @@ namespace OrvekHost {
 class TaskFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The names that a task's records point at (functions, parameters, inputs
+// and outputs), each text once, in blocks that go all at once.  Each name is
+// kept as the UTF-16 text the request carries, with the file's own UTF-8
+// spelling beside it, which the places of values show.
+class KeptNames {
+ public:
+  KeptNames() = default;
+  KeptNames(const KeptNames&) = delete;
+  KeptNames& operator=(const KeptNames&) = delete;
+
+  // Keeps the name that the file writes `text`; the result stays while this
+  // object lives.
+  const char16_t* add(std::string_view text);
+
+  // Of a name kept by add(): the file's spelling, and whether it is made of
+  // ASCII letters, digits and '_' alone and does not start with a digit.
+  static std::string_view spelling(const char16_t* name);
+  static bool isAsciiIdentifier(const char16_t* name);
+
+ private:
+  // Before each name, two 32-bit words: its length in UTF-16 units, and the
+  // length of its spelling shifted left once, with the identifier bit.
+  static constexpr size_t kHeader = 4;
+  static constexpr size_t kBlock = 32768;  // char16_t units
+
+  std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  size_t used_ = 0;
+  size_t capacity_ = 0;
 };
 
 // Where the records of a task's request stand in its file, as JSON paths
@@ -63,9 +92,6 @@ class TaskPlaces {
   const CodeGenRequest& request_;
   // The steps whose values are an array of entries, in ascending order.
   std::vector<uint32_t> valueArraySteps_;
-  // The names of the request's records as the file writes them, by the text
-  // the request shares.
-  std::unordered_map<const char16_t*, std::string> fileNames_;
 };
 
 class TaskFile {
@@ -94,9 +120,9 @@ class TaskFile {
   // The places of the request's records in the file.
   const TaskPlaces& places() const { return places_; }
   // The names that the request's records point at (functions, parameters,
-  // inputs and outputs), each text once: records naming the same text share
-  // it.
-  const std::vector<const char16_t*>& names() const { return names_; }
+  // inputs and outputs) are KeptNames, each text once: records naming the
+  // same text share it.  These are those that are not ASCII identifiers.
+  const std::vector<const char16_t*>& otherNames() const { return otherNames_; }
 
  private:
   friend class TaskFileReader;
@@ -114,8 +140,9 @@ class TaskFile {
   std::optional<std::u16string> preamble_;
   std::optional<std::u16string> outputPath_;
 
-  std::deque<std::u16string> strings_;
-  std::vector<const char16_t*> names_;
+  std::deque<std::u16string> strings_;  // the template paths
+  KeptNames names_;
+  std::vector<const char16_t*> otherNames_;
   // The values and links of all steps, each step's in one run; the value
   // records' VARIANTs at the same positions, cleared by the destructor.
   std::vector<CodeGenRequestValue> stepValues_;
