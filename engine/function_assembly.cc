@@ -56,7 +56,8 @@ const SubstitutionList& stepSubstitutions(const UniqueNames& names, const StepLi
                                           uint32_t stepIndex, const Parameter& parameter,
                                           SubstitutionList& list) {
   list.clear();
-  if (parameter.declarationReadsSubstitutions()) {
+  if (parameter.declarationReadsSubstitutions() &&
+      directiveNamesAParameter(parameter.arraySizeDirective(), steps.steps[stepIndex])) {
     names.getStepSubstitutions(stepIndex, list);
     appendArgumentSubstitutions(steps.steps[stepIndex], list);
   }
@@ -159,6 +160,7 @@ void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps,
       }
     }
 
+    const size_t width = static_cast<size_t>(std::max(indent, 0));
     std::string name;
     std::string source;
     for (size_t i = 0; i < outputCount; ++i) {
@@ -171,10 +173,16 @@ void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps,
       found.parameter->appendOutputParameterDeclaration(name, substitutions, signature);
 
       names.lookupSubstitutedName(entry.parameterName, entry.step, source);
+      // Indented as it is written; a parameter that copies nothing leaves
+      // no line.
       const size_t start = copyOutCode.size();
+      copyOutCode.append(width, ' ');
+      const size_t textStart = copyOutCode.size();
       found.parameter->appendCopyToOutput(name, source, substitutions, copyOutCode);
-      if (copyOutCode.size() != start) {
-        indentCodeFrom(copyOutCode, start, indent);
+      if (copyOutCode.size() == textStart) {
+        copyOutCode.resize(start);
+      } else {
+        indentFollowingLines(copyOutCode, textStart, width);
         copyOutCode += '\n';
       }
     }

@@ -93,6 +93,26 @@ void growStepTexts(GeneratedPieces& pieces) {
   }
 }
 
+// About as many names as the steps will take: one for each output, array
+// and time stamp, and each local of an inline template, and one for each
+// output of the generated function; the registries get their room at once.
+void reserveNameRoom(const StepList& steps, UniqueNames& names) {
+  size_t expected = steps.outputs.size();
+  const TemplateFunction* last = nullptr;
+  size_t perStep = 0;
+  for (const StepEntry& step : steps.steps) {
+    if (step.function != last && step.function != nullptr) {
+      last = step.function;
+      perStep = last->localVarDecls.size();
+      for (const Parameter* parameter : last->parameters) {
+        perStep += parameter->isOutput() || parameter->isArray() || parameter->isTimeStamp();
+      }
+    }
+    expected += perStep;
+  }
+  names.reserveRoom(expected, expected);
+}
+
 void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationRun& run) {
   if (options == nullptr)
     throw StatusException(E_FAIL, "the host passed no options object");
@@ -144,23 +164,24 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
   names.reserveName(errorVarName);
   for (const FunctionBinding& input : steps.inputs)
     names.reserveName(input.functionParameterName);
+  reserveNameRoom(steps, names);
 
   // The template functions the steps use, each once, in the order of first
   // use; told apart by name.
   std::vector<TemplateFunction*> usedTemplateFunctions;
   std::unordered_set<std::string_view> usedNames;
   StepScratch scratch;
-  // Steps in a row mostly use one template function, which is looked up,
-  // recorded and emitted with the first of them.
-  const std::string* lastName = nullptr;
-  TemplateFunction* function = nullptr;
+  // Each function is recorded and emitted with the first step that uses it;
+  // the steps know their functions once their parameters are bound.
+  std::unordered_set<const TemplateFunction*> seen;
+  const TemplateFunction* lastSeen = nullptr;
   for (unsigned index = 0; index < steps.stepCount; ++index) {
     const StepEntry& step = steps.steps[index];
-    if (lastName == nullptr || step.templateFunction != *lastName) {
-      if (!parser.findTemplateFunction(step.templateFunction, function)) {
-        failUndefinedTemplateFunction(parser, index, step.templateFunction);
-      }
-      lastName = &step.templateFunction;
+    TemplateFunction* function = step.function;
+    if (function == nullptr && !parser.findTemplateFunction(step.templateFunction, function)) {
+      failUndefinedTemplateFunction(parser, index, step.templateFunction);
+    }
+    if (function != lastSeen && seen.insert(function).second) {
       if (usedNames.insert(function->getName()).second)
         usedTemplateFunctions.push_back(function);
       if (!function->isInline()) {
@@ -168,6 +189,7 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
         emitted.writeFunctionDefinition(*function, pieces.templateDefinitions);
       }
     }
+    lastSeen = function;
     growStepTexts(pieces);
     instantiateStep(names, step, index, run.table.get(), function, 4, errorMacro,
                     pieces.localDeclarations, pieces.initCode, pieces.bodyCode, pieces.discardCode,

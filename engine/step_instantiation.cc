@@ -201,9 +201,8 @@ void wrapDeclarationFrom(std::string& out, size_t start, size_t width) {
   out += wrapped;
 }
 
-// Indents by `width` spaces every line of out[textStart..] after its first,
-// as indentCode does: a line feed at the very end starts no line.  The text
-// is moved right in place, from its end.
+}  // namespace
+
 void indentFollowingLines(std::string& out, size_t textStart, size_t width) {
   size_t lineStarts = 0;
   for (size_t lineFeed = out.find('\n', textStart);
@@ -233,6 +232,8 @@ void indentFollowingLines(std::string& out, size_t textStart, size_t width) {
   }
 }
 
+namespace {
+
 // Appends the directive's value with the substitutions, indented by `width`.
 void appendIndentedCode(const Directive& code, const SubstitutionList& substitutions, size_t width,
                         std::string& out) {
@@ -242,7 +243,42 @@ void appendIndentedCode(const Directive& code, const SubstitutionList& substitut
   indentFollowingLines(out, textStart, width);
 }
 
+// The texts of the function's steps that are the same for each, made once
+// per run for each function.
+const StepScratch::FunctionTexts& functionTexts(StepScratch& scratch,
+                                                const TemplateFunction& function,
+                                                const std::string& errorMacro, size_t indentation) {
+  if (scratch.lastFunction == &function && scratch.textsIndentation == indentation &&
+      scratch.textsMacro == errorMacro) {
+    return *scratch.lastTexts;
+  }
+  if (scratch.textsIndentation != indentation || scratch.textsMacro != errorMacro) {
+    scratch.functionTexts.clear();
+    scratch.textsIndentation = indentation;
+    scratch.textsMacro = errorMacro;
+  }
+  auto texts = scratch.functionTexts.find(&function);
+  if (texts == scratch.functionTexts.end()) {
+    texts = scratch.functionTexts.try_emplace(&function, function, errorMacro, indentation).first;
+  }
+  scratch.lastFunction = &function;
+  scratch.lastTexts = &texts->second;
+  return texts->second;
+}
+
 }  // namespace
+
+StepScratch::FunctionTexts::FunctionTexts(const TemplateFunction& function,
+                                          const std::string& errorMacro, size_t indentation)
+    : callOpening(errorMacro, function.getName(), 1, 4) {
+  outputLocalStarts.reserve(function.parameters.size());
+  for (const Parameter* parameter : function.parameters) {
+    std::string& start = outputLocalStarts.emplace_back(indentation, ' ');
+    if (parameter->isOutput()) {
+      parameter->appendOutputLocalDeclarationStart(start);
+    }
+  }
+}
 
 void buildParameterBindings(Parser& parser, StepList& steps) {
   const size_t stepCount = std::min<size_t>(steps.stepCount, steps.steps.size());
@@ -344,11 +380,11 @@ void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepInd
 
   // Phase 1: a variable name and an argument for every parameter.
   bool anyVariable = false;
-  std::string varName;
   for (ParameterBinding* binding : step.bindings) {
     const Parameter& parameter = *binding->param;
     const ParameterPlace where{stepIndex, binding->name, functionName};
     std::string& argument = binding->argument;
+    std::string& varName = binding->varName;
     argument.clear();
     varName.clear();
     bool found = false;
@@ -413,7 +449,6 @@ void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepInd
 
     if (!varName.empty()) {
       names.registerSubstitution(binding->name, stepIndex, varName);
-      binding->varName = varName;
       anyVariable = true;
     }
   }
@@ -452,7 +487,13 @@ void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepInd
 
   // Phase 2: declarations, initialisation and clean-up.
   const size_t width = static_cast<size_t>(std::max(indent, 0));
-  for (const ParameterBinding* binding : step.bindings) {
+  const StepScratch::FunctionTexts& texts = functionTexts(scratch, *function, errorMacro, width);
+  // The bindings are the function's parameters in order, unless the caller
+  // added some of its own.
+  const bool bindingsAreParameters = step.bindings.size() == function->parameters.size();
+  static const SubstitutionList none;
+  for (size_t b = 0; b < step.bindings.size(); ++b) {
+    const ParameterBinding* binding = step.bindings[b];
     const Parameter& parameter = *binding->param;
     if (binding->sharesSourceVariable) {
       // The variable, its initialisation and its clean-up belong to the
@@ -461,13 +502,19 @@ void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepInd
     }
     if (parameter.isOutput()) {
       if (!binding->boundToFunctionInput) {
-        static const SubstitutionList none;
-        localDeclarations.append(width, ' ');
-        parameter.appendOutputLocalDeclaration(
-            binding->varName,
-            parameter.outputLocalDeclarationReadsSubstitutions() ? outputSubstitutions() : none,
-            localDeclarations);
-        localDeclarations += '\n';
+        if (bindingsAreParameters && function->parameters[b] == &parameter) {
+          localDeclarations += texts.outputLocalStarts[b];
+        } else {
+          localDeclarations.append(width, ' ');
+          parameter.appendOutputLocalDeclarationStart(localDeclarations);
+        }
+        const bool readsSubstitutions =
+            (parameter.isArray() &&
+             directiveNamesAParameter(parameter.arraySizeDirective(), step)) ||
+            directiveNamesAParameter(parameter.initialValueDirective(), step);
+        parameter.appendOutputLocalDeclarationRest(
+            binding->varName, readsSubstitutions ? outputSubstitutions() : none, localDeclarations,
+            ";\n");
       }
     } else if (const StepValue* configured = binding->configuredValue) {
       const ParameterPlace where{stepIndex, binding->name, functionName};
@@ -489,34 +536,28 @@ void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepInd
       }
     }
     if (const Directive* code = parameter.initDirective()) {
-      appendIndentedCode(*code, variableSubstitutions(), width, initCode);
+      appendIndentedCode(*code,
+                         directiveNamesAParameter(code, step) ? variableSubstitutions() : none,
+                         width, initCode);
     }
     if (const Directive* code = parameter.discardDirective()) {
-      appendIndentedCode(*code, variableSubstitutions(), width, discardCode);
+      appendIndentedCode(*code,
+                         directiveNamesAParameter(code, step) ? variableSubstitutions() : none,
+                         width, discardCode);
       discardCode += '\n';
     }
   }
 
   // Phase 3: the call, or the inline body with its locals renamed.
   if (!function->isInline()) {
-    if (scratch.lastCalled != function || scratch.callMacro != errorMacro) {
-      if (scratch.callMacro != errorMacro) {
-        scratch.callOpenings.clear();
-        scratch.callMacro = errorMacro;
+    {
+      CallWriter call(bodyCode, bodyCode.size(), texts.callOpening, 1, 4, 80);
+      for (const ParameterBinding* binding : step.bindings) {
+        call.addArgument(binding->argument);
       }
-      auto opening = scratch.callOpenings.find(function);
-      if (opening == scratch.callOpenings.end()) {
-        opening = scratch.callOpenings.try_emplace(function, errorMacro, functionName, 1, 4).first;
-      }
-      scratch.lastCalled = function;
-      scratch.lastOpening = &opening->second;
+      call.finish();
     }
-    CallWriter call(bodyCode, bodyCode.size(), *scratch.lastOpening, 1, 4, 80);
-    for (const ParameterBinding* binding : step.bindings) {
-      call.addArgument(binding->argument);
-    }
-    call.finish();
-    bodyCode += "\n\n";
+    bodyCode.append("\n\n", 2);
     return;
   }
   // The parameters read what the step passes; the locals get names of their
@@ -539,6 +580,17 @@ void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepInd
   if (bodyCode.size() != codeStart) {
     bodyCode += '\n';
   }
+}
+
+bool directiveNamesAParameter(const Directive* directive, const StepEntry& step) {
+  return directive != nullptr && directive->anyIdentifier([&](std::string_view name) {
+    for (const ParameterBinding* binding : step.bindings) {
+      if (binding->name == name) {
+        return true;
+      }
+    }
+    return false;
+  });
 }
 
 void appendArgumentSubstitutions(const StepEntry& step, SubstitutionList& out) {

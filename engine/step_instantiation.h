@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/step_list.h"
 #include "frontend/parser.h"
@@ -34,12 +35,21 @@ struct StepScratch {
   SubstitutionList inlineNames;  // the parameters and locals of an inline body
   std::string literal;
   std::string dimensions;
-  // How the calls of each function start, with the error macro they were
-  // made for.
-  std::string callMacro;
-  std::unordered_map<const TemplateFunction*, CallOpening> callOpenings;
-  const TemplateFunction* lastCalled = nullptr;  // the function of lastOpening
-  const CallOpening* lastOpening = nullptr;
+  // The texts that every step of one template function starts the same way:
+  // how its call starts, and the start of each parameter's output local,
+  // indented, up to its name.
+  struct FunctionTexts {
+    FunctionTexts(const TemplateFunction& function, const std::string& errorMacro,
+                  size_t indentation);
+    CallOpening callOpening;
+    std::vector<std::string> outputLocalStarts;  // per parameter
+  };
+  // Of each function, for the error macro and indentation they were made for.
+  std::unordered_map<const TemplateFunction*, FunctionTexts> functionTexts;
+  std::string textsMacro;
+  size_t textsIndentation = 0;
+  const TemplateFunction* lastFunction = nullptr;  // the function of lastTexts
+  const FunctionTexts* lastTexts = nullptr;
 
   // The literals of the real scalars written lately, by the bits of their
   // value: a task configures few distinct values, and the shortest text of
@@ -71,11 +81,20 @@ void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepInd
 // text instead of a name declared nowhere.  Call after instantiateStep.
 void appendArgumentSubstitutions(const StepEntry& step, SubstitutionList& out);
 
+// Whether the directive's value names one of the step's parameters (by
+// exact bytes): the step's substitutions replace those names alone, so a
+// value that names none is written the same without them.
+bool directiveNamesAParameter(const Directive* directive, const StepEntry& step);
+
 // Indents a declaration and breaks it after commas to keep lines near 70 columns.
 void wrapDeclaration(std::string& text, int indent);
 // Indents every line of `text` by `n` spaces.
 void indentCode(std::string& text, int n);
 // Indents every line of out[start..] by `n` spaces, as indentCode does.
 void indentCodeFrom(std::string& out, size_t start, int n);
+// Indents by `width` spaces every line of out[textStart..] but its first,
+// as indentCode does (a line feed at the very end starts no line), moving
+// the text right in place.
+void indentFollowingLines(std::string& out, size_t textStart, size_t width);
 
 }  // namespace CCodeGenerator

@@ -35,6 +35,17 @@ class Directive {
   void getSubstitutedValueText(const SubstitutionList& substitutions, std::string& out) const;
   // The same text appended to `out`, as appendTokens writes it.
   void appendSubstitutedValueText(const SubstitutionList& substitutions, std::string& out) const;
+  // Whether `matches(text)` holds for the text of some identifier of the
+  // value: substitutions that replace no such text leave the value as it is.
+  template <typename Matches>
+  bool anyIdentifier(Matches matches) const {
+    for (const Token& token : valueTokens) {
+      if (token.kind == TokenKind::Identifier && matches(token.text.view())) {
+        return true;
+      }
+    }
+    return false;
+  }
 
   std::string key;
   TokenSpan valueTokens;

@@ -1,5 +1,6 @@
 #include "model/parameter.h"
 
+#include <cstring>
 #include <initializer_list>
 
 namespace CCodeGenerator {
@@ -187,27 +188,35 @@ void Parameter::writeOutputLocalDeclaration(const std::string& name,
 void Parameter::appendOutputLocalDeclaration(std::string_view name,
                                              const SubstitutionList& substitutions,
                                              std::string& out) const {
+  appendOutputLocalDeclarationStart(out);
+  appendOutputLocalDeclarationRest(name, substitutions, out);
+}
+
+void Parameter::appendOutputLocalDeclarationStart(std::string& out) const {
   // The step writes through a pointer to this local, so a scalar output's
   // local has one star less than the parameter.
   out += typeText;
   out += ' ';
   appendStars(isArray_ ? pointerLevel : pointerLevel - 1, out);
-  if (!isArray_) {
-    out += name;
-  } else if (arraySize_ != nullptr) {
-    out += name;
+  if (isArray_ && arraySize_ == nullptr) {
+    out += '*';
+  }
+}
+
+void Parameter::appendOutputLocalDeclarationRest(std::string_view name,
+                                                 const SubstitutionList& substitutions,
+                                                 std::string& out, std::string_view end) const {
+  out += name;
+  if (isArray_ && arraySize_ != nullptr) {
     out += '[';
     arraySize_->appendSubstitutedValueText(substitutions, out);
     out += ']';
-  } else {
-    out += '*';
-    out += name;
   }
   if (initialValue_ != nullptr) {
     out += " = ";
     initialValue_->appendSubstitutedValueText(substitutions, out);
   }
-  out += ';';
+  out += end;
 }
 
 bool Parameter::outputLocalDeclarationReadsSubstitutions() const {
@@ -269,9 +278,15 @@ void Parameter::appendCopyToOutput(std::string_view destination, std::string_vie
     }
     return;
   }
-  appendAll(out, {"*", destination, " = ", source, ";"});
+  out += '*';
+  out += destination;
+  out += " = ";
+  out += source;
+  out += ';';
   if (isArray_ || pointerLevel != 1) {
-    appendAll(out, {"\n", source, " = 0;"});
+    out += '\n';
+    out += source;
+    out += " = 0;";
   }
 }
 
@@ -281,10 +296,20 @@ void Parameter::writeArgument(const std::string& name, std::string& out) const {
 }
 
 void Parameter::appendArgument(std::string_view name, std::string& out) const {
-  if (isOutput() && !isArray_) {
-    out += '&';
+  if (!isOutput() || isArray_) {
+    out += name;
+    return;
   }
-  out += name;
+  // The address, in one piece when the name is short, as most are.
+  char address[64];
+  if (name.size() < sizeof address) {
+    address[0] = '&';
+    std::memcpy(address + 1, name.data(), name.size());
+    out.append(address, name.size() + 1);
+  } else {
+    out += '&';
+    out += name;
+  }
 }
 
 }  // namespace CCodeGenerator

@@ -64,6 +64,12 @@ class Parameter {
   // writeOutputLocalDeclaration appending to `out`.
   void appendOutputLocalDeclaration(std::string_view name, const SubstitutionList& substitutions,
                                     std::string& out) const;
+  // The same in two parts: what comes before the name, the same for every
+  // name, and the rest, which ends in `end` (";" in appendOutputLocalDeclaration).
+  void appendOutputLocalDeclarationStart(std::string& out) const;
+  void appendOutputLocalDeclarationRest(std::string_view name,
+                                        const SubstitutionList& substitutions, std::string& out,
+                                        std::string_view end = ";") const;
   // Whether writeOutputLocalDeclaration reads its substitutions at all: for
   // the ARRAY_SIZE of an array and for an INITIAL_VALUE, so that callers
   // need not make them otherwise.

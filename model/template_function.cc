@@ -198,36 +198,25 @@ CallOpening::CallOpening(std::string_view macroName, std::string_view functionNa
 
 CallWriter::CallWriter(std::string& out, size_t lineStart, const CallOpening& opening,
                        unsigned indentTabs, int tabWidth, int lineWidthLimit)
-    : out_(out),
+    : line_(out),
       width_(opening.width),
       indentTabs_(indentTabs),
       tabWidth_(tabWidth),
       lineWidthLimit_(lineWidthLimit) {
-  if (lineStart < out_.size()) {
-    width_ += displayWidth(std::string_view(out_).substr(lineStart), tabWidth);
+  if (lineStart < out.size()) {
+    width_ += displayWidth(std::string_view(out).substr(lineStart), tabWidth);
   }
-  out_ += opening.text;
+  line_.add(opening.text);
 }
 
-void CallWriter::addArgument(std::string_view argument) {
-  // The separator stays at the end of the line that an argument breaks.
-  if (anyArgument_) {
-    out_ += ',';
-    out_ += ' ';
-    width_ += 2;
-  }
-  anyArgument_ = true;
-  if (width_ + 3 + static_cast<long>(argument.size()) >= lineWidthLimit_) {
-    out_ += '\n';
-    out_.append(indentTabs_ + 1, '\t');
-    width_ = static_cast<long>(indentTabs_ + 1) * tabWidth_;
-  }
-  out_ += argument;
-  width_ += displayWidth(argument, tabWidth_);
+void CallWriter::breakLine() {
+  line_.add('\n');
+  line_.add(indentTabs_ + 1, '\t');
+  width_ = static_cast<long>(indentTabs_ + 1) * tabWidth_;
 }
 
-void CallWriter::finish() {
-  out_ += "));";
+void CallWriter::addTabs(std::string_view text) {
+  width_ += displayWidth(text, tabWidth_) - static_cast<long>(text.size());
 }
 
 }  // namespace CCodeGenerator

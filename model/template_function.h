@@ -9,6 +9,7 @@
 
 #include "model/function.h"
 #include "model/identifier_substitution.h"
+#include "model/line_buffer.h"
 #include "model/local_var_decl.h"
 #include "model/parameter.h"
 
@@ -31,17 +32,43 @@ struct CallOpening {
 // argument at a time, starting a new line indented by one more tab before an
 // argument that would reach lineWidthLimit.  The first line is measured from
 // `lineStart` (at most out.size()), a tab taking `tabWidth` columns; each
-// piece is measured once.
+// piece is measured once.  The text reaches `out` when the call is finished.
 class CallWriter {
  public:
   CallWriter(std::string& out, size_t lineStart, const CallOpening& opening, unsigned indentTabs,
              int tabWidth, int lineWidthLimit);
-  void addArgument(std::string_view argument);
-  // Closes the call; nothing may be added after.
-  void finish();
+  CallWriter(const CallWriter&) = delete;
+  CallWriter& operator=(const CallWriter&) = delete;
+
+  void addArgument(std::string_view argument) {
+    // The separator stays at the end of the line that an argument breaks.
+    if (anyArgument_) {
+      line_.add(',');
+      line_.add(' ');
+      width_ += 2;
+    }
+    anyArgument_ = true;
+    if (width_ + 3 + static_cast<long>(argument.size()) >= lineWidthLimit_) {
+      breakLine();
+    }
+    line_.add(argument);
+    width_ += static_cast<long>(argument.size());
+    if (argument.find('\t') != std::string_view::npos) {
+      addTabs(argument);
+    }
+  }
+  // Closes the call and appends it to `out`; nothing may be added after.
+  void finish() {
+    line_.add(std::string_view("));"));
+    line_.flush();
+  }
 
  private:
-  std::string& out_;
+  void breakLine();
+  // Adds to the width what the tabs of `text` take beyond one column each.
+  void addTabs(std::string_view text);
+
+  LineBuffer line_;
   long width_ = 0;  // of the line being written, on screen
   unsigned indentTabs_;
   int tabWidth_;

@@ -1,6 +1,7 @@
 #include "model/unique_names.h"
 
 #include <charconv>
+#include <cstring>
 
 #include <algorithm>
 
@@ -30,9 +31,12 @@ size_t UniqueNames::findSlot(std::string_view name, uint32_t hash) const {
 }
 
 void UniqueNames::growIndex() {
+  rebuildIndex(slots_.empty() ? 64 : slots_.size() * 2);
+}
+
+void UniqueNames::rebuildIndex(size_t size) {
   std::vector<Slot> old = std::move(slots_);
   slots_ = std::vector<Slot>();
-  const size_t size = old.empty() ? 64 : old.size() * 2;
   reserveLarge(slots_, size);
   slots_.resize(size);
   const size_t mask = slots_.size() - 1;
@@ -46,6 +50,20 @@ void UniqueNames::growIndex() {
     }
     slots_[slot] = entry;
   }
+}
+
+void UniqueNames::reserveRoom(size_t names, size_t substitutions) {
+  const size_t nameCount = usedNames_.size() + names;
+  reserveLarge(usedNames_, nameCount);
+  // At most half full once they are all in.
+  size_t slots = slots_.empty() ? 64 : slots_.size();
+  while (nameCount * 2 > slots) {
+    slots *= 2;
+  }
+  if (slots != slots_.size()) {
+    rebuildIndex(slots);
+  }
+  reserveLarge(substitutions_, substitutions_.size() + substitutions);
 }
 
 void UniqueNames::addUsedName(const std::string& name, uint32_t hash, size_t slot) {
@@ -88,8 +106,17 @@ void UniqueNames::makeUniqueName(const std::string& name, std::string& out) {
     UsedName& used = usedNames_[entry];
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, used.nextSuffix).ptr;
-    out.assign(used.name);
-    out.append(digits, end);
+    const auto suffixSize = static_cast<size_t>(end - digits);
+    // Written in one go when the name is short, as most are.
+    char candidate[64];
+    if (used.name.size() + suffixSize <= sizeof candidate) {
+      std::memcpy(candidate, used.name.data(), used.name.size());
+      std::memcpy(candidate + used.name.size(), digits, suffixSize);
+      out.assign(candidate, used.name.size() + suffixSize);
+    } else {
+      out.assign(used.name);
+      out.append(digits, end);
+    }
     ++used.nextSuffix;
     candidateHash = foldedHash(out);
     candidateSlot = findSlot(out, candidateHash);
@@ -132,7 +159,11 @@ void UniqueNames::registerSubstitution(const std::string& from, unsigned stepInd
     if (needed > steps_.capacity()) {
       reserveLarge(steps_, std::max(needed, 2 * steps_.capacity()));
     }
-    steps_.resize(needed);
+    if (needed == steps_.size() + 1) {
+      steps_.emplace_back();  // the next step, as steps come in order
+    } else {
+      steps_.resize(needed);
+    }
   }
   StepChain& chain = steps_[stepIndex];
   if (chain.last == kNone) {

@@ -51,6 +51,11 @@ class UniqueNames {
   // already is, so that later variables of that name get a suffix.
   void reserveName(const std::string& name);
 
+  // Makes room for `names` more names and `substitutions` more
+  // substitutions, so that a run that knows about how many it will make
+  // does not grow the registries step by step.
+  void reserveRoom(size_t names, size_t substitutions);
+
   // The position in usedNames() of the name equal to `name` ignoring ASCII
   // case, or kNotFound.
   size_t findUsedName(std::string_view name) const;
@@ -102,6 +107,8 @@ class UniqueNames {
   size_t findSlot(std::string_view name, uint32_t hash) const;
   void addUsedName(const std::string& name, uint32_t hash, size_t slot);
   void growIndex();
+  // Rebuilds the index with `size` slots, a power of two.
+  void rebuildIndex(size_t size);
 
   std::vector<UsedName> usedNames_;
   std::vector<Slot> slots_;  // a power of two long, at most half full
