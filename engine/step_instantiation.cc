@@ -23,12 +23,12 @@ constexpr size_t kDeclarationWidth = 70;
 // when one happens.
 struct ParameterPlace {
   unsigned stepIndex;
-  const std::string& parameterName;
+  std::string_view parameterName;
   const std::string& functionName;
 
   std::string text() const {
-    return "step " + std::to_string(stepIndex) + ", parameter " + quoted(parameterName) + " of " +
-           quoted(functionName);
+    return "step " + std::to_string(stepIndex) + ", parameter " +
+           quoted(std::string(parameterName)) + " of " + quoted(functionName);
   }
 };
 
@@ -144,7 +144,7 @@ void writeOperand(const std::string& argument, std::string& out) {
   }
 }
 
-void appendSubstitution(SubstitutionList& list, const std::string& from, const std::string& to) {
+void appendSubstitution(SubstitutionList& list, std::string_view from, std::string_view to) {
   IdentifierSubstitution& added = list.emplace_back();
   added.from = from;
   added.to = to;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/large_buffers.h"
@@ -37,7 +38,8 @@ struct FunctionBinding {
 // One parameter of a step's template function and what the step passes for it.
 struct ParameterBinding {
   CCodeGenerator::Parameter* param = nullptr;  // not owned
-  std::string name;
+  // The parameter's name, viewed where the parameter keeps it.
+  std::string_view name;
   std::string varName;  // the variable holding the value; empty for literals and fed parameters
   ParameterBinding* sizeBinding = nullptr;
   ParameterBinding* arrayBinding = nullptr;

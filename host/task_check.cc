@@ -158,20 +158,10 @@ class GeneratorNames {
       return converted_[text];
     }
     std::string& name = converted_[text];
-    write(text, name);
-    return name;
-  }
-
-  // The name of `text` into `out`, kept nowhere else.
-  void write(const char16_t* text, std::string& out) {
-    if (!isPlain(text)) {
-      out = of(text);
-      return;
-    }
-    out.clear();
     for (; *text != u'\0'; ++text) {
-      out += static_cast<char>(*text);
+      name += static_cast<char>(*text);
     }
+    return name;
   }
 
  private:
@@ -674,9 +664,7 @@ struct StepCheck {
   const CodeGenRequestStep& step;
 };
 
-void checkStepTemplate(CheckContext& context, size_t s) {
-  if (s == 0 || context.inFirstTemplate(s))
-    return;
+[[gnu::noinline]] void reportOtherTemplate(CheckContext& context, size_t s) {
   context.findings.error(context.places.stepTemplate(s),
                          "step " + std::to_string(s) + " names the template file " +
                              toUtf8(context.step(s).templatePath) +
@@ -685,12 +673,13 @@ void checkStepTemplate(CheckContext& context, size_t s) {
                              context.templateName);
 }
 
-void checkStepFunction(CheckContext& context, size_t s) {
+[[gnu::always_inline]] inline void checkStepTemplate(CheckContext& context, size_t s) {
+  if (s != 0 && !context.inFirstTemplate(s)) [[unlikely]]
+    reportOtherTemplate(context, s);
+}
+
+[[gnu::noinline]] void reportUndefinedFunction(CheckContext& context, size_t s) {
   const char16_t* const name = context.step(s).templateFunction;
-  const FunctionFacts* const function = context.functionNamed(name);
-  context.functions.push_back(function);
-  if (function != nullptr)
-    return;
   std::vector<std::string> names;
   TemplateFunction* each = nullptr;
   for (bool more = context.parser.getFirstTemplateFunction(each); more;
@@ -703,97 +692,129 @@ void checkStepFunction(CheckContext& context, size_t s) {
                              " does not define" + suggestion(context.names.of(name), names));
 }
 
-void checkValueNames(StepCheck& check) {
+[[gnu::always_inline]] inline const FunctionFacts* checkStepFunction(CheckContext& context,
+                                                                     size_t s) {
+  const FunctionFacts* const function = context.functionNamed(context.step(s).templateFunction);
+  context.functions.push_back(function);
+  if (function == nullptr) [[unlikely]]
+    reportUndefinedFunction(context, s);
+  return function;
+}
+
+[[gnu::noinline]] void reportNoSuchParameter(CheckContext& context, const std::string& place,
+                                             const FunctionFacts& function, size_t s,
+                                             const char16_t* name) {
+  context.findings.error(
+      place, noSuchParameter(*function.function, s, toUtf8(name), context.names.of(name)));
+}
+
+[[gnu::noinline]] void reportSecondValue(StepCheck& check, uint32_t i, const Parameter& parameter,
+                                         uint32_t first) {
+  check.context.findings.error(check.context.places.valueParameter(check.s, i),
+                               "the parameter " + quoted(parameter.name) +
+                                   " already has a value at " +
+                                   check.context.places.valueParameter(check.s, first) +
+                                   "; the generator takes the first and ignores this one");
+}
+
+[[gnu::always_inline]] inline void checkValueNames(StepCheck& check,
+                                                   const FunctionFacts& function) {
   CheckContext& context = check.context;
-  const FunctionFacts& function = *context.functions[check.s];
   for (uint32_t i = 0; i < check.step.valueCount; ++i) {
     const CodeGenRequestValue& value = check.step.values[i];
     const int32_t p = context.lookup.find(function, value.parameterName);
-    if (p < 0) {
-      context.findings.error(
-          context.places.valueParameter(check.s, i),
-          noSuchParameter(*function.function, check.s, toUtf8(value.parameterName),
-                          context.names.of(value.parameterName)));
+    if (p < 0) [[unlikely]] {
+      reportNoSuchParameter(context, context.places.valueParameter(check.s, i), function, check.s,
+                            value.parameterName);
       continue;
     }
-    const Parameter& parameter = *function.function->parameters[static_cast<size_t>(p)];
     if (function.parameters[static_cast<size_t>(p)].valueMayWarn && value.value != nullptr)
-      checkValue(context, check.s, i, parameter, *value.value);
+      checkValue(context, check.s, i, *function.function->parameters[static_cast<size_t>(p)],
+                 *value.value);
     // Each parameter once, with its first place.
     Mark& first = check.marks.values[static_cast<size_t>(p)];
-    if (first.step == check.stamp) {
-      context.findings.error(context.places.valueParameter(check.s, i),
-                             "the parameter " + quoted(parameter.name) +
-                                 " already has a value at " +
-                                 context.places.valueParameter(check.s, first.index) +
-                                 "; the generator takes the first and ignores this one");
+    if (first.step == check.stamp) [[unlikely]] {
+      reportSecondValue(check, i, *function.function->parameters[static_cast<size_t>(p)],
+                        first.index);
       continue;
     }
     first = {check.stamp, i};
   }
 }
 
-void checkLinkParameters(StepCheck& check) {
+[[gnu::noinline]] void reportSecondLink(StepCheck& check, uint32_t j, const Parameter& parameter,
+                                        uint32_t first) {
+  check.context.findings.error(check.context.places.link(check.s, j, LinkPart::parameter),
+                               "the parameter " + quoted(parameter.name) +
+                                   " is already linked at " +
+                                   check.context.places.link(check.s, first, LinkPart::link) +
+                                   "; the generator takes the first link and ignores this one");
+}
+
+[[gnu::always_inline]] inline void checkLinkParameters(StepCheck& check,
+                                                       const FunctionFacts& function) {
   CheckContext& context = check.context;
-  const FunctionFacts& function = *context.functions[check.s];
   for (uint32_t j = 0; j < check.step.linkCount; ++j) {
     const CodeGenRequestLink& link = check.step.links[j];
     const int32_t p = context.lookup.find(function, link.parameterName);
-    if (p < 0) {
-      context.findings.error(
-          context.places.link(check.s, j, LinkPart::parameter),
-          noSuchParameter(*function.function, check.s, toUtf8(link.parameterName),
-                          context.names.of(link.parameterName)));
+    if (p < 0) [[unlikely]] {
+      reportNoSuchParameter(context, context.places.link(check.s, j, LinkPart::parameter), function,
+                            check.s, link.parameterName);
       continue;
     }
     Mark& first = check.marks.links[static_cast<size_t>(p)];
-    if (first.step == check.stamp) {
-      const Parameter& parameter = *function.function->parameters[static_cast<size_t>(p)];
-      context.findings.error(context.places.link(check.s, j, LinkPart::parameter),
-                             "the parameter " + quoted(parameter.name) + " is already linked at " +
-                                 context.places.link(check.s, first.index, LinkPart::link) +
-                                 "; the generator takes the first link and ignores this one");
+    if (first.step == check.stamp) [[unlikely]] {
+      reportSecondLink(check, j, *function.function->parameters[static_cast<size_t>(p)],
+                       first.index);
       continue;
     }
     first = {check.stamp, j};
   }
 }
 
-void checkLinkSources(StepCheck& check) {
+[[gnu::noinline]] void reportLinkSource(StepCheck& check, uint32_t j) {
   CheckContext& context = check.context;
   const size_t s = check.s;
+  const CodeGenRequestLink& link = check.step.links[j];
+  const std::string what =
+      "step " + std::to_string(s) + " links " + quoted(toUtf8(link.parameterName)) + " to ";
+  const char* const unlinked =
+      "; only an earlier step can feed a parameter, and the generator treats it as unlinked";
+  if (link.sourceStep >= context.stepCount()) {
+    context.findings.error(context.places.link(s, j, LinkPart::fromStep),
+                           what + "step " + std::to_string(link.sourceStep) + ", but " +
+                               stepRange(context.stepCount()));
+  } else if (link.sourceStep == s) {
+    context.findings.error(context.places.link(s, j, LinkPart::fromStep),
+                           what + "itself" + unlinked);
+  } else if (link.sourceStep > s) {
+    context.findings.error(context.places.link(s, j, LinkPart::fromStep),
+                           what + "the later step " + std::to_string(link.sourceStep) + unlinked);
+  } else {
+    reportNoSuchParameter(context, context.places.link(s, j, LinkPart::from),
+                          *context.functions[link.sourceStep], link.sourceStep, link.sourceName);
+  }
+}
+
+[[gnu::always_inline]] inline void checkLinkSources(StepCheck& check) {
+  CheckContext& context = check.context;
   for (uint32_t j = 0; j < check.step.linkCount; ++j) {
     const CodeGenRequestLink& link = check.step.links[j];
-    const auto what = [&] {
-      return "step " + std::to_string(s) + " links " + quoted(toUtf8(link.parameterName)) + " to ";
-    };
-    const char* const unlinked =
-        "; only an earlier step can feed a parameter, and the generator treats it as unlinked";
-    if (link.sourceStep >= context.stepCount()) {
-      context.findings.error(context.places.link(s, j, LinkPart::fromStep),
-                             what() + "step " + std::to_string(link.sourceStep) + ", but " +
-                                 stepRange(context.stepCount()));
-    } else if (link.sourceStep == s) {
-      context.findings.error(context.places.link(s, j, LinkPart::fromStep),
-                             what() + "itself" + unlinked);
-    } else if (link.sourceStep > s) {
-      context.findings.error(
-          context.places.link(s, j, LinkPart::fromStep),
-          what() + "the later step " + std::to_string(link.sourceStep) + unlinked);
-    } else if (const FunctionFacts* source = context.functions[link.sourceStep];
-               source != nullptr && context.lookup.find(*source, link.sourceName) < 0) {
-      context.findings.error(
-          context.places.link(s, j, LinkPart::from),
-          noSuchParameter(*source->function, link.sourceStep, toUtf8(link.sourceName),
-                          context.names.of(link.sourceName)));
+    if (link.sourceStep >= check.s) [[unlikely]] {
+      reportLinkSource(check, j);
+      continue;
     }
+    const FunctionFacts* const source = context.functions[link.sourceStep];
+    if (source != nullptr && context.lookup.find(*source, link.sourceName) < 0) [[unlikely]]
+      reportLinkSource(check, j);
   }
 }
 
 // The parameter of an earlier step that feeds the parameters named like the
 // p-th of this step, through the first link to them; false when none does.
-bool feedingParameter(StepCheck& check, uint32_t p, const FunctionFacts*& source,
-                      int32_t& sourceParameter) {
+[[gnu::always_inline]] inline bool feedingParameter(StepCheck& check, uint32_t p,
+                                                    const FunctionFacts*& source,
+                                                    int32_t& sourceParameter) {
   const Mark& first = check.marks.links[p];
   if (first.step != check.stamp)
     return false;
@@ -811,9 +832,10 @@ bool feedingParameter(StepCheck& check, uint32_t p, const FunctionFacts*& source
 // That name is what the warning shows, and the generator's naming decides
 // it.  `inputs` are the function's inputs that stand for parameters of this
 // step.
-bool passesUnsetParameter(StepCheck& check, std::span<const uint32_t> inputs) {
+[[gnu::always_inline]] inline bool passesUnsetParameter(StepCheck& check,
+                                                        const FunctionFacts& function,
+                                                        std::span<const uint32_t> inputs) {
   CheckContext& context = check.context;
-  const FunctionFacts& function = *context.functions[check.s];
   for (const uint32_t k : inputs) {
     const int32_t p = context.lookup.find(function, context.request.inputs[k].parameterName);
     if (p >= 0)
@@ -824,9 +846,9 @@ bool passesUnsetParameter(StepCheck& check, std::span<const uint32_t> inputs) {
     const uint32_t named = facts.sameName;
     const FunctionFacts* source = nullptr;
     int32_t sourceParameter = -1;
-    if (check.marks.values[named].step == check.stamp ||
+    if (facts.isOutput || check.marks.values[named].step == check.stamp ||
         check.marks.inputs[named].step == check.stamp ||
-        feedingParameter(check, named, source, sourceParameter) || facts.isOutput)
+        feedingParameter(check, named, source, sourceParameter))
       continue;
     if (facts.sizedBy >= 0) {
       const uint32_t array = function.parameters[static_cast<size_t>(facts.sizedBy)].sameName;
@@ -876,13 +898,12 @@ void checkSteps(CheckContext& context, bool withUnset) {
   StepMarks marks;
   for (size_t s = 0; s < context.stepCount(); ++s) {
     checkStepTemplate(context, s);
-    checkStepFunction(context, s);
+    const FunctionFacts* const function = checkStepFunction(context, s);
     StepCheck check{context, marks, s, s + 1, context.step(s)};
-    const FunctionFacts* const function = context.functions[s];
-    if (function != nullptr) {
+    if (function != nullptr) [[likely]] {
       marks.fit(function->parameters.size());
-      checkValueNames(check);
-      checkLinkParameters(check);
+      checkValueNames(check, *function);
+      checkLinkParameters(check, *function);
     }
     checkLinkSources(check);
 
@@ -894,7 +915,8 @@ void checkSteps(CheckContext& context, bool withUnset) {
       ++endInput;
     if (withUnset && function != nullptr && !context.anyUnset && !context.findings.hasErrors) {
       context.anyUnset = passesUnsetParameter(
-          check, std::span<const uint32_t>(inputsByStep).subspan(nextInput, endInput - nextInput));
+          check, *function,
+          std::span<const uint32_t>(inputsByStep).subspan(nextInput, endInput - nextInput));
     }
   }
   checkBindingParameters(context, context.request.inputs, context.request.inputCount, false);
@@ -1394,31 +1416,30 @@ class HashSet {
   bool add(uint64_t hash) {
     if (2 * (count_ + 1) > slots_.size())
       grow();
-    uint64_t& slot = find(hash);
+    uint64_t& slot = slots_[slotOf(hash)];
     if (slot == hash)
       return false;
     slot = hash;
     ++count_;
     return true;
   }
-  bool contains(uint64_t hash) const {
-    return !slots_.empty() && const_cast<HashSet*>(this)->find(hash) == hash;
-  }
+  bool contains(uint64_t hash) const { return !slots_.empty() && slots_[slotOf(hash)] == hash; }
 
  private:
-  uint64_t& find(uint64_t hash) {
+  // The slot that holds `hash`, or the free one where it goes.
+  size_t slotOf(uint64_t hash) const {
     const size_t mask = slots_.size() - 1;
     size_t i = static_cast<size_t>(hash ^ hash >> 29) & mask;
     while (slots_[i] != 0 && slots_[i] != hash)
       i = (i + 1) & mask;
-    return slots_[i];
+    return i;
   }
   void grow() {
     std::vector<uint64_t> old(std::max<size_t>(64, 2 * slots_.size()), 0);
     old.swap(slots_);
     for (const uint64_t hash : old) {
       if (hash != 0)
-        find(hash) = hash;
+        slots_[slotOf(hash)] = hash;
     }
   }
 

@@ -273,7 +273,7 @@ class RecentTexts {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15) >> (64 - kSlotBits));
   }
 
-  static bool matches(const Entry& entry, const char* start) {
+  [[gnu::always_inline]] static bool matches(const Entry& entry, const char* start) {
     const size_t size = entry.text.size();
     return entry.plain && sameText(std::string_view(start, size), entry.text) && start[size] == '"';
   }
@@ -499,10 +499,12 @@ class TaskFileReader {
                      break;
                    }
                    case kSteps:
-                     readList(value, 2, path, rank, 1,
-                              [&](size_t i, JsonCursor& step, const Rank& stepRank, size_t slot) {
-                                readStep(step, i, path.element(i), stepRank, slot);
-                              });
+                     readList(
+                         value, 2, path, rank, 1,
+                         [&](size_t i, JsonCursor & step, const Rank& stepRank, size_t slot)
+                             __attribute__((always_inline)) {
+                               readStep(step, i, path.element(i), stepRank, slot);
+                             });
                      break;
                    case kInputs:
                      readBindings(value, path, rank, task_.inputs_);
@@ -835,23 +837,24 @@ class TaskFileReader {
     uint32_t linkCount = 0;
     const bool isStep = readObject(
         step, 3, path, rank, slot, kStepForm,
-        [&](size_t member, JsonCursor& value, const Rank& memberRank) {
-          const JsonPath memberPath = path.member(kStepMembers[member]);
-          switch (member) {
-            case kTemplate:
-              templateFile = templateMember(value, 4, memberRank, memberPath);
-              break;
-            case kFunction:
-              function = nameMember(value, 4, memberRank, memberPath, NameField::stepFunction);
-              break;
-            case kValues:
-              valueCount = readValues(value, i, memberPath, memberRank, slot + 1);
-              break;
-            case kLinks:
-              linkCount = readLinks(value, memberPath, memberRank, slot + 1);
-              break;
-          }
-        });
+        [&](size_t member, JsonCursor & value, const Rank& memberRank)
+            __attribute__((always_inline)) {
+              const JsonPath memberPath = path.member(kStepMembers[member]);
+              switch (member) {
+                case kTemplate:
+                  templateFile = templateMember(value, 4, memberRank, memberPath);
+                  break;
+                case kFunction:
+                  function = nameMember(value, 4, memberRank, memberPath, NameField::stepFunction);
+                  break;
+                case kValues:
+                  valueCount = readValues(value, i, memberPath, memberRank, slot + 1);
+                  break;
+                case kLinks:
+                  linkCount = readLinks(value, memberPath, memberRank, slot + 1);
+                  break;
+              }
+            });
     if (!isStep)
       return;
     CCodeGenerator::roomForOneMore(task_.steps_);
@@ -925,15 +928,16 @@ class TaskFileReader {
     bool hasValue = false;
     const bool isEntry = readObject(
         entry, 5, path, rank, slot, kValueForm,
-        [&](size_t member, JsonCursor& value, const Rank& memberRank) {
-          const JsonPath memberPath = path.member(kValueMembers[member]);
-          if (member == kValueParameter) {
-            parameter = nameMember(value, 6, memberRank, memberPath, NameField::valueParameter);
-          } else {
-            readValue(value, 6, memberPath, memberRank);
-            hasValue = true;
-          }
-        });
+        [&](size_t member, JsonCursor & value, const Rank& memberRank)
+            __attribute__((always_inline)) {
+              const JsonPath memberPath = path.member(kValueMembers[member]);
+              if (member == kValueParameter) {
+                parameter = nameMember(value, 6, memberRank, memberPath, NameField::valueParameter);
+              } else {
+                readValue(value, 6, memberPath, memberRank);
+                hasValue = true;
+              }
+            });
     if (!isEntry)
       return;
     if (!hasValue)
@@ -950,72 +954,78 @@ class TaskFileReader {
 
   uint32_t readLinks(JsonCursor& links, const JsonPath& path, const Rank& rank, size_t slot) {
     const size_t before = task_.stepLinks_.size();
-    readList(links, 4, path, rank, slot,
-             [&](size_t j, JsonCursor& link, const Rank& linkRank, size_t linkSlot) {
-               const JsonPath linkPath = path.element(j);
-               const char16_t* parameter = nullptr;
-               uint32_t fromStep = 0;
-               const char16_t* from = nullptr;
-               const bool isLink = readObject(
-                   link, 5, linkPath, linkRank, linkSlot, kLinkForm,
-                   [&](size_t member, JsonCursor& value, const Rank& memberRank) {
-                     const JsonPath memberPath = linkPath.member(kLinkMembers[member]);
-                     switch (member) {
-                       case kLinkParameter:
-                         parameter =
-                             nameMember(value, 6, memberRank, memberPath, NameField::linkParameter);
-                         break;
-                       case kLinkFromStep:
-                         fromStep = stepIndex(value, 6, memberRank, memberPath);
-                         break;
-                       case kLinkFrom:
-                         from = nameMember(value, 6, memberRank, memberPath, NameField::linkSource);
-                         break;
-                     }
-                   });
-               if (!isLink)
-                 return;
-               CCodeGenerator::roomForOneMore(task_.stepLinks_);
-               task_.stepLinks_.push_back(
-                   {0, from != nullptr ? from : name({}, NameField::linkSource), fromStep,
-                    parameter != nullptr ? parameter : name({}, NameField::linkParameter)});
-             });
+    readList(
+        links, 4, path, rank, slot,
+        [&](size_t j, JsonCursor & link, const Rank& linkRank, size_t linkSlot)
+            __attribute__((always_inline)) {
+              const JsonPath linkPath = path.element(j);
+              const char16_t* parameter = nullptr;
+              uint32_t fromStep = 0;
+              const char16_t* from = nullptr;
+              const bool isLink = readObject(
+                  link, 5, linkPath, linkRank, linkSlot, kLinkForm,
+                  [&](size_t member, JsonCursor & value,
+                      const Rank& memberRank) __attribute__((always_inline)) {
+                    const JsonPath memberPath = linkPath.member(kLinkMembers[member]);
+                    switch (member) {
+                      case kLinkParameter:
+                        parameter =
+                            nameMember(value, 6, memberRank, memberPath, NameField::linkParameter);
+                        break;
+                      case kLinkFromStep:
+                        fromStep = stepIndex(value, 6, memberRank, memberPath);
+                        break;
+                      case kLinkFrom:
+                        from = nameMember(value, 6, memberRank, memberPath, NameField::linkSource);
+                        break;
+                    }
+                  });
+              if (!isLink)
+                return;
+              CCodeGenerator::roomForOneMore(task_.stepLinks_);
+              task_.stepLinks_.push_back(
+                  {0, from != nullptr ? from : name({}, NameField::linkSource), fromStep,
+                   parameter != nullptr ? parameter : name({}, NameField::linkParameter)});
+            });
     return static_cast<uint32_t>(task_.stepLinks_.size() - before);
   }
 
   void readBindings(JsonCursor& list, const JsonPath& path, const Rank& rank,
                     std::vector<CodeGenRequestBinding>& out) {
-    readList(list, 2, path, rank, 1,
-             [&](size_t j, JsonCursor& entry, const Rank& entryRank, size_t slot) {
-               const JsonPath entryPath = path.element(j);
-               const char16_t* bindingName = nullptr;
-               uint32_t step = 0;
-               const char16_t* parameter = nullptr;
-               const bool isEntry = readObject(
-                   entry, 3, entryPath, entryRank, slot, kBindingForm,
-                   [&](size_t member, JsonCursor& value, const Rank& memberRank) {
-                     const JsonPath memberPath = entryPath.member(kBindingMembers[member]);
-                     switch (member) {
-                       case kBindingName:
-                         bindingName =
-                             nameMember(value, 4, memberRank, memberPath, NameField::bindingName);
-                         break;
-                       case kBindingStep:
-                         step = stepIndex(value, 4, memberRank, memberPath);
-                         break;
-                       case kBindingParameter:
-                         parameter = nameMember(value, 4, memberRank, memberPath,
-                                                NameField::boundParameter);
-                         break;
-                     }
-                   });
-               if (!isEntry)
-                 return;
-               CCodeGenerator::roomForOneMore(out);
-               out.push_back(
-                   {0, bindingName != nullptr ? bindingName : name({}, NameField::bindingName),
-                    parameter != nullptr ? parameter : name({}, NameField::boundParameter), step});
-             });
+    readList(
+        list, 2, path, rank, 1,
+        [&](size_t j, JsonCursor & entry, const Rank& entryRank,
+            size_t slot) __attribute__((always_inline)) {
+          const JsonPath entryPath = path.element(j);
+          const char16_t* bindingName = nullptr;
+          uint32_t step = 0;
+          const char16_t* parameter = nullptr;
+          const bool isEntry = readObject(
+              entry, 3, entryPath, entryRank, slot, kBindingForm,
+              [&](size_t member, JsonCursor & value, const Rank& memberRank)
+                  __attribute__((always_inline)) {
+                    const JsonPath memberPath = entryPath.member(kBindingMembers[member]);
+                    switch (member) {
+                      case kBindingName:
+                        bindingName =
+                            nameMember(value, 4, memberRank, memberPath, NameField::bindingName);
+                        break;
+                      case kBindingStep:
+                        step = stepIndex(value, 4, memberRank, memberPath);
+                        break;
+                      case kBindingParameter:
+                        parameter =
+                            nameMember(value, 4, memberRank, memberPath, NameField::boundParameter);
+                        break;
+                    }
+                  });
+          if (!isEntry)
+            return;
+          CCodeGenerator::roomForOneMore(out);
+          out.push_back({0, bindingName != nullptr ? bindingName : name({}, NameField::bindingName),
+                         parameter != nullptr ? parameter : name({}, NameField::boundParameter),
+                         step});
+        });
   }
 
   TaskFile& task_;
@@ -1079,7 +1089,8 @@ const char16_t* KeptNames::add(std::string_view text) {
     length = wide.size();
   }
   name[length] = u'\0';
-  std::memcpy(name + length + 1, text.data(), text.size());
+  if (!text.empty())
+    std::memcpy(name + length + 1, text.data(), text.size());
   const uint32_t words[2] = {
       static_cast<uint32_t>(length),
       static_cast<uint32_t>(text.size() << 1 | (asciiIdentifier(text) ? 1 : 0))};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "frontend/token.h"
 #include "model/identifier_substitution.h"
@@ -18,7 +19,7 @@ struct FuncDecl;
 
 // True when the two texts are equal ignoring ASCII letter case.  Asked for
 // every parameter of every step, so written where it is called.
-inline bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+inline bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   const size_t size = a.size();
   if (size != b.size()) {
     return false;

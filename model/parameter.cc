@@ -304,7 +304,8 @@ void Parameter::appendArgument(std::string_view name, std::string& out) const {
   char address[64];
   if (name.size() < sizeof address) {
     address[0] = '&';
-    std::memcpy(address + 1, name.data(), name.size());
+    if (!name.empty())
+      std::memcpy(address + 1, name.data(), name.size());
     out.append(address, name.size() + 1);
   } else {
     out += '&';

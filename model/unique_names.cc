@@ -66,7 +66,7 @@ void UniqueNames::reserveRoom(size_t names, size_t substitutions) {
   reserveLarge(substitutions_, substitutions_.size() + substitutions);
 }
 
-void UniqueNames::addUsedName(const std::string& name, uint32_t hash, size_t slot) {
+void UniqueNames::addUsedName(std::string_view name, uint32_t hash, size_t slot) {
   roomForOneMore(usedNames_);
   usedNames_.emplace_back().name = name;
   slots_[slot] = Slot{static_cast<uint32_t>(usedNames_.size()), hash};
@@ -83,7 +83,7 @@ size_t UniqueNames::findUsedName(std::string_view name) const {
   return slot.entry != 0 ? slot.entry - 1 : kNotFound;
 }
 
-void UniqueNames::makeUniqueName(const std::string& name, std::string& out) {
+void UniqueNames::makeUniqueName(std::string_view name, std::string& out) {
   if (slots_.empty()) {
     growIndex();
   }
@@ -135,8 +135,8 @@ void UniqueNames::reserveName(const std::string& name) {
   }
 }
 
-void UniqueNames::registerSubstitution(const std::string& from, unsigned stepIndex,
-                                       const std::string& to) {
+void UniqueNames::registerSubstitution(std::string_view from, unsigned stepIndex,
+                                       std::string_view to) {
   if (to.empty()) {
     return;
   }

@@ -45,7 +45,7 @@ class UniqueNames {
   // case): `name` itself the first time, otherwise the first-registered
   // spelling followed by the next free decimal suffix. Every name produced is
   // registered.
-  void makeUniqueName(const std::string& name, std::string& out);
+  void makeUniqueName(std::string_view name, std::string& out);
 
   // Enters `name` as handed out, unless a name equal to it ignoring ASCII case
   // already is, so that later variables of that name get a suffix.
@@ -63,7 +63,7 @@ class UniqueNames {
   // Records that `from` is written `to` in step `stepIndex`; an empty `to` is
   // not recorded.  Steps are those of a task, numbered from 0: the record of
   // each is found by its number.
-  void registerSubstitution(const std::string& from, unsigned stepIndex, const std::string& to);
+  void registerSubstitution(std::string_view from, unsigned stepIndex, std::string_view to);
 
   // Appends the substitutions of step `stepIndex` to `out`, in registration order.
   void getStepSubstitutions(unsigned stepIndex, SubstitutionList& out) const;
@@ -105,7 +105,7 @@ class UniqueNames {
 
   // The slot that holds `name`, or the empty slot where it would go.
   size_t findSlot(std::string_view name, uint32_t hash) const;
-  void addUsedName(const std::string& name, uint32_t hash, size_t slot);
+  void addUsedName(std::string_view name, uint32_t hash, size_t slot);
   void growIndex();
   // Rebuilds the index with `size` slots, a power of two.
   void rebuildIndex(size_t size);
