@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "frontend/huge_pages.h"
+#include "platform/huge_pages.h"
 
 namespace CCodeGenerator {
 namespace {

@@ -13,7 +13,7 @@
 #include "frontend/error_manager.h"
 #include "frontend/owned_pointers.h"
 #include "frontend/scanner.h"
-#include "frontend/token.h"
+#include "model/token.h"
 #include "model/code_construct.h"
 #include "model/directive.h"
 #include "model/func_decl.h"

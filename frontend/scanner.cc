@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "frontend/huge_pages.h"
+#include "platform/huge_pages.h"
 
 namespace CCodeGenerator {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "frontend/error_manager.h"
-#include "frontend/line_table.h"
-#include "frontend/token.h"
+#include "model/line_table.h"
+#include "model/token.h"
 
 namespace CCodeGenerator {
 

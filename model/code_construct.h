@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "frontend/line_table.h"
-#include "frontend/token.h"
+#include "model/line_table.h"
+#include "model/token.h"
 #include "model/token_writer.h"
 
 namespace CCodeGenerator {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/token.h"
+#include "model/token.h"
 #include "model/identifier_substitution.h"
 
 namespace CCodeGenerator {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/token.h"
+#include "model/token.h"
 #include "model/identifier_substitution.h"
 #include "model/token_writer.h"
 

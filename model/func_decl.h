@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "frontend/token.h"
+#include "model/token.h"
 
 namespace CCodeGenerator {
 

@@ -1,5 +1,5 @@
 // Memory for the buffers of a run that grow with its task: the kernel is
-// asked to back them with huge pages (frontend/huge_pages.h), so that a task
+// asked to back them with huge pages (platform/huge_pages.h), so that a task
 // of a million steps takes some hundreds of page faults for them instead of
 // some hundreds of thousands.  New memory is advised before anything is
 // written to it; the advice changes no byte.
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/huge_pages.h"
+#include "platform/huge_pages.h"
 
 namespace CCodeGenerator {
 

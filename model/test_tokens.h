@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/line_table.h"
-#include "frontend/token.h"
+#include "model/line_table.h"
+#include "model/token.h"
 
 namespace CCodeGenerator::testing {
 

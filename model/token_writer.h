@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/token.h"
+#include "model/token.h"
 #include "model/identifier_substitution.h"
 
 namespace CCodeGenerator {

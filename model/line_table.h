@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/token.h"
+#include "model/token.h"
 
 namespace CCodeGenerator {
 

@@ -1,4 +1,4 @@
-#include "frontend/line_table.h"
+#include "model/line_table.h"
 
 #include <gtest/gtest.h>
 

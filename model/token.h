@@ -221,7 +221,7 @@ inline std::string operator+(TokenText a, const char* b) {
 // A token of a template file or of a directive value.  Its text points into
 // the scanned text; the file it comes from is named once, by the parser's
 // error manager, and its line and column are found from the place of its text
-// by the scanner's line table (frontend/line_table.h).
+// by the scanner's line table (model/line_table.h).
 struct Token {
   TokenText text;  // exact characters, empty for EndOfInput
   TokenKind kind = TokenKind::EndOfInput;

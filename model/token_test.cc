@@ -1,4 +1,4 @@
-#include "frontend/token.h"
+#include "model/token.h"
 
 #include <gtest/gtest.h>
 
