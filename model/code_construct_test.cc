@@ -5,39 +5,38 @@
 #include <memory>
 #include <stdexcept>
 
+#include "frontend/test_scanned_tokens.h"
 #include "model/comparators.h"
 #include "model/directive.h"
 #include "model/func_decl.h"
 #include "model/function.h"
 #include "model/parameter.h"
 #include "model/template_function.h"
-#include "model/test_tokens.h"
 
 namespace CCodeGenerator {
 namespace {
 
-using testing::keepTestTokens;
-using testing::lexTokens;
-using testing::lexTokensOmitting;
+using testing::keepTokens;
 using testing::linesOf;
+using testing::scanTokens;
 
 std::unique_ptr<GlobalVarDecl> makeGlobal(const std::string& name, const std::string& text) {
-  const std::vector<Token>& tokens = keepTestTokens(lexTokens(text));
+  const std::vector<Token>& tokens = keepTokens(scanTokens(text));
   return std::make_unique<GlobalVarDecl>(name, tokens.begin(), tokens.end(), linesOf(tokens));
 }
 
 std::unique_ptr<Function> makeFunction(const std::string& name,
                                        const std::vector<Token>& definitionTokens,
                                        const std::string& declaration) {
-  const std::vector<Token>& kept = keepTestTokens(definitionTokens);
-  const std::vector<Token>& declarationTokens = keepTestTokens(lexTokens(declaration));
+  const std::vector<Token>& kept = keepTokens(definitionTokens);
+  const std::vector<Token>& declarationTokens = keepTokens(scanTokens(declaration));
   return std::make_unique<Function>(name, kept.begin(), kept.end(), declarationTokens.begin(),
                                     declarationTokens.end(), linesOf(kept));
 }
 
 std::unique_ptr<Function> makeFunction(const std::string& name, const std::string& definition,
                                        const std::string& declaration) {
-  return makeFunction(name, lexTokens(definition), declaration);
+  return makeFunction(name, scanTokens(definition), declaration);
 }
 
 std::vector<std::string> namesOf(const std::vector<CodeConstruct*>& constructs) {
@@ -51,7 +50,7 @@ std::vector<std::string> namesOf(const std::vector<CodeConstruct*>& constructs) 
 }
 
 TEST(CodeConstructTest, NamedConstructsWriteTheirTemplateText) {
-  const std::vector<Token> tokens = lexTokens("\n#define LIMIT 10 // max\n");
+  const std::vector<Token> tokens = scanTokens("\n#define LIMIT 10 // max\n");
   PreprocessorDirective define("LIMIT", tokens.begin() + 1, tokens.end(), linesOf(tokens));
   std::string name;
   define.getName(name);
@@ -65,7 +64,7 @@ TEST(CodeConstructTest, NamedConstructsWriteTheirTemplateText) {
   EXPECT_EQ(2, line);
   EXPECT_EQ(1, column);
 
-  const std::vector<Token> typedefTokens = lexTokens("typedef struct { int a; /// doc\n} S;");
+  const std::vector<Token> typedefTokens = scanTokens("typedef struct { int a; /// doc\n} S;");
   Typedef type("S", typedefTokens.begin(), typedefTokens.end());
   type.getText(text);
   EXPECT_EQ("typedef struct { int a; // doc\n} S;", text);
@@ -75,7 +74,7 @@ TEST(CodeConstructTest, TextIsCachedOnceItIsNotEmpty) {
   std::unique_ptr<GlobalVarDecl> global = makeGlobal("x", "int x;");
   std::string text;
   global->getText(text);
-  global->tokens = keepTestTokens(lexTokens("int y;"));
+  global->tokens = keepTokens(scanTokens("int y;"));
   global->getText(text);
   EXPECT_EQ("int x;", text);
 
@@ -83,7 +82,7 @@ TEST(CodeConstructTest, TextIsCachedOnceItIsNotEmpty) {
   std::unique_ptr<GlobalVarDecl> empty = makeGlobal("x", "// nothing yet");
   empty->getText(text);
   EXPECT_EQ("", text);
-  empty->tokens = keepTestTokens(lexTokens("int x;"));
+  empty->tokens = keepTokens(scanTokens("int x;"));
   empty->getText(text);
   EXPECT_EQ("int x;", text);
 }
@@ -99,8 +98,8 @@ TEST(CodeConstructTest, FunctionTextsAndCaches) {
   EXPECT_EQ("static int u(int a);", text);
   EXPECT_EQ("u", function->getName());
 
-  function->definitionTokens = keepTestTokens(lexTokens("changed"));
-  function->declarationTokens = keepTestTokens(lexTokens("changed"));
+  function->definitionTokens = keepTokens(scanTokens("changed"));
+  function->declarationTokens = keepTokens(scanTokens("changed"));
   function->getText(text);
   EXPECT_EQ("static utility int u(int a)\n{\n\treturn a;}", text);
   function->getDeclarationText(text);
@@ -140,7 +139,7 @@ TEST(CodeConstructTest, CollectReferencesReportsEachCandidateOnceInOrderOfFirstU
   // Raw tokens count, directive lists and omitted words included; literals and
   // comments do not.
   std::vector<Token> userTokens =
-      lexTokens("static c user(int x /*[[ INIT = b ]]*/) { a = c + \"d\"; /* e */ // f\n a; }");
+      scanTokens("static c user(int x /*[[ INIT = b ]]*/) { a = c + \"d\"; /* e */ // f\n a; }");
   userTokens[0].omitFromOutput = true;
   userTokens[0].text = "d";
   userTokens[0].kind = TokenKind::Identifier;
@@ -170,9 +169,9 @@ TEST(CodeConstructTest, OfTwoCandidatesWithOneNameTheFirstIsReported) {
 }
 
 TEST(ComparatorTest, MatchNamesExactly) {
-  EXPECT_TRUE(TokenEqualityComparator("n")(lexTokens("n")[0]));
-  EXPECT_FALSE(TokenEqualityComparator("n")(lexTokens("N")[0]));
-  EXPECT_FALSE(TokenEqualityComparator("n")(lexTokens("nn")[0]));
+  EXPECT_TRUE(TokenEqualityComparator("n")(scanTokens("n")[0]));
+  EXPECT_FALSE(TokenEqualityComparator("n")(scanTokens("N")[0]));
+  EXPECT_FALSE(TokenEqualityComparator("n")(scanTokens("nn")[0]));
 
   std::unique_ptr<GlobalVarDecl> global = makeGlobal("count", "int count;");
   EXPECT_TRUE(CodeConstructEqualityComparator("count")(global.get()));
@@ -183,7 +182,7 @@ TEST(ComparatorTest, MatchNamesExactly) {
   EXPECT_TRUE(FunctionEqualityComparator("u")(function.get()));
   EXPECT_FALSE(FunctionEqualityComparator("U")(function.get()));
 
-  const std::vector<Token> tokens = lexTokens("void Step(void) {}");
+  const std::vector<Token> tokens = scanTokens("void Step(void) {}");
   TemplateFunction step(&tokens, "Step", false, tokens.begin(), tokens.end(), tokens.begin(),
                         tokens.end(), {}, {}, {}, {0, 0});
   EXPECT_TRUE(TemplateFunctionEqualityComparator("Step")(&step));

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "model/test_tokens.h"
+#include "frontend/test_scanned_tokens.h"
 
 namespace CCodeGenerator {
 namespace {
 
-using testing::lexTokens;
+using testing::scanTokens;
 
 Directive makeDirective(const std::string& key, const std::string& value) {
-  const std::vector<Token> tokens = lexTokens(value);
+  const std::vector<Token> tokens = scanTokens(value);
   return Directive(key, tokens.begin(), tokens.end());
 }
 

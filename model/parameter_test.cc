@@ -5,12 +5,12 @@
 #include <memory>
 #include <utility>
 
-#include "model/test_tokens.h"
+#include "frontend/test_scanned_tokens.h"
 
 namespace CCodeGenerator {
 namespace {
 
-using testing::lexTokens;
+using testing::scanTokens;
 
 // A directive as the parser makes it: `value` empty means no `=`.
 using DirectiveEntry = std::pair<std::string, std::string>;
@@ -20,7 +20,7 @@ std::unique_ptr<Parameter> makeParameter(const std::string& name, const std::str
                                          const std::vector<DirectiveEntry>& directives = {}) {
   std::vector<Directive*> owned;
   for (const DirectiveEntry& entry : directives) {
-    const std::vector<Token> tokens = lexTokens(entry.second);
+    const std::vector<Token> tokens = scanTokens(entry.second);
     owned.push_back(new Directive(entry.first, tokens.begin(), tokens.end()));
   }
   return std::make_unique<Parameter>(name, type, pointerLevel, isArray, owned);

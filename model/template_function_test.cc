@@ -4,17 +4,17 @@
 
 #include <memory>
 
+#include "frontend/test_scanned_tokens.h"
 #include "model/code_construct.h"
 #include "model/directive.h"
-#include "model/test_tokens.h"
 
 namespace CCodeGenerator {
 namespace {
 
-using testing::lexTokens;
+using testing::scanTokens;
 
 Directive* makeDirective(const std::string& key, const std::string& value) {
-  const std::vector<Token> tokens = lexTokens(value);
+  const std::vector<Token> tokens = scanTokens(value);
   return new Directive(key, tokens.begin(), tokens.end());
 }
 
@@ -54,7 +54,7 @@ class CountedLocalVarDecl : public LocalVarDecl {
 class TemplateFunctionTest : public ::testing::Test {
  protected:
   TemplateFunctionTest()
-      : fileTokens(lexTokens(
+      : fileTokens(scanTokens(
             "template inline void Step(int count)\n{\n\tint i;\n\tdouble x; // tmp\n\tfor (i = 0; "
             "i < count; i++) x = i;\n}\n")) {}
 
@@ -169,7 +169,7 @@ TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBod
   // In candidate order: u, f, h, g, k, z, count.
   for (const char* name : {"u", "f", "h", "g", "k", "z", "count"}) {
     const std::vector<Token>& tokens =
-        testing::keepTestTokens(lexTokens(std::string("int ") + name + ";"));
+        testing::keepTokens(scanTokens(std::string("int ") + name + ";"));
     globals.push_back(std::make_unique<GlobalVarDecl>(name, tokens.begin(), tokens.end()));
     candidates.push_back(globals.back().get());
   }
@@ -183,7 +183,7 @@ TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBod
                            makeDirective("INIT", "k = 0; // u")})},
       {});
   step->definitionTokens =
-      testing::keepTestTokens(lexTokens("void Step(int count) { u (count); g = 1; }"));
+      testing::keepTokens(scanTokens("void Step(int count) { u (count); g = 1; }"));
 
   std::vector<CodeConstruct*> referenced;
   step->collectReferences(candidates, referenced);

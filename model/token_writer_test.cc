@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "model/test_tokens.h"
+#include "frontend/test_scanned_tokens.h"
 
 namespace CCodeGenerator {
 namespace {
 
-using testing::lexTokens;
-using testing::lexTokensOmitting;
+using testing::scanTokens;
+
+// The tokens of `text` with every `word` marked omitFromOutput, as the parser
+// marks the template-only words of a function header.
+std::vector<Token> scanTokensOmitting(const std::string& text, const std::string& word) {
+  std::vector<Token> tokens = scanTokens(text);
+  for (Token& token : tokens)
+    token.omitFromOutput = token.text == word;
+  return tokens;
+}
 
 std::string write(const std::vector<Token>& tokens, const SubstitutionList& substitutions = {}) {
   std::string out = "stale";
@@ -49,22 +57,22 @@ TEST(TokenWriterTest, RemovesTemplateOnlyPartsWithTheirDanglingLayout) {
       {"", ""},
   };
   for (const LayoutCase& c : cases) {
-    EXPECT_EQ(c.expected, write(lexTokens(c.input))) << "input: " << c.input;
+    EXPECT_EQ(c.expected, write(scanTokens(c.input))) << "input: " << c.input;
   }
 }
 
 TEST(TokenWriterTest, OmittedTokensGoLikeDeveloperComments) {
   EXPECT_EQ("static int f(void)",
-            write(lexTokensOmitting("static template int f(void)", "template")));
-  EXPECT_EQ("int f(void)", write(lexTokensOmitting("template\nint f(void)", "template")));
+            write(scanTokensOmitting("static template int f(void)", "template")));
+  EXPECT_EQ("int f(void)", write(scanTokensOmitting("template\nint f(void)", "template")));
   // Unlike a directive list, an omitted word keeps the blanks before `)`.
-  EXPECT_EQ("f(a )", write(lexTokensOmitting("f(a template)", "template")));
+  EXPECT_EQ("f(a )", write(scanTokensOmitting("f(a template)", "template")));
   EXPECT_EQ("static int f(void)",
-            write(lexTokensOmitting("static\ttemplate\n int f(void)", "template")));
+            write(scanTokensOmitting("static\ttemplate\n int f(void)", "template")));
 }
 
 TEST(TokenWriterTest, FilterTokensKeepsTheTokensThemselves) {
-  const std::vector<Token> tokens = lexTokens("a /*[[ K ]]*/ b");
+  const std::vector<Token> tokens = scanTokens("a /*[[ K ]]*/ b");
   std::vector<Token> out(2);
   filterTokens(tokens.begin(), tokens.end(), out);
   ASSERT_EQ(3u, out.size());
@@ -99,12 +107,12 @@ TEST(TokenWriterTest, SubstitutesIdentifiers) {
       {"p /*[[ K = p ]]*/", {{"p", "q"}}, "q"},
   };
   for (const SubstitutionCase& c : cases) {
-    EXPECT_EQ(c.expected, write(lexTokens(c.input), c.substitutions)) << "input: " << c.input;
+    EXPECT_EQ(c.expected, write(scanTokens(c.input), c.substitutions)) << "input: " << c.input;
   }
 }
 
 TEST(TokenWriterTest, WithoutSubstitutionsWritesTheTemplateText) {
-  const std::vector<Token> tokens = lexTokens("*p = &q; // x");
+  const std::vector<Token> tokens = scanTokens("*p = &q; // x");
   std::string out = "stale";
   writeTokens(tokens.begin(), tokens.end(), out);
   EXPECT_EQ("*p = &q;", out);

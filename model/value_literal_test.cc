@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/test_scanned_tokens.h"
 #include "model/status_exception.h"
-#include "model/test_tokens.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -186,7 +186,10 @@ TEST(ValueLiteralTest, StringsAreEscapedIntoExactCLiterals) {
       {text(u"\x01"
             u"7\x1f\x7f"),
        R"("\0017\037\177")"},
-      {text(u"what?" u"?=no?" u"?"), R"("what?\?=no?\?")"},
+      {text(u"what?"
+            u"?=no?"
+            u"?"),
+       R"("what?\?=no?\?")"},
       {text(u"???"), R"("?\?\?")"},
       {text(u"? ?"), R"("? ?")"},
   };
@@ -330,7 +333,7 @@ TEST(ValueLiteralTest, TimeStamps) {
 std::unique_ptr<Parameter> parameterWithEnum(const std::string& enumName) {
   std::vector<Directive*> directives;
   if (!enumName.empty()) {
-    const std::vector<Token> tokens = testing::lexTokens(enumName);
+    const std::vector<Token> tokens = testing::scanTokens(enumName);
     directives.push_back(new Directive("ENUM", tokens.begin(), tokens.end()));
   }
   return std::make_unique<Parameter>("mode", "int", 0, false, directives);

@@ -1,0 +1,65 @@
+// Tokens of test texts as the template scanner makes them, for the tests of
+// the code that reads tokens: the model's constructs and writers meet exactly
+// the tokens a template file gives them.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/error_manager.h"
+#include "frontend/scanner.h"
+#include "model/line_table.h"
+#include "model/token.h"
+
+namespace CCodeGenerator::testing {
+
+// A test text scanned to its end.  The scanner keeps the text, which the
+// tokens view, and the line table that gives their positions.
+struct ScannedText {
+  CCodeGenErrorManager errors;
+  Scanner scanner{errors};
+};
+
+// Tokens view their texts, as the parser's view the file: every scanned test
+// text lives here until the test program ends.
+inline std::deque<ScannedText>& scannedTexts() {
+  static std::deque<ScannedText> texts;
+  return texts;
+}
+
+// The tokens of `text`, EndOfInput left out.  A lexical error in a test text
+// throws CCodeGenException, as it does for a template file.
+inline std::vector<Token> scanTokens(const std::string& text) {
+  Scanner& scanner = scannedTexts().emplace_back().scanner;
+  scanner.setText(text);
+  std::vector<Token> tokens;
+  Token token;
+  for (scanner.nextToken(token); token.kind != TokenKind::EndOfInput; scanner.nextToken(token))
+    tokens.push_back(token);
+  return tokens;
+}
+
+// The line table of the scanned text that `token` views; null for a token of
+// another text.
+inline const LineTable* linesOf(const Token& token) {
+  for (const ScannedText& scanned : scannedTexts()) {
+    if (scanned.scanner.lines().contains(token.text.data()))
+      return &scanned.scanner.lines();
+  }
+  return nullptr;
+}
+
+inline const LineTable* linesOf(const std::vector<Token>& tokens) {
+  return tokens.empty() ? nullptr : linesOf(tokens.front());
+}
+
+// Constructs view the tokens they are made of, as they view the parser's;
+// test tokens given to them live here until the test program ends.
+inline const std::vector<Token>& keepTokens(std::vector<Token> tokens) {
+  static std::deque<std::vector<Token>> kept;
+  return kept.emplace_back(std::move(tokens));
+}
+
+}  // namespace CCodeGenerator::testing
