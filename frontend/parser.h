@@ -13,12 +13,12 @@
 #include "frontend/error_manager.h"
 #include "frontend/owned_pointers.h"
 #include "frontend/scanner.h"
-#include "model/token.h"
 #include "model/code_construct.h"
 #include "model/directive.h"
 #include "model/func_decl.h"
 #include "model/function.h"
 #include "model/template_function.h"
+#include "model/token.h"
 
 namespace CCodeGenerator {
 
@@ -51,17 +51,14 @@ class Parser {
   bool getFirstTypedef(Typedef*& out);
   bool getNextTypedef(Typedef*& out);
 
-  // Read access for tools and tests.  The tokens are the whole file's, scanned
-  // before the parse starts and never moved after it: the constructs view
-  // them.  EndOfInput is the last, unless the file has a lexical error.
+  // Read access for tools.  The tokens are the whole file's, scanned before
+  // the parse starts and never moved after it: the constructs view them.
+  // EndOfInput is the last, unless the file has a lexical error.
   const std::vector<Token>& allTokens() const { return tokens; }
   const std::vector<std::pair<uint32_t, uint32_t>>& pieces() const { return prologuePieces; }
-  const std::vector<FuncDecl>& templateDeclarations() const { return templatePrototypes; }
-  const std::vector<FuncDecl>& utilityDeclarations() const { return utilityPrototypes; }
   const CCodeGenErrorManager& errorManager() const { return errors; }
   // Line and column of a token of the file (not of a directive value).
   TextPosition positionOf(const Token& token) const { return scanner.positionOf(token); }
-  const LineTable& lines() const { return scanner.lines(); }
   bool inExcludeMode() const { return excludeMode; }
 
  private:
@@ -105,6 +102,8 @@ class Parser {
   uint32_t constructStart(uint32_t prevEnd) const;
   void addProloguePiece(uint32_t& prevEnd, uint32_t start);
   TokenIterator tokenAt(uint32_t index) const { return tokens.begin() + index; }
+  // Where the file's lines start, for the constructs' positions.
+  const LineTable& lines() const { return scanner.lines(); }
 
   TextPosition positionInParse(const Token& token) {
     return scanner.lines().positionOf(token.text.data(), lineHint);

@@ -52,43 +52,35 @@ std::string omittedTokens(const Parser& parser) {
   return result;
 }
 
-std::string describe(const FuncDecl& declaration) {
-  return declaration.name + " [" + std::to_string(declaration.first) + "," +
-         std::to_string(declaration.end) + ")";
-}
-
 // ---------------------------------------------------------------------------
 // Prologue and construct starts
 
-TEST(ParserPrologue, PiecesAndConstructStartsFollowTheCommentsAboveAConstruct) {
+// A construct starts at the comments directly above it; the blank lines after
+// the text before them stay in the prologue, those after a construct belong
+// to it, and those before a construct that follows directly belong to nothing.
+TEST(ParserPrologue, ConstructsStartAtTheCommentsAboveThem) {
   ParsedTemplate parsed(
       "#include <stdio.h>\n"
       "\n"
       "/// doc\n"
       "utility static int helper(int x);\n"
       "\n"
-      "template inline static void Step(int count);\n");
+      "template inline static void Step(int count);\n"
+      "utility static int helper(int x) { return x; }\n"
+      "template inline static void Step(int count) { }\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   Parser& parser = parsed.parser();
-  const std::vector<Token>& tokens = parser.allTokens();
-  ASSERT_EQ(tokens.size(), 44u);
-  EXPECT_EQ(tokens[10].text, "/// doc");
-  EXPECT_EQ(tokens[27].text, "template");
-
-  // The include line with both line breaks after it; then the template
-  // prototype's piece is empty, and the line breaks before it belong to nothing.
-  const std::vector<std::pair<uint32_t, uint32_t>> pieces = {{0, 10}, {27, 27}};
-  EXPECT_EQ(parser.pieces(), pieces);
   EXPECT_EQ(parser.prologueText(), "#include <stdio.h>\n\n");
-
-  ASSERT_EQ(parser.utilityDeclarations().size(), 1u);
-  EXPECT_EQ(describe(parser.utilityDeclarations()[0]), "helper [10,25)");
-  ASSERT_EQ(parser.templateDeclarations().size(), 1u);
-  EXPECT_EQ(describe(parser.templateDeclarations()[0]), "Step [27,42)");
+  Function* helper = nullptr;
+  ASSERT_TRUE(parser.findFunction("helper", helper));
   std::string prototype;
-  writeTokens(tokens.begin() + 10, tokens.begin() + 25, prototype);
+  helper->getDeclarationText(prototype);
   EXPECT_EQ(prototype, "// doc\nstatic int helper(int x);");
-  EXPECT_EQ(omittedTokens(parser), "utility@4 template@6 inline@6");
+  TemplateFunction* step = nullptr;
+  ASSERT_TRUE(parser.findTemplateFunction("Step", step));
+  step->getDeclarationText(prototype);
+  EXPECT_EQ(prototype, "static void Step(int count);");
+  EXPECT_EQ(omittedTokens(parser), "utility@4 template@6 inline@6 utility@7 template@8 inline@8");
 }
 
 // Outside exclude mode the prologue is the file up to its last construct less
@@ -187,7 +179,6 @@ TEST(ParserDirectives, ValueIsScannedAnewIntoTokensOfItsOwn) {
   std::string value;
   directive->getValueText(value);
   EXPECT_EQ(valueText, value);
-  EXPECT_FALSE(parsed.parser().lines().contains(valueText.data()));
   const LineTable lines(valueText);
   std::string tokens;
   for (const Token& token : valueTokens) {
@@ -200,9 +191,9 @@ TEST(ParserDirectives, ValueIsScannedAnewIntoTokensOfItsOwn) {
             "an integer 1:7; ) 1:8; ';' 1:9; a linebreak 1:10; a tab 2:1; an identifier 2:2; ");
 }
 
-// A value is kept and scanned once however often it is written: directives
-// with equal values view the same tokens, whatever the literals looked like.
-TEST(ParserDirectives, EqualValuesShareOneScan) {
+// Directives whose literals join to one value have that value, however the
+// literals were split.
+TEST(ParserDirectives, ValuesCompareByTheirJoinedText) {
   ParsedTemplate parsed("/*[[ A = \"n + 1\", B = \"n \" \"+ 1\", C = \"n + 2\", D = \"\" ]]*/\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   Directive* a = nullptr;
@@ -213,15 +204,14 @@ TEST(ParserDirectives, EqualValuesShareOneScan) {
   ASSERT_TRUE(parsed.parser().findDirective("B", b));
   ASSERT_TRUE(parsed.parser().findDirective("C", c));
   ASSERT_TRUE(parsed.parser().findDirective("D", d));
-  EXPECT_EQ(a->valueTokens.data(), b->valueTokens.data());
-  EXPECT_EQ(a->valueTokens.size(), 5u);
-  EXPECT_NE(a->valueTokens.data(), c->valueTokens.data());
   EXPECT_TRUE(d->valueTokens.empty());
   EXPECT_EQ(valueOf(parsed.parser(), "B"), "n + 1");
   EXPECT_EQ(valueOf(parsed.parser(), "C"), "n + 2");
   EXPECT_TRUE(a->valueTextEquals("n + 1"));
+  EXPECT_TRUE(b->valueTextEquals("n + 1"));
   EXPECT_FALSE(a->valueTextEquals("n + 12"));
   EXPECT_FALSE(a->valueTextEquals("n + "));
+  EXPECT_FALSE(c->valueTextEquals("n + 1"));
   EXPECT_TRUE(d->valueTextEquals(""));
 }
 

@@ -52,8 +52,6 @@ class Scanner {
   // Appends the next `count` tokens, which countTokens found without error.
   void appendTokens(std::vector<Token>& out, size_t count);
 
-  // The whole text read by openFile or given to setText / setTextView.
-  std::string_view text() const { return text_; }
   // Where the lines of the text scanned so far start.
   const LineTable& lines() const { return lines_; }
   // The line and column of a token scanned from the current text.

@@ -72,10 +72,18 @@ std::string positions(const std::string& text) {
   return result;
 }
 
-// Kind, text, position and offsets of a token of the scanner's text, for
-// whole-list comparisons.
-std::string describe(const Scanner& scanner, const Token& token) {
-  const size_t start = offsetIn(scanner.text(), token);
+// The texts of `tokens` joined.
+std::string joinedTexts(const std::vector<Token>& tokens) {
+  std::string text;
+  for (const Token& token : tokens)
+    text += token.text;
+  return text;
+}
+
+// Kind, text, position and offsets of a token of the scanner's text, which
+// starts at `text`, for whole-list comparisons.
+std::string describe(const Scanner& scanner, const char* text, const Token& token) {
+  const size_t start = static_cast<size_t>(token.text.data() - text);
   const TextPosition position = scanner.positionOf(token);
   return std::string(tokenDisplayName(token.kind)) + " \"" + token.text + "\" " +
          std::to_string(position.line) + ":" + std::to_string(position.column) + " [" +
@@ -247,21 +255,24 @@ TEST(Scanner, FileWithCrLfLineEndsScansLikeTheSameFileWithLf) {
     CCodeGenErrorManager errors;
     Scanner scanner(errors);
     scanner.openFile(files[i]->path());
-    EXPECT_EQ(scanner.text(), lf);
     EXPECT_EQ(errors.fileName(), files[i]->path());
-    for (const Token& token : scanAll(scanner))
-      described[i].push_back(describe(scanner, token));
+    const std::vector<Token> tokens = scanAll(scanner);
+    EXPECT_EQ(joinedTexts(tokens), lf);
+    for (const Token& token : tokens)
+      described[i].push_back(describe(scanner, tokens.front().text.data(), token));
   }
   EXPECT_EQ(described[1], described[0]);
   EXPECT_EQ(described[0].back(), "end of input \"\" 5:4 [33,33)");
 }
 
+// Only the carriage return of a CR LF pair leaves the file's text: a lone one
+// inside a comment stays in the comment.
 TEST(Scanner, FileTextKeepsLoneCarriageReturnsAndAMissingFinalLineFeed) {
-  testing::TemporaryFile file("a\r\nb\rc\r\n\r\nd");
+  testing::TemporaryFile file("a\r\n/* b\rc\r\n */\r\n\r\nd");
   CCodeGenErrorManager errors;
   Scanner scanner(errors);
   scanner.openFile(file.path());
-  EXPECT_EQ(scanner.text(), "a\nb\rc\n\nd");
+  EXPECT_EQ(joinedTexts(scanAll(scanner)), "a\n/* b\rc\n */\n\nd");
 }
 
 TEST(Scanner, CountsLinesAndColumns) {
@@ -295,10 +306,11 @@ TEST(Scanner, EndOfInputRepeatsAtTheEndOfTheText) {
   scanner.setText("ab\n");
   Token token;
   scanner.nextToken(token);
+  const char* const text = token.text.data();
   scanner.nextToken(token);
   for (int i = 0; i < 3; ++i) {
     scanner.nextToken(token);
-    EXPECT_EQ(describe(scanner, token), "end of input \"\" 2:1 [3,3)");
+    EXPECT_EQ(describe(scanner, text, token), "end of input \"\" 2:1 [3,3)");
   }
 }
 

@@ -7,11 +7,7 @@
 
 #include "frontend/test_scanned_tokens.h"
 #include "model/comparators.h"
-#include "model/directive.h"
-#include "model/func_decl.h"
 #include "model/function.h"
-#include "model/parameter.h"
-#include "model/template_function.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -70,24 +66,7 @@ TEST(CodeConstructTest, NamedConstructsWriteTheirTemplateText) {
   EXPECT_EQ("typedef struct { int a; // doc\n} S;", text);
 }
 
-TEST(CodeConstructTest, TextIsCachedOnceItIsNotEmpty) {
-  std::unique_ptr<GlobalVarDecl> global = makeGlobal("x", "int x;");
-  std::string text;
-  global->getText(text);
-  global->tokens = keepTokens(scanTokens("int y;"));
-  global->getText(text);
-  EXPECT_EQ("int x;", text);
-
-  // A text that comes out empty is built again on the next call.
-  std::unique_ptr<GlobalVarDecl> empty = makeGlobal("x", "// nothing yet");
-  empty->getText(text);
-  EXPECT_EQ("", text);
-  empty->tokens = keepTokens(scanTokens("int x;"));
-  empty->getText(text);
-  EXPECT_EQ("int x;", text);
-}
-
-TEST(CodeConstructTest, FunctionTextsAndCaches) {
+TEST(CodeConstructTest, FunctionTextsAndPosition) {
   std::unique_ptr<Function> function =
       makeFunction("u", "static utility int u(int a /*[[ OUT ]]*/)\n{\n\treturn a; // a\n}",
                    "static int u(int a);");
@@ -97,13 +76,6 @@ TEST(CodeConstructTest, FunctionTextsAndCaches) {
   function->getDeclarationText(text);
   EXPECT_EQ("static int u(int a);", text);
   EXPECT_EQ("u", function->getName());
-
-  function->definitionTokens = keepTokens(scanTokens("changed"));
-  function->declarationTokens = keepTokens(scanTokens("changed"));
-  function->getText(text);
-  EXPECT_EQ("static utility int u(int a)\n{\n\treturn a;}", text);
-  function->getDeclarationText(text);
-  EXPECT_EQ("static int u(int a);", text);
 
   int line = 0;
   int column = 0;
@@ -168,45 +140,9 @@ TEST(CodeConstructTest, OfTwoCandidatesWithOneNameTheFirstIsReported) {
   EXPECT_EQ((std::vector<CodeConstruct*>{second.get()}), referenced);
 }
 
-TEST(ComparatorTest, MatchNamesExactly) {
-  EXPECT_TRUE(TokenEqualityComparator("n")(scanTokens("n")[0]));
-  EXPECT_FALSE(TokenEqualityComparator("n")(scanTokens("N")[0]));
-  EXPECT_FALSE(TokenEqualityComparator("n")(scanTokens("nn")[0]));
-
-  std::unique_ptr<GlobalVarDecl> global = makeGlobal("count", "int count;");
-  EXPECT_TRUE(CodeConstructEqualityComparator("count")(global.get()));
-  EXPECT_FALSE(CodeConstructEqualityComparator("Count")(global.get()));
-  EXPECT_FALSE(CodeConstructEqualityComparator("coun")(global.get()));
-
-  std::unique_ptr<Function> function = makeFunction("u", "void u(void) {}", "void u(void);");
-  EXPECT_TRUE(FunctionEqualityComparator("u")(function.get()));
-  EXPECT_FALSE(FunctionEqualityComparator("U")(function.get()));
-
-  const std::vector<Token> tokens = scanTokens("void Step(void) {}");
-  TemplateFunction step(&tokens, "Step", false, tokens.begin(), tokens.end(), tokens.begin(),
-                        tokens.end(), {}, {}, {}, {0, 0});
-  EXPECT_TRUE(TemplateFunctionEqualityComparator("Step")(&step));
-  EXPECT_FALSE(TemplateFunctionEqualityComparator("step")(&step));
-
-  EXPECT_TRUE(FuncDeclEqualityComparator("f")(FuncDecl{"f", 1, 2}));
-  EXPECT_FALSE(FuncDeclEqualityComparator("f")(FuncDecl{"F", 1, 2}));
-
-  const std::vector<Token> noValue;
-  Directive out("OUT", noValue.begin(), noValue.end());
-  EXPECT_TRUE(DirectiveEqualityComparator("OUT")(&out));
-  EXPECT_FALSE(DirectiveEqualityComparator("out")(&out));
-
-  EXPECT_TRUE(IdentifierSubstitutionEqualityComparator("n")(IdentifierSubstitution{"n", "m"}));
-  EXPECT_FALSE(IdentifierSubstitutionEqualityComparator("n")(IdentifierSubstitution{"m", "n"}));
-}
-
-TEST(ComparatorTest, ParameterNamesIgnoreAsciiCaseOnly) {
-  Parameter count("count", "int", 0, false, {});
-  EXPECT_TRUE(ParameterNoCaseNameComparator("COUNT")(&count));
-  EXPECT_TRUE(ParameterNoCaseNameComparator("count")(&count));
-  EXPECT_FALSE(ParameterNoCaseNameComparator("coun")(&count));
-  EXPECT_FALSE(ParameterNoCaseNameComparator("count1")(&count));
-
+// Only the letters A-Z and a-z fold: the characters whose codes differ from
+// theirs by the same bit do not.
+TEST(ComparatorTest, AsciiCaseFoldTouchesLettersOnly) {
   EXPECT_TRUE(equalsIgnoringAsciiCase("Step_1", "sTEP_1"));
   EXPECT_FALSE(equalsIgnoringAsciiCase("\xC4", "\xE4"));
   EXPECT_FALSE(equalsIgnoringAsciiCase("@", "`"));

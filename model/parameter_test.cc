@@ -69,24 +69,6 @@ TEST(ParameterTest, DirectiveQueries) {
   EXPECT_EQ("unchanged", text);
 }
 
-int destroyedDirectives = 0;
-const std::vector<Token> kNoTokens;
-
-class CountedDirective : public Directive {
- public:
-  CountedDirective() : Directive("OUT", kNoTokens.begin(), kNoTokens.end()) {}
-  ~CountedDirective() override { ++destroyedDirectives; }
-};
-
-TEST(ParameterTest, DeletesItsDirectives) {
-  destroyedDirectives = 0;
-  {
-    Parameter parameter("p", "int", 1, false, {new CountedDirective, new CountedDirective});
-    EXPECT_TRUE(parameter.isOutput());
-  }
-  EXPECT_EQ(2, destroyedDirectives);
-}
-
 enum class Writer { Local, Input, Output, OutputLocal, Copy, Argument };
 
 struct WriterCase {

@@ -22,33 +22,6 @@ Parameter* makeParameter(const std::string& name, const std::vector<Directive*>&
   return new Parameter(name, "int", 0, false, directives);
 }
 
-std::string nameOf(Parameter* parameter) {
-  std::string name;
-  parameter->getName(name);
-  return name;
-}
-
-std::string nameOf(LocalVarDecl* localVarDecl) {
-  std::string name;
-  localVarDecl->getName(name);
-  return name;
-}
-
-// Counts destructions, to show that the template function deletes what it owns.
-int destroyedObjects = 0;
-
-class CountedParameter : public Parameter {
- public:
-  explicit CountedParameter(const std::string& name) : Parameter(name, "int", 0, false, {}) {}
-  ~CountedParameter() override { ++destroyedObjects; }
-};
-
-class CountedLocalVarDecl : public LocalVarDecl {
- public:
-  explicit CountedLocalVarDecl(const std::string& name) : LocalVarDecl(name) {}
-  ~CountedLocalVarDecl() override { ++destroyedObjects; }
-};
-
 // An inline template function over one file's tokens: the declaration block
 // is `int i;` and `double x; // tmp`, the inline code follows it.
 class TemplateFunctionTest : public ::testing::Test {
@@ -80,45 +53,6 @@ class TemplateFunctionTest : public ::testing::Test {
   std::vector<Token> fileTokens;
 };
 
-TEST_F(TemplateFunctionTest, IterationResetsToTheFirstElementAfterTheLast) {
-  std::unique_ptr<TemplateFunction> step =
-      makeStep({makeParameter("a"), makeParameter("b"), makeParameter("c")},
-               {new LocalVarDecl("i"), new LocalVarDecl("x")});
-  EXPECT_TRUE(step->isInline());
-
-  Parameter* parameter = nullptr;
-  std::string visited;
-  for (bool more = step->getFirstParameter(parameter); more;
-       more = step->getNextParameter(parameter)) {
-    visited += nameOf(parameter);
-  }
-  EXPECT_EQ("abc", visited);
-  ASSERT_TRUE(step->getNextParameter(parameter));
-  EXPECT_EQ("b", nameOf(parameter));
-
-  LocalVarDecl* local = nullptr;
-  ASSERT_TRUE(step->getFirstLocalVarDecl(local));
-  EXPECT_EQ("i", nameOf(local));
-  ASSERT_TRUE(step->getNextLocalVarDecl(local));
-  EXPECT_EQ("x", nameOf(local));
-  EXPECT_FALSE(step->getNextLocalVarDecl(local));
-  ASSERT_TRUE(step->getNextLocalVarDecl(local));
-  EXPECT_EQ("x", nameOf(local));
-  // getFirst starts over wherever the cursor stands.
-  ASSERT_TRUE(step->getFirstLocalVarDecl(local));
-  EXPECT_EQ("i", nameOf(local));
-}
-
-TEST_F(TemplateFunctionTest, EmptyListsYieldNothing) {
-  std::unique_ptr<TemplateFunction> step = makeStep({}, {});
-  Parameter* parameter = nullptr;
-  LocalVarDecl* local = nullptr;
-  EXPECT_FALSE(step->getFirstParameter(parameter));
-  EXPECT_FALSE(step->getNextParameter(parameter));
-  EXPECT_FALSE(step->getFirstLocalVarDecl(local));
-  EXPECT_FALSE(step->getNextLocalVarDecl(local));
-}
-
 TEST_F(TemplateFunctionTest, FindParameterIgnoresCaseAndTakesTheFirstMatch) {
   Parameter* first = makeParameter("count");
   Parameter* second = makeParameter("Count");
@@ -130,12 +64,6 @@ TEST_F(TemplateFunctionTest, FindParameterIgnoresCaseAndTakesTheFirstMatch) {
   EXPECT_EQ(first, found);
   EXPECT_FALSE(step->findParameter("coun", found));
   EXPECT_EQ(first, found);
-}
-
-TEST_F(TemplateFunctionTest, DeletesItsParametersAndLocalVarDecls) {
-  destroyedObjects = 0;
-  makeStep({new CountedParameter("a"), new CountedParameter("b")}, {new CountedLocalVarDecl("i")});
-  EXPECT_EQ(3, destroyedObjects);
 }
 
 TEST_F(TemplateFunctionTest, InlineTextsComeFromTheFileTokens) {

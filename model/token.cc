@@ -121,8 +121,4 @@ const char* tokenDisplayName(TokenKind kind) {
   return infoFor(kind).displayName;
 }
 
-const char* tokenKeywordText(TokenKind kind) {
-  return infoFor(kind).keyword;
-}
-
 }  // namespace CCodeGenerator

@@ -99,9 +99,6 @@ inline constexpr int kTokenKindCount = 78;
 // The name used in diagnostics, e.g. "a string literal" or "';'".
 const char* tokenDisplayName(TokenKind kind);
 
-// The keyword spelling for keyword kinds ("static"), nullptr for all others.
-const char* tokenKeywordText(TokenKind kind);
-
 // Whitespace, tabs, line breaks, the three comment kinds and line continuations:
 // everything the parser steps over when it looks for the next significant token.
 constexpr bool isLayoutToken(TokenKind kind) {

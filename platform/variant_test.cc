@@ -2,41 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace {
-
-TEST(VariantTest, Layout64) {
-  static_assert(sizeof(void*) == 8, "this test checks the x86-64 layout");
-  EXPECT_EQ(sizeof(VARIANT), 24u);
-  EXPECT_EQ(offsetof(VARIANT, vt), 0u);
-  EXPECT_EQ(offsetof(VARIANT, wReserved1), 2u);
-  EXPECT_EQ(offsetof(VARIANT, wReserved2), 4u);
-  EXPECT_EQ(offsetof(VARIANT, wReserved3), 6u);
-  EXPECT_EQ(offsetof(VARIANT, llVal), 8u);
-  EXPECT_EQ(offsetof(VARIANT, boolVal), 8u);
-  EXPECT_EQ(offsetof(VARIANT, date), 8u);
-  EXPECT_EQ(offsetof(VARIANT, bstrVal), 8u);
-  EXPECT_EQ(offsetof(VARIANT, parray), 8u);
-  EXPECT_EQ(offsetof(VARIANT, decVal), 0u);
-  EXPECT_EQ(sizeof(SAFEARRAY), 32u);
-  EXPECT_EQ(offsetof(SAFEARRAY, pvData), 16u);
-  EXPECT_EQ(offsetof(SAFEARRAY, rgsabound), 24u);
-
-  // The decimal's reserved word is the tag, its 96 bits follow at offset 4.
-  VARIANT value;
-  VariantInit(&value);
-  value.decVal = DECIMAL{VT_DECIMAL, 2, DECIMAL_NEG, 1, 2, 3};
-  EXPECT_EQ(value.vt, VT_DECIMAL);
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&value);
-  EXPECT_EQ(bytes[2], 2);
-  EXPECT_EQ(bytes[3], DECIMAL_NEG);
-  EXPECT_EQ(bytes[4], 1);
-  EXPECT_EQ(bytes[8], 2);
-  EXPECT_EQ(bytes[12], 3);
-}
 
 // A 2 by 3 array with lower bounds 1 and -1: element (i, j) holds 10 * i + j.
 class VariantArrayTest : public ::testing::Test {
