@@ -19,24 +19,20 @@ struct EntryParameter {
 };
 
 // `kind` is "input" or "output", for the cause of a failure.
-EntryParameter findEntryParameter(Parser& parser, const StepList& steps,
-                                  const FunctionBinding& entry, const char* kind) {
+EntryParameter findEntryParameter(const StepList& steps, const FunctionBinding& entry,
+                                  const char* kind) {
   const auto what = [&] {
     return "the function " + std::string(kind) + " " + quoted(entry.functionParameterName);
   };
-  const size_t stepCount = std::min<size_t>(steps.stepCount, steps.steps.size());
+  const size_t stepCount = steps.steps.size();
   if (entry.step >= stepCount) {
     failRun(what() + " names step " + std::to_string(entry.step) + ", but " +
             stepRangeText(stepCount));
   }
   const StepEntry& step = steps.steps[entry.step];
+  // Binding the step's parameters found its function, or failed the run.
   EntryParameter found;
-  // The function is known once the step's parameters are bound.
   found.function = step.function;
-  if (found.function == nullptr &&
-      !parser.findTemplateFunction(step.templateFunction, found.function)) {
-    failUndefinedTemplateFunction(parser, entry.step, step.templateFunction);
-  }
   if (!found.function->findParameter(entry.parameterName, found.parameter)) {
     if (entry.parameterName.empty()) {
       failRun(what() + " of step " + std::to_string(entry.step) +
@@ -65,24 +61,21 @@ const SubstitutionList& stepSubstitutions(const UniqueNames& names, const StepLi
 }
 
 // Inserts after every entry whose parameter names a size parameter an entry
-// for that size; inserted entries are visited in turn.  Only the first
-// `count` entries are visited.  The list is built anew, so that many arrays
-// cost time in proportion to their number, and replaces the old one only
-// when complete.
-void addSizeEntries(Parser& parser, StepList& steps, std::vector<FunctionBinding>& entries,
-                    uint32_t& count, const char* kind) {
-  const size_t visited = std::min<size_t>(count, entries.size());
+// for that size; inserted entries are visited in turn.  The list is built
+// anew, so that many arrays cost time in proportion to their number, and
+// replaces the old one only when complete.
+void addSizeEntries(StepList& steps, std::vector<FunctionBinding>& entries, const char* kind) {
   std::vector<FunctionBinding> result;
   result.reserve(entries.size());
   // Sizes of sizes are possible, but a chain longer than the function's
   // parameter list can only be SIZE_PARAM directives naming each other.
   size_t chainLength = 0;
-  for (size_t k = 0; k < visited; ++k) {
-    result.push_back(entries[k]);
+  for (const FunctionBinding& listed : entries) {
+    result.push_back(listed);
     // The entry just added and then each size entry added after it.
     for (size_t last = result.size() - 1;; last = result.size() - 1) {
       const FunctionBinding& entry = result[last];
-      const EntryParameter found = findEntryParameter(parser, steps, entry, kind);
+      const EntryParameter found = findEntryParameter(steps, entry, kind);
       std::string sizeParameterName;
       if (!found.parameter->getSizeParamName(sizeParameterName)) {
         chainLength = 0;
@@ -101,27 +94,21 @@ void addSizeEntries(Parser& parser, StepList& steps, std::vector<FunctionBinding
       }
       FunctionBinding size{entry.functionParameterName + "Size", std::move(sizeName), entry.step};
       result.push_back(std::move(size));
-      ++count;
     }
   }
-  result.insert(result.end(), entries.begin() + static_cast<std::ptrdiff_t>(visited),
-                entries.end());
   entries = std::move(result);
 }
 
 }  // namespace
 
-void addArraySizeParameters(Parser& parser, StepList& steps) {
-  addSizeEntries(parser, steps, steps.inputs, steps.inputCount, "input");
-  addSizeEntries(parser, steps, steps.outputs, steps.outputCount, "output");
+void addArraySizeParameters(StepList& steps) {
+  addSizeEntries(steps, steps.inputs, "input");
+  addSizeEntries(steps, steps.outputs, "output");
 }
 
-void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps, int indent,
-                      std::string& signature, std::string& headerPrototype,
-                      std::string& copyOutCode) {
-  const size_t inputCount = std::min<size_t>(steps.inputCount, steps.inputs.size());
-  const size_t outputCount = std::min<size_t>(steps.outputCount, steps.outputs.size());
-  if (inputCount == 0 && outputCount == 0) {
+void assembleFunction(UniqueNames& names, const StepList& steps, int indent, std::string& signature,
+                      std::string& headerPrototype, std::string& copyOutCode) {
+  if (steps.inputs.empty() && steps.outputs.empty()) {
     signature += "void";
   } else {
     // Every parameter after the first starts a line of its own, one column
@@ -141,9 +128,8 @@ void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps,
 
     // Several steps may read the same input; it is declared once.
     std::unordered_set<std::string_view> declared;
-    for (size_t i = 0; i < inputCount; ++i) {
-      const FunctionBinding& entry = steps.inputs[i];
-      const EntryParameter found = findEntryParameter(parser, steps, entry, "input");
+    for (const FunctionBinding& entry : steps.inputs) {
+      const EntryParameter found = findEntryParameter(steps, entry, "input");
       if (!declared.insert(entry.functionParameterName).second) {
         continue;
       }
@@ -163,9 +149,8 @@ void assembleFunction(UniqueNames& names, Parser& parser, const StepList& steps,
     const size_t width = static_cast<size_t>(std::max(indent, 0));
     std::string name;
     std::string source;
-    for (size_t i = 0; i < outputCount; ++i) {
-      const FunctionBinding& entry = steps.outputs[i];
-      const EntryParameter found = findEntryParameter(parser, steps, entry, "output");
+    for (const FunctionBinding& entry : steps.outputs) {
+      const EntryParameter found = findEntryParameter(steps, entry, "output");
       names.makeUniqueName(entry.functionParameterName, name);
       const SubstitutionList& substitutions =
           stepSubstitutions(names, steps, entry.step, *found.parameter, list);

@@ -58,11 +58,10 @@ struct FunctionTexts {
   std::string copyOutCode;
 };
 
-FunctionTexts assemble(UniqueNames& names, const ParsedTemplate& parsed, const StepList& steps,
+FunctionTexts assemble(UniqueNames& names, const StepList& steps,
                        const std::string& start = "int MyFunction(") {
   FunctionTexts texts{start, "", ""};
-  assembleFunction(names, *parsed.parser, steps, 4, texts.signature, texts.headerPrototype,
-                   texts.copyOutCode);
+  assembleFunction(names, steps, 4, texts.signature, texts.headerPrototype, texts.copyOutCode);
   return texts;
 }
 
@@ -100,14 +99,14 @@ TEST_F(FunctionAssemblyTest, WorkedExample) {
                   "int MyFunction(double rate,\n"
                   "               int *n);\n",
                   "    *n = count;\n"},
-                 assemble(names, acquire, steps));
+                 assemble(names, steps));
 }
 
 TEST_F(FunctionAssemblyTest, WithoutInputsAndOutputsTheListIsVoid) {
   addStep(steps, "Acquire");
   runSteps(names, acquire, steps);
   expectFunction({"int MyFunction(void)\n{\n", "int MyFunction(void);\n", ""},
-                 assemble(names, acquire, steps));
+                 assemble(names, steps));
 }
 
 TEST_F(FunctionAssemblyTest, InputsOnceThenOutputsWithNamesOfTheirOwn) {
@@ -131,7 +130,7 @@ TEST_F(FunctionAssemblyTest, InputsOnceThenOutputsWithNamesOfTheirOwn) {
                   "                 int *count2,\n"
                   "                 int *count3);\n",
                   "    *count2 = count;\n    *count3 = count1;\n"},
-                 assemble(names, acquire, steps, "MyStatus RunTask("));
+                 assemble(names, steps, "MyStatus RunTask("));
 }
 
 TEST_F(FunctionAssemblyTest, ArrayInputsAndOutputsGetSizeParameters) {
@@ -141,18 +140,15 @@ TEST_F(FunctionAssemblyTest, ArrayInputsAndOutputsGetSizeParameters) {
   addOutput(steps, "res", 0, "result");
   const StepTexts texts = runSteps(names, sized, steps);
   EXPECT_EQ("buf=0.buf;bufSize=0.count;", entriesOf(steps.inputs));
-  EXPECT_EQ(2u, steps.inputCount);
   EXPECT_EQ("res=0.result;resSize=0.len;", entriesOf(steps.outputs));
-  EXPECT_EQ(2u, steps.outputCount);
   EXPECT_EQ("\terrChk(Copy(buf, bufSize, result, len));\n\n", texts.bodyCode);
   // The input side of the list: the size follows its array and sizes it.
   steps.outputs.clear();
-  steps.outputCount = 0;
   EXPECT_EQ(
       "int MyFunction(double buf[bufSize],\n"
       "               int bufSize)\n"
       "{\n",
-      assemble(names, sized, steps).signature);
+      assemble(names, steps).signature);
 }
 
 TEST_F(FunctionAssemblyTest, EntriesWithoutTheirParameterFail) {
@@ -196,7 +192,7 @@ TEST_F(FunctionAssemblyTest, EntriesWithoutTheirParameterFail) {
     each.configure(list);
     try {
       runSteps(names, each.parsed, list);
-      assemble(names, each.parsed, list);
+      assemble(names, list);
       ADD_FAILURE() << "no failure for: " << each.cause;
     } catch (const StatusException& failure) {
       EXPECT_EQ(E_FAIL, failure.status);

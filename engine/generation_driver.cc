@@ -121,7 +121,7 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
     throw StatusException(E_FAIL, "the host passed no generation request");
   run.steps = convertRequest(request);
   StepList& steps = *run.steps;
-  if (steps.stepCount == 0)
+  if (steps.steps.empty())
     return;
 
   const std::string templatePath(std::string_view(steps.steps[0].templatePath));
@@ -152,7 +152,7 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
   buildParameterBindings(parser, steps);
   Directive* autoSizes = nullptr;
   if (parser.findDirective(DirectiveKey::kAutoGenArraySizeParams, autoSizes)) {
-    addArraySizeParameters(parser, steps);
+    addArraySizeParameters(steps);
   }
 
   bindFunctionInputs(steps);
@@ -175,12 +175,9 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
   // the steps know their functions once their parameters are bound.
   std::unordered_set<const TemplateFunction*> seen;
   const TemplateFunction* lastSeen = nullptr;
-  for (unsigned index = 0; index < steps.stepCount; ++index) {
+  for (unsigned index = 0; index < steps.steps.size(); ++index) {
     const StepEntry& step = steps.steps[index];
     TemplateFunction* function = step.function;
-    if (function == nullptr && !parser.findTemplateFunction(step.templateFunction, function)) {
-      failUndefinedTemplateFunction(parser, index, step.templateFunction);
-    }
     if (function != lastSeen && seen.insert(function).second) {
       if (usedNames.insert(function->getName()).second)
         usedTemplateFunctions.push_back(function);
@@ -210,8 +207,7 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
     writeSharedConstruct(*construct, pieces.sharedConstructText);
   }
 
-  assembleFunction(names, parser, steps, 4, pieces.signature, pieces.headerPrototype,
-                   pieces.copyOutCode);
+  assembleFunction(names, steps, 4, pieces.signature, pieces.headerPrototype, pieces.copyOutCode);
 
   std::string sourceText;
   std::string headerText;

@@ -281,12 +281,12 @@ StepScratch::FunctionTexts::FunctionTexts(const TemplateFunction& function,
 }
 
 void buildParameterBindings(Parser& parser, StepList& steps) {
-  const size_t stepCount = std::min<size_t>(steps.stepCount, steps.steps.size());
+  const size_t stepCount = steps.steps.size();
   // Steps in a row mostly use one template function: the last one found is
   // tried first.
   const std::string* lastName = nullptr;
   TemplateFunction* function = nullptr;
-  for (size_t s = 0; s < steps.steps.size(); ++s) {
+  for (size_t s = 0; s < stepCount; ++s) {
     StepEntry& step = steps.steps[s];
     if (lastName == nullptr || step.templateFunction != *lastName) {
       if (!parser.findTemplateFunction(step.templateFunction, function)) {
@@ -341,7 +341,6 @@ void buildParameterBindings(Parser& parser, StepList& steps) {
         }
       }
     }
-    step.bindingCount = static_cast<uint32_t>(step.bindings.size());
     step.function = function;
   }
 }

@@ -16,7 +16,7 @@
 
 namespace CCodeGenerator {
 
-// Fills `bindings` and `bindingCount` of every step; E_FAIL for a step whose
+// Fills `bindings` and `function` of every step; E_FAIL for a step whose
 // template function the file does not define, or whose link names a step
 // index at or beyond the step count.
 void buildParameterBindings(Parser& parser, StepList& steps);

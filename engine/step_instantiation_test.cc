@@ -112,7 +112,7 @@ TEST_F(StepInstantiationTest, ScalarBecomesALiteralAndAnOutputArrayAVariable) {
               runSteps(names, library, steps));
 
   const std::vector<ParameterBinding*>& bindings = steps.steps[0].bindings;
-  ASSERT_EQ(2u, steps.steps[0].bindingCount);
+  ASSERT_EQ(2u, bindings.size());
   EXPECT_EQ("channel", bindings[0]->name);
   EXPECT_EQ("", bindings[0]->varName);
   EXPECT_EQ("3", bindings[0]->argument);

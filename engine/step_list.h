@@ -19,7 +19,6 @@ class TemplateFunction;
 
 struct StepValue {
   std::string parameterName;
-  std::string unused;              // left empty by the conversion
   const VARIANT* value = nullptr;  // the host's value, read in place
 };
 
@@ -78,9 +77,6 @@ struct StepEntry {
   std::vector<ParameterBinding*> bindings;  // owned by the step list
   // The template function whose parameters the bindings are; set with them.
   CCodeGenerator::TemplateFunction* function = nullptr;
-  uint32_t valueCount = 0;
-  uint32_t linkCount = 0;
-  uint32_t bindingCount = 0;
 };
 
 struct StepList {
@@ -108,7 +104,4 @@ struct StepList {
   std::vector<StepEntry> steps;
   std::vector<FunctionBinding> outputs;
   std::vector<FunctionBinding> inputs;
-  uint32_t stepCount = 0;
-  uint32_t outputCount = 0;
-  uint32_t inputCount = 0;
 };

@@ -132,7 +132,7 @@ struct Link {
   std::string sourceName;
 };
 
-// Appends a step with its values and links, counts kept in line.
+// Appends a step with its values and links.
 inline StepEntry& addStep(StepList& steps, const std::string& templateFunction,
                           std::initializer_list<std::pair<std::string, const VARIANT*>> values = {},
                           std::initializer_list<Link> links = {}) {
@@ -140,27 +140,22 @@ inline StepEntry& addStep(StepList& steps, const std::string& templateFunction,
   step.templatePath = "step.c";
   step.templateFunction = templateFunction;
   for (const auto& [name, value] : values) {
-    step.values.push_back(StepValue{name, "", value});
+    step.values.push_back(StepValue{name, value});
   }
   for (const Link& link : links) {
     step.links.push_back(StepLink{link.sourceName, link.sourceStep, link.parameterName});
   }
-  step.valueCount = static_cast<uint32_t>(step.values.size());
-  step.linkCount = static_cast<uint32_t>(step.links.size());
-  steps.stepCount = static_cast<uint32_t>(steps.steps.size());
   return step;
 }
 
 inline void addInput(StepList& steps, const std::string& functionParameterName, uint32_t step,
                      const std::string& parameterName) {
   steps.inputs.push_back(FunctionBinding{functionParameterName, parameterName, step});
-  steps.inputCount = static_cast<uint32_t>(steps.inputs.size());
 }
 
 inline void addOutput(StepList& steps, const std::string& functionParameterName, uint32_t step,
                       const std::string& parameterName) {
   steps.outputs.push_back(FunctionBinding{functionParameterName, parameterName, step});
-  steps.outputCount = static_cast<uint32_t>(steps.outputs.size());
 }
 
 struct StepTexts {
@@ -179,7 +174,7 @@ inline StepTexts runSteps(UniqueNames& names, const ParsedTemplate& parsed, Step
   buildParameterBindings(*parsed.parser, steps);
   Directive* directive = nullptr;
   if (parsed.parser->findDirective("AUTO_GEN_ARRAY_SIZE_PARAMS", directive)) {
-    addArraySizeParameters(*parsed.parser, steps);
+    addArraySizeParameters(steps);
   }
   bindFunctionInputs(steps);
   names.reserveName("error");

@@ -68,7 +68,6 @@ void resolveCodeTarget(IOrvekCodeTarget& target, GenerationOptions& out) {
                                       "; at least " + std::to_string(kMinimumCodeTargetVersion) +
                                       " is needed");
   }
-  out.targetVersion = version;
   readCodeTargetText(&IOrvekCodeTarget::GetTaskName, target, "task name", out.taskName);
   readCodeTargetText(&IOrvekCodeTarget::GetFunctionName, target, "function name", out.functionName);
   readCodeTargetText(&IOrvekCodeTarget::GetFilePreamble, target, "file preamble", out.filePreamble);

@@ -2,7 +2,6 @@
 // from the host's options object.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,7 +13,6 @@ namespace CCodeGenerator {
 
 struct GenerationOptions {
   IOrvekCodeTarget* codeTarget = nullptr;  // one reference, owned by the run
-  int32_t targetVersion = 0;
   std::string taskName;
   std::string functionName;
   std::string filePreamble;

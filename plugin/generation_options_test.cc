@@ -159,7 +159,6 @@ TEST(GenerationOptionsTest, CodeTargetGivesTheNamesAndNoPaths) {
   FakeDialog dialog;
   resolveOptions(&target, options, dialog.chooser());
   EXPECT_EQ(options.codeTarget, &target);
-  EXPECT_EQ(options.targetVersion, 700);
   EXPECT_EQ(options.taskName, "Scan");
   EXPECT_EQ(options.functionName, "RunScan");
   EXPECT_EQ(options.filePreamble, "// preamble");

@@ -88,7 +88,6 @@ void convertStep(TextConversion& convert, const CodeGenRequestStep& step, StepEn
   convert.text(step.templatePath, entry.templatePath);
   entry.templateFunction = convert.identifier(step.templateFunction);
 
-  entry.valueCount = step.valueCount;
   entry.values.reserve(step.valueCount);
   for (uint32_t i = 0; i < step.valueCount; ++i) {
     StepValue& value = entry.values.emplace_back();
@@ -97,7 +96,6 @@ void convertStep(TextConversion& convert, const CodeGenRequestStep& step, StepEn
     value.value = step.values[i].value;
   }
 
-  entry.linkCount = step.linkCount;
   entry.links.reserve(step.linkCount);
   for (uint32_t i = 0; i < step.linkCount; ++i) {
     StepLink& link = entry.links.emplace_back();
@@ -105,8 +103,6 @@ void convertStep(TextConversion& convert, const CodeGenRequestStep& step, StepEn
     link.sourceStep = step.links[i].sourceStep;
     link.parameterName = convert.identifier(step.links[i].parameterName);
   }
-
-  entry.bindingCount = 0;
 }
 
 }  // namespace
@@ -122,14 +118,11 @@ StepList* convertRequest(const CodeGenRequest* request) {
     return list.release();
 
   TextConversion convert;
-  list->stepCount = request->stepCount;
   reserveLarge(list->steps, request->stepCount);
   for (uint32_t i = 0; i < request->stepCount; ++i) {
     convertStep(convert, request->steps[i], list->steps.emplace_back(list->memory()));
   }
-  list->outputCount = request->outputCount;
   list->outputs = convertBindings(convert, request->outputs, request->outputCount);
-  list->inputCount = request->inputCount;
   list->inputs = convertBindings(convert, request->inputs, request->inputCount);
   return list.release();
 }

@@ -32,9 +32,6 @@ TEST(RequestConversionTest, EmptyRequestGivesAnEmptyList) {
   const CodeGenRequest request{7, nullptr, nullptr, nullptr, 0, 0, 0};
   OwnedStepList list(convertRequest(&request));
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->stepCount, 0u);
-  EXPECT_EQ(list->outputCount, 0u);
-  EXPECT_EQ(list->inputCount, 0u);
   EXPECT_TRUE(list->steps.empty());
   EXPECT_TRUE(list->outputs.empty());
   EXPECT_TRUE(list->inputs.empty());
@@ -55,42 +52,33 @@ TEST(RequestConversionTest, CopiesEveryFieldAndSanitisesOnlyNames) {
   const CodeGenRequest request{9, steps, outputs, inputs, 2, 1, 2};
 
   OwnedStepList list(convertRequest(&request));
-  ASSERT_EQ(list->stepCount, 2u);
   ASSERT_EQ(list->steps.size(), 2u);
 
   const StepEntry& acquire = list->steps[0];
   EXPECT_EQ(acquire.templatePath, "C:\\My Templates\\acq 1.c");
   EXPECT_EQ(acquire.templateFunction, "AcqRead");
-  ASSERT_EQ(acquire.valueCount, 2u);
   ASSERT_EQ(acquire.values.size(), 2u);
   EXPECT_EQ(acquire.values[0].parameterName, "gain");
   EXPECT_EQ(acquire.values[0].value, &first);  // read in place, never copied
   EXPECT_EQ(acquire.values[1].parameterName, "_2ndvalue");
   EXPECT_EQ(acquire.values[1].value, &second);
-  EXPECT_EQ(acquire.values[1].unused, "");
-  EXPECT_EQ(acquire.linkCount, 0u);
   EXPECT_TRUE(acquire.links.empty());
-  EXPECT_EQ(acquire.bindingCount, 0u);
   EXPECT_TRUE(acquire.bindings.empty());
 
   const StepEntry& scale = list->steps[1];
   EXPECT_EQ(scale.templateFunction, "Scale");
-  EXPECT_EQ(scale.valueCount, 0u);
   EXPECT_TRUE(scale.values.empty());
-  ASSERT_EQ(scale.linkCount, 1u);
   ASSERT_EQ(scale.links.size(), 1u);
   EXPECT_EQ(scale.links[0].sourceName, "output");
   EXPECT_EQ(scale.links[0].sourceStep, 0u);
   EXPECT_EQ(scale.links[0].parameterName, "input");
 
-  ASSERT_EQ(list->outputCount, 1u);
   ASSERT_EQ(list->outputs.size(), 1u);
   EXPECT_EQ(list->outputs[0].functionParameterName, "meanvalue");
   EXPECT_EQ(list->outputs[0].parameterName, "mean");
   EXPECT_EQ(list->outputs[0].step, 1u);
 
   // A null or empty name is no identifier; step indexes are not checked.
-  ASSERT_EQ(list->inputCount, 2u);
   ASSERT_EQ(list->inputs.size(), 2u);
   EXPECT_EQ(list->inputs[0].functionParameterName, "rate");
   EXPECT_EQ(list->inputs[1].functionParameterName, "_INVALID_IDENTIFIER_REPLACED_");
@@ -99,7 +87,6 @@ TEST(RequestConversionTest, CopiesEveryFieldAndSanitisesOnlyNames) {
 
   // Bindings the engine adds later go with the list.
   list->steps[0].bindings.push_back(new ParameterBinding);
-  list->steps[0].bindingCount = 1;
 }
 
 TEST(RequestConversionTest, TextFollowsTheCtypeLocale) {
