@@ -19,17 +19,17 @@ struct EntryParameter {
 };
 
 // `kind` is "input" or "output", for the cause of a failure.
-EntryParameter findEntryParameter(const StepList& steps, const FunctionBinding& entry,
+EntryParameter findEntryParameter(const StepList& stepList, const FunctionBinding& entry,
                                   const char* kind) {
   const auto what = [&] {
     return "the function " + std::string(kind) + " " + quoted(entry.functionParameterName);
   };
-  const size_t stepCount = steps.steps.size();
+  const size_t stepCount = stepList.steps.size();
   if (entry.step >= stepCount) {
     failRun(what() + " names step " + std::to_string(entry.step) + ", but " +
             stepRangeText(stepCount));
   }
-  const StepEntry& step = steps.steps[entry.step];
+  const StepEntry& step = stepList.steps[entry.step];
   // Binding the step's parameters found its function, or failed the run.
   EntryParameter found;
   found.function = step.function;
@@ -48,14 +48,14 @@ EntryParameter findEntryParameter(const StepList& steps, const FunctionBinding& 
 // The step's registered names, and for the parameters without a variable the
 // text the step passed, for the array sizes in declarations and copies; made
 // only for a parameter whose texts read them, in `list`, which is reused.
-const SubstitutionList& stepSubstitutions(const UniqueNames& names, const StepList& steps,
+const SubstitutionList& stepSubstitutions(const UniqueNames& names, const StepList& stepList,
                                           uint32_t stepIndex, const Parameter& parameter,
                                           SubstitutionList& list) {
   list.clear();
   if (parameter.declarationReadsSubstitutions() &&
-      directiveNamesAParameter(parameter.arraySizeDirective(), steps.steps[stepIndex])) {
+      directiveNamesAParameter(parameter.arraySizeDirective(), stepList.steps[stepIndex])) {
     names.getStepSubstitutions(stepIndex, list);
-    appendArgumentSubstitutions(steps.steps[stepIndex], list);
+    appendArgumentSubstitutions(stepList.steps[stepIndex], list);
   }
   return list;
 }
@@ -64,7 +64,7 @@ const SubstitutionList& stepSubstitutions(const UniqueNames& names, const StepLi
 // for that size; inserted entries are visited in turn.  The list is built
 // anew, so that many arrays cost time in proportion to their number, and
 // replaces the old one only when complete.
-void addSizeEntries(StepList& steps, std::vector<FunctionBinding>& entries, const char* kind) {
+void addSizeEntries(StepList& stepList, std::vector<FunctionBinding>& entries, const char* kind) {
   std::vector<FunctionBinding> result;
   result.reserve(entries.size());
   // Sizes of sizes are possible, but a chain longer than the function's
@@ -75,7 +75,7 @@ void addSizeEntries(StepList& steps, std::vector<FunctionBinding>& entries, cons
     // The entry just added and then each size entry added after it.
     for (size_t last = result.size() - 1;; last = result.size() - 1) {
       const FunctionBinding& entry = result[last];
-      const EntryParameter found = findEntryParameter(steps, entry, kind);
+      const EntryParameter found = findEntryParameter(stepList, entry, kind);
       std::string sizeParameterName;
       if (!found.parameter->getSizeParamName(sizeParameterName)) {
         chainLength = 0;
@@ -86,7 +86,7 @@ void addSizeEntries(StepList& steps, std::vector<FunctionBinding>& entries, cons
                 quoted(found.function->getName()) + " name each other in a loop");
       }
       std::string sizeName;
-      for (const ParameterBinding* binding : steps.steps[entry.step].bindings) {
+      for (const ParameterBinding* binding : stepList.steps[entry.step].bindings) {
         if (equalsIgnoringAsciiCase(binding->name, sizeParameterName)) {
           sizeName = binding->name;
           break;
@@ -101,14 +101,15 @@ void addSizeEntries(StepList& steps, std::vector<FunctionBinding>& entries, cons
 
 }  // namespace
 
-void addArraySizeParameters(StepList& steps) {
-  addSizeEntries(steps, steps.inputs, "input");
-  addSizeEntries(steps, steps.outputs, "output");
+void addArraySizeParameters(StepList& stepList) {
+  addSizeEntries(stepList, stepList.inputs, "input");
+  addSizeEntries(stepList, stepList.outputs, "output");
 }
 
-void assembleFunction(UniqueNames& names, const StepList& steps, int indent, std::string& signature,
-                      std::string& headerPrototype, std::string& copyOutCode) {
-  if (steps.inputs.empty() && steps.outputs.empty()) {
+void assembleFunction(UniqueNames& names, const StepList& stepList, int indent,
+                      std::string& signature, std::string& headerPrototype,
+                      std::string& copyOutCode) {
+  if (stepList.inputs.empty() && stepList.outputs.empty()) {
     signature += "void";
   } else {
     // Every parameter after the first starts a line of its own, one column
@@ -128,13 +129,13 @@ void assembleFunction(UniqueNames& names, const StepList& steps, int indent, std
 
     // Several steps may read the same input; it is declared once.
     std::unordered_set<std::string_view> declared;
-    for (const FunctionBinding& entry : steps.inputs) {
-      const EntryParameter found = findEntryParameter(steps, entry, "input");
+    for (const FunctionBinding& entry : stepList.inputs) {
+      const EntryParameter found = findEntryParameter(stepList, entry, "input");
       if (!declared.insert(entry.functionParameterName).second) {
         continue;
       }
       const SubstitutionList& substitutions =
-          stepSubstitutions(names, steps, entry.step, *found.parameter, list);
+          stepSubstitutions(names, stepList, entry.step, *found.parameter, list);
       startParameter();
       if (found.parameter->isOutput()) {
         // The step writes through this parameter, passed to it unchanged.
@@ -149,11 +150,11 @@ void assembleFunction(UniqueNames& names, const StepList& steps, int indent, std
     const size_t width = static_cast<size_t>(std::max(indent, 0));
     std::string name;
     std::string source;
-    for (const FunctionBinding& entry : steps.outputs) {
-      const EntryParameter found = findEntryParameter(steps, entry, "output");
+    for (const FunctionBinding& entry : stepList.outputs) {
+      const EntryParameter found = findEntryParameter(stepList, entry, "output");
       names.makeUniqueName(entry.functionParameterName, name);
       const SubstitutionList& substitutions =
-          stepSubstitutions(names, steps, entry.step, *found.parameter, list);
+          stepSubstitutions(names, stepList, entry.step, *found.parameter, list);
       startParameter();
       found.parameter->appendOutputParameterDeclaration(name, substitutions, signature);
 

@@ -58,10 +58,10 @@ struct FunctionTexts {
   std::string copyOutCode;
 };
 
-FunctionTexts assemble(UniqueNames& names, const StepList& steps,
+FunctionTexts assemble(UniqueNames& names, const StepList& stepList,
                        const std::string& start = "int MyFunction(") {
   FunctionTexts texts{start, "", ""};
-  assembleFunction(names, steps, 4, texts.signature, texts.headerPrototype, texts.copyOutCode);
+  assembleFunction(names, stepList, 4, texts.signature, texts.headerPrototype, texts.copyOutCode);
   return texts;
 }
 
@@ -83,14 +83,14 @@ std::string entriesOf(const std::vector<FunctionBinding>& entries) {
 class FunctionAssemblyTest : public engine_testing::EngineTest {
  protected:
   ParsedTemplate acquire{kAcquire};
-  StepList steps;
+  StepList stepList;
 };
 
 TEST_F(FunctionAssemblyTest, WorkedExample) {
-  addStep(steps, "Acquire");
-  addInput(steps, "rate", 0, "rate");
-  addOutput(steps, "n", 0, "count");
-  const StepTexts texts = runSteps(names, acquire, steps);
+  addStep(stepList, "Acquire");
+  addInput(stepList, "rate", 0, "rate");
+  addOutput(stepList, "n", 0, "count");
+  const StepTexts texts = runSteps(names, acquire, stepList);
   EXPECT_EQ("    int count;\n", texts.localDeclarations);
   EXPECT_EQ("\terrChk(Acquire(rate, &count));\n\n", texts.bodyCode);
   expectFunction({"int MyFunction(double rate,\n"
@@ -99,26 +99,26 @@ TEST_F(FunctionAssemblyTest, WorkedExample) {
                   "int MyFunction(double rate,\n"
                   "               int *n);\n",
                   "    *n = count;\n"},
-                 assemble(names, steps));
+                 assemble(names, stepList));
 }
 
 TEST_F(FunctionAssemblyTest, WithoutInputsAndOutputsTheListIsVoid) {
-  addStep(steps, "Acquire");
-  runSteps(names, acquire, steps);
+  addStep(stepList, "Acquire");
+  runSteps(names, acquire, stepList);
   expectFunction({"int MyFunction(void)\n{\n", "int MyFunction(void);\n", ""},
-                 assemble(names, steps));
+                 assemble(names, stepList));
 }
 
 TEST_F(FunctionAssemblyTest, InputsOnceThenOutputsWithNamesOfTheirOwn) {
-  addStep(steps, "Acquire");
-  addStep(steps, "Acquire");
+  addStep(stepList, "Acquire");
+  addStep(stepList, "Acquire");
   // Outputs come from the first step, inputs from the second; the second
   // input repeats the first one's name.
-  addOutput(steps, "count", 0, "count");
-  addOutput(steps, "count", 1, "count");
-  addInput(steps, "rate", 1, "rate");
-  addInput(steps, "rate", 0, "rate");
-  const StepTexts texts = runSteps(names, acquire, steps);
+  addOutput(stepList, "count", 0, "count");
+  addOutput(stepList, "count", 1, "count");
+  addInput(stepList, "rate", 1, "rate");
+  addInput(stepList, "rate", 0, "rate");
+  const StepTexts texts = runSteps(names, acquire, stepList);
   EXPECT_EQ("\terrChk(Acquire(rate, &count));\n\n\terrChk(Acquire(rate, &count1));\n\n",
             texts.bodyCode);
   // The step variables took count and count1, so the outputs go on from there.
@@ -130,25 +130,25 @@ TEST_F(FunctionAssemblyTest, InputsOnceThenOutputsWithNamesOfTheirOwn) {
                   "                 int *count2,\n"
                   "                 int *count3);\n",
                   "    *count2 = count;\n    *count3 = count1;\n"},
-                 assemble(names, steps, "MyStatus RunTask("));
+                 assemble(names, stepList, "MyStatus RunTask("));
 }
 
 TEST_F(FunctionAssemblyTest, ArrayInputsAndOutputsGetSizeParameters) {
   const ParsedTemplate sized(kSized);
-  addStep(steps, "Copy");
-  addInput(steps, "buf", 0, "buf");
-  addOutput(steps, "res", 0, "result");
-  const StepTexts texts = runSteps(names, sized, steps);
-  EXPECT_EQ("buf=0.buf;bufSize=0.count;", entriesOf(steps.inputs));
-  EXPECT_EQ("res=0.result;resSize=0.len;", entriesOf(steps.outputs));
+  addStep(stepList, "Copy");
+  addInput(stepList, "buf", 0, "buf");
+  addOutput(stepList, "res", 0, "result");
+  const StepTexts texts = runSteps(names, sized, stepList);
+  EXPECT_EQ("buf=0.buf;bufSize=0.count;", entriesOf(stepList.inputs));
+  EXPECT_EQ("res=0.result;resSize=0.len;", entriesOf(stepList.outputs));
   EXPECT_EQ("\terrChk(Copy(buf, bufSize, result, len));\n\n", texts.bodyCode);
   // The input side of the list: the size follows its array and sizes it.
-  steps.outputs.clear();
+  stepList.outputs.clear();
   EXPECT_EQ(
       "int MyFunction(double buf[bufSize],\n"
       "               int bufSize)\n"
       "{\n",
-      assemble(names, steps).signature);
+      assemble(names, stepList).signature);
 }
 
 TEST_F(FunctionAssemblyTest, EntriesWithoutTheirParameterFail) {

@@ -31,14 +31,14 @@ struct GenerationRun {
   GenerationRun(const GenerationRun&) = delete;
   GenerationRun& operator=(const GenerationRun&) = delete;
   ~GenerationRun() {
-    freeStepList(steps);
+    freeStepList(stepList);
     table.reset();
     if (options.codeTarget != nullptr)
       options.codeTarget->Release();
   }
 
   RunContext context;
-  StepList* steps = nullptr;
+  StepList* stepList = nullptr;
   std::unique_ptr<LookupTable> table;
   std::unique_ptr<Parser> parser;
   GenerationOptions options;
@@ -96,11 +96,11 @@ void growStepTexts(GeneratedPieces& pieces) {
 // About as many names as the steps will take: one for each output, array
 // and time stamp, and each local of an inline template, and one for each
 // output of the generated function; the registries get their room at once.
-void reserveNameRoom(const StepList& steps, UniqueNames& names) {
-  size_t expected = steps.outputs.size();
+void reserveNameRoom(const StepList& stepList, UniqueNames& names) {
+  size_t expected = stepList.outputs.size();
   const TemplateFunction* last = nullptr;
   size_t perStep = 0;
-  for (const StepEntry& step : steps.steps) {
+  for (const StepEntry& step : stepList.steps) {
     if (step.function != last && step.function != nullptr) {
       last = step.function;
       perStep = last->localVarDecls.size();
@@ -119,12 +119,12 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
   resolveOptions(options, run.options);
   if (request == nullptr)
     throw StatusException(E_FAIL, "the host passed no generation request");
-  run.steps = convertRequest(request);
-  StepList& steps = *run.steps;
-  if (steps.steps.empty())
+  run.stepList = convertRequest(request);
+  StepList& stepList = *run.stepList;
+  if (stepList.steps.empty())
     return;
 
-  const std::string templatePath(std::string_view(steps.steps[0].templatePath));
+  const std::string templatePath(std::string_view(stepList.steps[0].templatePath));
   const std::string tablePath = lookupTablePath(templatePath);
   if (!tablePath.empty()) {
     run.table = std::make_unique<LookupTable>();
@@ -149,22 +149,22 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
   findOptionalDirective(parser, DirectiveKey::kErrorInit, errorInit);
   pieces.localDeclarations = "\t" + errorType + " " + errorVarName + " = " + errorInit + ";\n";
 
-  buildParameterBindings(parser, steps);
+  buildParameterBindings(parser, stepList);
   Directive* autoSizes = nullptr;
   if (parser.findDirective(DirectiveKey::kAutoGenArraySizeParams, autoSizes)) {
-    addArraySizeParameters(steps);
+    addArraySizeParameters(stepList);
   }
 
-  bindFunctionInputs(steps);
+  bindFunctionInputs(stepList);
 
   // The error variable and the function's inputs are names of the generated
   // function too: step variables and outputs must not take them.
   UniqueNames& names = run.context.names;
   EmittedFunctions& emitted = run.context.emitted;
   names.reserveName(errorVarName);
-  for (const FunctionBinding& input : steps.inputs)
+  for (const FunctionBinding& input : stepList.inputs)
     names.reserveName(input.functionParameterName);
-  reserveNameRoom(steps, names);
+  reserveNameRoom(stepList, names);
 
   // The template functions the steps use, each once, in the order of first
   // use; told apart by name.
@@ -175,8 +175,8 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
   // the steps know their functions once their parameters are bound.
   std::unordered_set<const TemplateFunction*> seen;
   const TemplateFunction* lastSeen = nullptr;
-  for (unsigned index = 0; index < steps.steps.size(); ++index) {
-    const StepEntry& step = steps.steps[index];
+  for (unsigned index = 0; index < stepList.steps.size(); ++index) {
+    const StepEntry& step = stepList.steps[index];
     TemplateFunction* function = step.function;
     if (function != lastSeen && seen.insert(function).second) {
       if (usedNames.insert(function->getName()).second)
@@ -207,7 +207,8 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
     writeSharedConstruct(*construct, pieces.sharedConstructText);
   }
 
-  assembleFunction(names, steps, 4, pieces.signature, pieces.headerPrototype, pieces.copyOutCode);
+  assembleFunction(names, stepList, 4, pieces.signature, pieces.headerPrototype,
+                   pieces.copyOutCode);
 
   std::string sourceText;
   std::string headerText;

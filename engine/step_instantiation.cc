@@ -280,14 +280,14 @@ StepScratch::FunctionTexts::FunctionTexts(const TemplateFunction& function,
   }
 }
 
-void buildParameterBindings(Parser& parser, StepList& steps) {
-  const size_t stepCount = steps.steps.size();
+void buildParameterBindings(Parser& parser, StepList& stepList) {
+  const size_t stepCount = stepList.steps.size();
   // Steps in a row mostly use one template function: the last one found is
   // tried first.
   const std::string* lastName = nullptr;
   TemplateFunction* function = nullptr;
   for (size_t s = 0; s < stepCount; ++s) {
-    StepEntry& step = steps.steps[s];
+    StepEntry& step = stepList.steps[s];
     if (lastName == nullptr || step.templateFunction != *lastName) {
       if (!parser.findTemplateFunction(step.templateFunction, function)) {
         failUndefinedTemplateFunction(parser, s, step.templateFunction);
@@ -304,7 +304,8 @@ void buildParameterBindings(Parser& parser, StepList& steps) {
 
     const size_t parameterCount = function->parameters.size();
     step.bindings.reserve(step.bindings.size() + parameterCount);
-    ParameterBinding* const made = parameterCount > 0 ? steps.newBindings(parameterCount) : nullptr;
+    ParameterBinding* const made =
+        parameterCount > 0 ? stepList.newBindings(parameterCount) : nullptr;
     for (size_t p = 0; p < parameterCount; ++p) {
       Parameter* const parameter = function->parameters[p];
       ParameterBinding* const binding = made + p;
@@ -318,7 +319,7 @@ void buildParameterBindings(Parser& parser, StepList& steps) {
             return equalsIgnoringAsciiCase(candidate.parameterName, binding->name);
           });
       if (link != step.links.end() && link->sourceStep < s) {
-        for (ParameterBinding* candidate : steps.steps[link->sourceStep].bindings) {
+        for (ParameterBinding* candidate : stepList.steps[link->sourceStep].bindings) {
           if (equalsIgnoringAsciiCase(candidate->name, link->sourceName)) {
             binding->source = candidate;
             break;
@@ -345,12 +346,12 @@ void buildParameterBindings(Parser& parser, StepList& steps) {
   }
 }
 
-void bindFunctionInputs(StepList& steps) {
-  for (const FunctionBinding& input : steps.inputs) {
-    if (input.step >= steps.steps.size()) {
+void bindFunctionInputs(StepList& stepList) {
+  for (const FunctionBinding& input : stepList.inputs) {
+    if (input.step >= stepList.steps.size()) {
       continue;  // stands for no step; the function's assembly reports it
     }
-    for (ParameterBinding* binding : steps.steps[input.step].bindings) {
+    for (ParameterBinding* binding : stepList.steps[input.step].bindings) {
       if (equalsIgnoringAsciiCase(input.parameterName, binding->name)) {
         binding->functionInput = &input;
       }

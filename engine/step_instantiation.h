@@ -19,12 +19,12 @@ namespace CCodeGenerator {
 // Fills `bindings` and `function` of every step; E_FAIL for a step whose
 // template function the file does not define, or whose link names a step
 // index at or beyond the step count.
-void buildParameterBindings(Parser& parser, StepList& steps);
+void buildParameterBindings(Parser& parser, StepList& stepList);
 
 // Points every binding at the last function input that stands for it (same
 // step, parameter name equal ignoring ASCII case), if any.  Call after the
 // inputs are complete (after addArraySizeParameters), before instantiateStep.
-void bindFunctionInputs(StepList& steps);
+void bindFunctionInputs(StepList& stepList);
 
 // Lists and texts that instantiateStep fills anew for every step, kept from
 // one step to the next by a caller that instantiates many, so that once they

@@ -103,15 +103,15 @@ class StepInstantiationTest : public engine_testing::EngineTest {
  protected:
   ParsedTemplate library{kLibrary};
   VariantPool values;
-  StepList steps;
+  StepList stepList;
 };
 
 TEST_F(StepInstantiationTest, ScalarBecomesALiteralAndAnOutputArrayAVariable) {
-  addStep(steps, "Acquire", {{"CHANNEL", values.integer(3)}});
+  addStep(stepList, "Acquire", {{"CHANNEL", values.integer(3)}});
   expectTexts({"    double *data;\n", "", "\terrChk(Acquire(3, data));\n\n", ""},
-              runSteps(names, library, steps));
+              runSteps(names, library, stepList));
 
-  const std::vector<ParameterBinding*>& bindings = steps.steps[0].bindings;
+  const std::vector<ParameterBinding*>& bindings = stepList.steps[0].bindings;
   ASSERT_EQ(2u, bindings.size());
   EXPECT_EQ("channel", bindings[0]->name);
   EXPECT_EQ("", bindings[0]->varName);
@@ -121,82 +121,82 @@ TEST_F(StepInstantiationTest, ScalarBecomesALiteralAndAnOutputArrayAVariable) {
 }
 
 TEST_F(StepInstantiationTest, SecondStepOfTheSameTemplateGetsSuffixedNames) {
-  addStep(steps, "Scale", {{"data", values.reals({1.5, 2})}, {"factor", values.real(2)}});
-  addStep(steps, "Scale", {{"data", values.reals({3})}, {"factor", values.real(0.5)}});
+  addStep(stepList, "Scale", {{"data", values.reals({1.5, 2})}, {"factor", values.real(2)}});
+  addStep(stepList, "Scale", {{"data", values.reals({3})}, {"factor", values.real(0.5)}});
   // Initialisation code without a line feed of its own runs on.
   expectTexts({"    double data[2] = {1.5,2};\n    double data1[1] = {3};\n",
                "    setup (data);    setup (data1);",
                "\terrChk(Scale(data, 2));\n\n\terrChk(Scale(data1, 0.5));\n\n",
                "    teardown (data);\n    teardown (data1);\n"},
-              runSteps(names, library, steps));
+              runSteps(names, library, stepList));
   EXPECT_EQ("data->data;", substitutionsOf(names, 0));
   EXPECT_EQ("data->data1;", substitutionsOf(names, 1));
 }
 
 TEST_F(StepInstantiationTest, LinkedArrayPassesTheFeedingVariableAndItsSize) {
-  addStep(steps, "Source");
-  addStep(steps, "Sink", {}, {{"INPUT", 0, "Data"}});
-  addInput(steps, "len", 0, "n");
+  addStep(stepList, "Source");
+  addStep(stepList, "Sink", {}, {{"INPUT", 0, "Data"}});
+  addInput(stepList, "len", 0, "n");
   // The fed array declares nothing and has no substitution of its own; its
   // size is the feeding step's size variable.
   expectTexts(
       {"    double data[len];\n", "    check (input, len);",
        "\terrChk(Source(data, len));\n\n\terrChk(Sink(data, len));\n\n", "    done (input);\n"},
-      runSteps(names, library, steps));
-  const ParameterBinding& input = *steps.steps[1].bindings[0];
-  EXPECT_EQ(steps.steps[0].bindings[0], input.source);
-  EXPECT_EQ(steps.steps[1].bindings[1], input.sizeBinding);
-  EXPECT_EQ(&input, steps.steps[1].bindings[1]->arrayBinding);
+      runSteps(names, library, stepList));
+  const ParameterBinding& input = *stepList.steps[1].bindings[0];
+  EXPECT_EQ(stepList.steps[0].bindings[0], input.source);
+  EXPECT_EQ(stepList.steps[1].bindings[1], input.sizeBinding);
+  EXPECT_EQ(&input, stepList.steps[1].bindings[1]->arrayBinding);
   EXPECT_EQ("", input.varName);
   EXPECT_EQ("count->len;", substitutionsOf(names, 1));
 }
 
 TEST_F(StepInstantiationTest, FeedingBindingWithoutVariablePassesItsArgument) {
-  addStep(steps, "Gain", {{"in", values.real(1)}, {"gain", values.real(2)}});
-  addStep(steps, "Gain", {}, {{"in", 0, "out"}, {"gain", 0, "gain"}});
-  addStep(steps, "Gain", {}, {{"in", 1, "in"}, {"gain", 1, "gain"}});
+  addStep(stepList, "Gain", {{"in", values.real(1)}, {"gain", values.real(2)}});
+  addStep(stepList, "Gain", {}, {{"in", 0, "out"}, {"gain", 0, "gain"}});
+  addStep(stepList, "Gain", {}, {{"in", 1, "in"}, {"gain", 1, "gain"}});
   expectTexts({"    double out;\n    double out1;\n    double out2;\n", "",
                "\terrChk(Gain(1, 2, &out));\n\n"
                "\terrChk(Gain(out, 2, &out1));\n\n"
                "\terrChk(Gain(out, 2, &out2));\n\n",
                ""},
-              runSteps(names, library, steps));
+              runSteps(names, library, stepList));
 }
 
 TEST_F(StepInstantiationTest, SizeOfAnArrayFedFromALiteralSizeIsThatLiteral) {
-  addStep(steps, "Source", {{"n", values.integer(4)}});
-  addStep(steps, "Sink", {}, {{"input", 0, "data"}});
+  addStep(stepList, "Source", {{"n", values.integer(4)}});
+  addStep(stepList, "Sink", {}, {{"input", 0, "data"}});
   EXPECT_EQ("\terrChk(Source(data, 4));\n\n\terrChk(Sink(data, 4));\n\n",
-            runSteps(names, library, steps).bodyCode);
+            runSteps(names, library, stepList).bodyCode);
 }
 
 TEST_F(StepInstantiationTest, LinksToNoEarlierBindingFeedNothing) {
-  addStep(steps, "Gain", {{"gain", values.real(2)}}, {{"in", 1, "out"}});
-  addStep(steps, "Gain", {}, {{"in", 0, "nope"}, {"gain", 1, "in"}});
+  addStep(stepList, "Gain", {{"gain", values.real(2)}}, {{"in", 1, "out"}});
+  addStep(stepList, "Gain", {}, {{"in", 0, "nope"}, {"gain", 1, "in"}});
   EXPECT_EQ("\terrChk(Gain(in, 2, &out));\n\n\terrChk(Gain(in1, gain, &out1));\n\n",
-            runSteps(names, library, steps).bodyCode);
-  EXPECT_EQ(nullptr, steps.steps[0].bindings[0]->source);
-  EXPECT_EQ(nullptr, steps.steps[1].bindings[0]->source);
-  EXPECT_EQ(nullptr, steps.steps[1].bindings[1]->source);
+            runSteps(names, library, stepList).bodyCode);
+  EXPECT_EQ(nullptr, stepList.steps[0].bindings[0]->source);
+  EXPECT_EQ(nullptr, stepList.steps[1].bindings[0]->source);
+  EXPECT_EQ(nullptr, stepList.steps[1].bindings[1]->source);
 }
 
 TEST_F(StepInstantiationTest, FunctionInputWinsAndIsPassedAsItIs) {
-  addStep(steps, "Read", {{"channel", values.integer(3)}});
-  addInput(steps, "chan", 0, "channel");
-  addInput(steps, "chanB", 0, "CHANNEL");
-  addInput(steps, "total", 0, "count");
-  addInput(steps, "other", 1, "channel");
-  EXPECT_EQ("\terrChk(Read(chanB, total));\n\n", runSteps(names, library, steps).bodyCode);
+  addStep(stepList, "Read", {{"channel", values.integer(3)}});
+  addInput(stepList, "chan", 0, "channel");
+  addInput(stepList, "chanB", 0, "CHANNEL");
+  addInput(stepList, "total", 0, "count");
+  addInput(stepList, "other", 1, "channel");
+  EXPECT_EQ("\terrChk(Read(chanB, total));\n\n", runSteps(names, library, stepList).bodyCode);
   EXPECT_EQ("channel->chanB;count->total;", substitutionsOf(names, 0));
 }
 
 TEST_F(StepInstantiationTest, EnumValuesAreLookedUpInTheTable) {
   LookupTable table;
   table.readText("[Mode]\n0 = MODE_OFF\n1 = MODE_ON\n");
-  addStep(steps, "Mode", {{"mode", values.integer(1)}});
-  addStep(steps, "Mode", {{"mode", values.integer(2)}});
+  addStep(stepList, "Mode", {{"mode", values.integer(1)}});
+  addStep(stepList, "Mode", {{"mode", values.integer(2)}});
   EXPECT_EQ("\terrChk(Mode(MODE_ON));\n\n\terrChk(Mode(2));\n\n",
-            runSteps(names, library, steps, &table).bodyCode);
+            runSteps(names, library, stepList, &table).bodyCode);
 
   StepList withoutTable;
   addStep(withoutTable, "Mode", {{"mode", values.integer(1)}});
@@ -204,17 +204,17 @@ TEST_F(StepInstantiationTest, EnumValuesAreLookedUpInTheTable) {
 }
 
 TEST_F(StepInstantiationTest, TimeStampIsALocalWithAWrappedInitialiser) {
-  addStep(steps, "Stamp", {{"when", values.date(42822 + (10 * 3600 + 5 * 60 + 9) / 86400.0)}});
+  addStep(stepList, "Stamp", {{"when", values.date(42822 + (10 * 3600 + 5 * 60 + 9) / 86400.0)}});
   expectTexts({"    struct tm when = { 9 /* second */, 5 /* minute */, 10 /* hour */,\n"
                "         28 /* day */, 3 /* month */, 2017 /* year */,\n"
                "         3 /* day of week */, 87 /* day of year */, 0 /* is DST */};\n",
                "", "\terrChk(Stamp(when));\n\n", ""},
-              runSteps(names, library, steps));
+              runSteps(names, library, stepList));
 }
 
 TEST_F(StepInstantiationTest, InlineBodyIsCopiedWithItsLocalsRenamedPerStep) {
-  addStep(steps, "Accumulate", {{"value", values.real(1.5)}});
-  addStep(steps, "Accumulate", {{"value", values.real(2)}});
+  addStep(stepList, "Accumulate", {{"value", values.real(1.5)}});
+  addStep(stepList, "Accumulate", {{"value", values.real(2)}});
   expectTexts({"    double total = 0.0;\n"
                "    int i;\n"
                "    double sum = 0.0;\n"
@@ -231,7 +231,7 @@ TEST_F(StepInstantiationTest, InlineBodyIsCopiedWithItsLocalsRenamedPerStep) {
                "    total1 = sum1;\n"
                "\n",
                ""},
-              runSteps(names, library, steps));
+              runSteps(names, library, stepList));
 }
 
 TEST_F(StepInstantiationTest, FailuresNameTheStepAndParameter) {

@@ -133,10 +133,10 @@ struct Link {
 };
 
 // Appends a step with its values and links.
-inline StepEntry& addStep(StepList& steps, const std::string& templateFunction,
+inline StepEntry& addStep(StepList& stepList, const std::string& templateFunction,
                           std::initializer_list<std::pair<std::string, const VARIANT*>> values = {},
                           std::initializer_list<Link> links = {}) {
-  StepEntry& step = steps.steps.emplace_back();
+  StepEntry& step = stepList.steps.emplace_back();
   step.templatePath = "step.c";
   step.templateFunction = templateFunction;
   for (const auto& [name, value] : values) {
@@ -148,14 +148,14 @@ inline StepEntry& addStep(StepList& steps, const std::string& templateFunction,
   return step;
 }
 
-inline void addInput(StepList& steps, const std::string& functionParameterName, uint32_t step,
+inline void addInput(StepList& stepList, const std::string& functionParameterName, uint32_t step,
                      const std::string& parameterName) {
-  steps.inputs.push_back(FunctionBinding{functionParameterName, parameterName, step});
+  stepList.inputs.push_back(FunctionBinding{functionParameterName, parameterName, step});
 }
 
-inline void addOutput(StepList& steps, const std::string& functionParameterName, uint32_t step,
+inline void addOutput(StepList& stepList, const std::string& functionParameterName, uint32_t step,
                       const std::string& parameterName) {
-  steps.outputs.push_back(FunctionBinding{functionParameterName, parameterName, step});
+  stepList.outputs.push_back(FunctionBinding{functionParameterName, parameterName, step});
 }
 
 struct StepTexts {
@@ -169,22 +169,22 @@ struct StepTexts {
 // the variables in `names`: the error variable and the function inputs are
 // names taken before the first step, and size parameters are added when the
 // template asks for them.
-inline StepTexts runSteps(UniqueNames& names, const ParsedTemplate& parsed, StepList& steps,
+inline StepTexts runSteps(UniqueNames& names, const ParsedTemplate& parsed, StepList& stepList,
                           LookupTable* table = nullptr) {
-  buildParameterBindings(*parsed.parser, steps);
+  buildParameterBindings(*parsed.parser, stepList);
   Directive* directive = nullptr;
   if (parsed.parser->findDirective("AUTO_GEN_ARRAY_SIZE_PARAMS", directive)) {
-    addArraySizeParameters(steps);
+    addArraySizeParameters(stepList);
   }
-  bindFunctionInputs(steps);
+  bindFunctionInputs(stepList);
   names.reserveName("error");
-  for (const FunctionBinding& input : steps.inputs) {
+  for (const FunctionBinding& input : stepList.inputs) {
     names.reserveName(input.functionParameterName);
   }
   StepTexts texts;
-  for (unsigned i = 0; i < steps.steps.size(); ++i) {
-    instantiateStep(names, steps.steps[i], i, table,
-                    parsed.function(steps.steps[i].templateFunction), 4, "errChk",
+  for (unsigned i = 0; i < stepList.steps.size(); ++i) {
+    instantiateStep(names, stepList.steps[i], i, table,
+                    parsed.function(stepList.steps[i].templateFunction), 4, "errChk",
                     texts.localDeclarations, texts.initCode, texts.bodyCode, texts.discardCode);
   }
   return texts;
