@@ -1,0 +1,102 @@
+// Every template of the repository scans losslessly: the texts of its tokens,
+// joined, give back the file less the carriage return of each CR LF.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frontend/error_manager.h"
+#include "frontend/scanner.h"
+
+namespace CCodeGenerator {
+namespace {
+
+// The folders that hold templates, below the source folder.
+constexpr const char* kTemplateFolders[] = {"testdata", "examples", "docs/examples"};
+
+// The C files (.c and .h) under the folders, as paths from the source folder,
+// in a fixed order: the templates, and the headers and expected outputs
+// beside them, which are template text too.
+std::vector<std::string> templateFiles() {
+  const std::filesystem::path root = ORVEK_SOURCE_DIR;
+  std::vector<std::string> files;
+  for (const char* folder : kTemplateFolders) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      const std::string extension = entry.path().extension().string();
+      if (entry.is_regular_file() && (extension == ".c" || extension == ".h"))
+        files.push_back(entry.path().lexically_relative(root).generic_string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// `text` with the carriage return of every CR LF pair taken out.
+std::string withoutCrOfCrLf(const std::string& text) {
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      result += text[i];
+  }
+  return result;
+}
+
+// The fixtures that hold a lexical error on purpose, with the report of it:
+// their tokens give back the text up to the error.
+const std::map<std::string, std::string> kLexicalErrors = {
+    {"testdata/frontend/lexical_after_errors.c", "line 4, column 11: invalid character\n"},
+};
+
+class ScannerRoundTrip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScannerRoundTrip, TokenTextsJoinedGiveBackTheFile) {
+  const std::string path = std::string(ORVEK_SOURCE_DIR) + "/" + GetParam();
+  CCodeGenErrorManager errors;
+  Scanner scanner(errors);
+  std::string joined;
+  std::string report;
+  try {
+    scanner.openFile(path);
+    Token token;
+    for (scanner.nextToken(token); token.kind != TokenKind::EndOfInput; scanner.nextToken(token))
+      joined += token.text;
+  } catch (const CCodeGenException& error) {
+    report = error.what();
+  }
+  const std::string text = withoutCrOfCrLf(fileBytes(path));
+  const auto lexicalError = kLexicalErrors.find(GetParam());
+  if (lexicalError == kLexicalErrors.end()) {
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(joined, text);
+  } else {
+    EXPECT_EQ(report, path + ":\n" + lexicalError->second);
+    EXPECT_LT(joined.size(), text.size());
+    EXPECT_EQ(joined, text.substr(0, joined.size()));
+  }
+}
+
+// Test names are the paths with every character that is not a letter or a
+// digit written as '_'.
+std::string caseName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  std::replace_if(
+      name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, ScannerRoundTrip, ::testing::ValuesIn(templateFiles()),
+                         caseName);
+
+}  // namespace
+}  // namespace CCodeGenerator
