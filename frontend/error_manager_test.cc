@@ -95,6 +95,23 @@ TEST(ErrorManager, ExceptionTextIsCutAt1023BytesButTheReportIsNot) {
   }
 }
 
+// The exception shares the records it was written from, as they were when it
+// was thrown; one made from a text alone has none.
+TEST(ErrorManager, ExceptionCarriesTheRecordsOfItsReport) {
+  CCodeGenErrorManager errors;
+  errors.setFileName("step.c");
+  errors.reportError(2, 4, "invalid typedef");
+  try {
+    errors.reportFatal("unable to continue");
+  } catch (const CCodeGenException& error) {
+    errors.reportError(9, 9, "recorded after the throw");
+    ASSERT_EQ(error.diagnostics().size(), 2u);
+    EXPECT_EQ(diagnosticReport("step.c", error.diagnostics()), error.what());
+    EXPECT_EQ(error.diagnostics()[1].message, "unable to continue");
+  }
+  EXPECT_TRUE(CCodeGenException("text").diagnostics().empty());
+}
+
 TEST(ErrorManager, ExceptionKeepsA1023ByteTextWhole) {
   const std::string text(1023, 'x');
   EXPECT_EQ(std::string(CCodeGenException(text).what()), text);

@@ -1,8 +1,6 @@
 #include "frontend/parse_dump.h"
 
 #include <exception>
-#include <iostream>
-#include <memory>
 #include <sstream>
 
 #include "frontend/parser.h"
@@ -164,18 +162,21 @@ void writeDump(std::ostream& out, Parser& parser) {
   closeSection(out, kUtilitiesSection);
 }
 
-// Parses the file and lets `onSuccess` write its text; any failure prints the
-// exception's text instead, with nothing added and nothing of a partial text.
-// True if the file parsed.
+// Parses the file once and lets `onSuccess` write its text; a template with
+// errors gets its report instead, as the exception of the parse carried it,
+// and any other failure the exception's text, with nothing added and nothing
+// of a partial text.  True if the file parsed.
 template <typename OnSuccess>
 bool parseAndReport(const std::string& path, std::ostream& out, OnSuccess onSuccess) {
   std::ostringstream text;
   bool parsed = false;
   try {
-    const auto parser = std::make_unique<Parser>(path);
-    parser->parse();
-    parsed = true;
-    onSuccess(*parser, text);
+    ParsedTemplate parse = parseTemplateFile(path, TemplateWarnings::kSkip);
+    parsed = parse.check.ok;
+    if (parsed)
+      onSuccess(*parse.parser, text);
+    else
+      text << failedParseReport(path, parse.check);
   } catch (const std::exception& error) {
     out << error.what();
     out.flush();
@@ -187,6 +188,10 @@ bool parseAndReport(const std::string& path, std::ostream& out, OnSuccess onSucc
 }
 
 }  // namespace
+
+std::string failedParseReport(const std::string& path, const TemplateCheckResult& result) {
+  return std::string(CCodeGenException::carriedText(diagnosticReport(path, result.diagnostics)));
+}
 
 bool parseFileAndReport(const std::string& path, std::ostream& out) {
   return parseAndReport(path, out,

@@ -6,11 +6,20 @@
 #include <ostream>
 #include <string>
 
+#include "frontend/template_check.h"
+
 namespace CCodeGenerator {
 
-// Each writes to any stream; the module's entry points pass std::cout.  Each parses the file once and returns whether it parsed without
-// a diagnostic, which is what the text says too.
+// Each writes to any stream; the module's entry points pass std::cout.  Each
+// parses the file once and returns whether it parsed without a diagnostic,
+// which is what the text says too.  A template with errors prints its
+// failedParseReport.
 bool parseFileAndReport(const std::string& path, std::ostream& out);
 bool parseFileAndDisplayResults(const std::string& path, std::ostream& out);
+
+// The text both print for a template with errors, written from the
+// records: the diagnosticReport of `path` and the errors, cut as the
+// exception of the parse carried it (1023 bytes at most).
+std::string failedParseReport(const std::string& path, const TemplateCheckResult& result);
 
 }  // namespace CCodeGenerator

@@ -1,60 +1,69 @@
 #include "frontend/template_check.h"
 
-#include <memory>
 #include <utility>
 
-#include "frontend/parser.h"
-
 namespace CCodeGenerator {
-namespace {
 
-// A file that cannot be opened fails inside the parser's constructor, before
-// any manager outlives it; its report holds only position-less lines after
-// the "<file>:" line.
-std::vector<Diagnostic> diagnosticsFromReport(const std::string& report) {
-  std::vector<Diagnostic> diagnostics;
-  const size_t firstBreak = report.find('\n');
-  size_t begin = firstBreak == std::string::npos ? report.size() : firstBreak + 1;
-  while (begin < report.size()) {
-    size_t end = report.find('\n', begin);
-    if (end == std::string::npos)
-      end = report.size();
-    diagnostics.push_back({false, 0, 0, report.substr(begin, end - begin)});
-    begin = end + 1;
-  }
-  return diagnostics;
-}
-
-}  // namespace
-
-ParsedTemplate parseTemplateFile(const std::string& path) {
+ParsedTemplate parseTemplateFile(const std::string& path, TemplateWarnings warnings) {
   ParsedTemplate parsed;
   TemplateCheckResult& result = parsed.check;
   std::unique_ptr<Parser> parser;
   try {
+    // A file that cannot be opened fails here, in the constructor; the
+    // exception still carries the records of its manager.
     parser = std::make_unique<Parser>(path);
-  } catch (const CCodeGenException& error) {
-    result.report = error.what();
-    result.diagnostics = diagnosticsFromReport(result.report);
-    return parsed;
-  }
-  try {
     parser->parse();
     result.ok = true;
-  } catch (const CCodeGenException&) {
-    result.diagnostics = parser->errorManager().diagnostics();
-    result.stoppedAtErrorLimit = parser->errorManager().stoppedAtErrorLimit();
+  } catch (const CCodeGenException& error) {
+    const std::span<const Diagnostic> recorded = error.diagnostics();
+    result.diagnostics.assign(recorded.begin(), recorded.end());
+    result.stoppedAtErrorLimit = parser && parser->errorManager().stoppedAtErrorLimit();
+    return parsed;
   }
-  if (result.ok)
+  if (warnings == TemplateWarnings::kLookFor)
     result.warnings = lintTemplate(*parser);
-  result.report = parser->errorManager().buildReport();
-  if (result.ok)
-    parsed.parser = std::move(parser);
+  parsed.parser = std::move(parser);
   return parsed;
 }
 
 TemplateCheckResult checkTemplateFile(const std::string& path) {
   return parseTemplateFile(path).check;
+}
+
+const char* severityName(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "error";
+    case Severity::kNote:
+      return "note";
+    case Severity::kWarning:
+      return "warning";
+  }
+  return "error";
+}
+
+DiagnosticRecord diagnosticRecord(const std::string& file, const Diagnostic& diagnostic,
+                                  Severity severity) {
+  return {file,     diagnostic.hasPosition, diagnostic.line, diagnostic.column,
+          severity, diagnostic.message};
+}
+
+std::vector<DiagnosticRecord> checkRecords(const std::string& file,
+                                           const TemplateCheckResult& result) {
+  std::vector<DiagnosticRecord> records;
+  records.reserve(result.diagnostics.size() + result.warnings.size() + 1);
+  for (const Diagnostic& diagnostic : result.diagnostics)
+    records.push_back(diagnosticRecord(file, diagnostic, Severity::kError));
+  if (result.stoppedAtErrorLimit) {
+    records.push_back({file, false, 0, 0, Severity::kNote,
+                       "stopped after " + std::to_string(result.diagnostics.size()) +
+                           " errors, more than the limit of " +
+                           std::to_string(CCodeGenErrorManager::kErrorLimit) +
+                           "; fix these and check again"});
+  }
+  for (const TemplateWarning& warning : result.warnings)
+    records.push_back(diagnosticRecord(file, warning, Severity::kWarning));
+  return records;
 }
 
 }  // namespace CCodeGenerator

@@ -1,7 +1,10 @@
-// Parses one template file and returns its diagnostics and warnings as
-// records, for tools that print them in formats of their own.
+// Parses one template file once and keeps what the parse found as records:
+// the errors, whether the parse stopped at the error limit, and the warnings
+// of a file that parsed.  Every report of a check, in any format, is written
+// from these records.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +17,8 @@ namespace CCodeGenerator {
 
 struct TemplateCheckResult {
   bool ok = false;  // the file parsed without any diagnostic
+  // The errors in the order recorded; the text report is written from them.
   std::vector<Diagnostic> diagnostics;
-  std::string report;  // the full text report, not cut
   // The parse ended at the first error beyond the error limit, so the rest
   // of the file was not looked at.
   bool stoppedAtErrorLimit = false;
@@ -30,8 +33,40 @@ struct ParsedTemplate {
   std::unique_ptr<Parser> parser;  // null unless check.ok
 };
 
-ParsedTemplate parseTemplateFile(const std::string& path);
+// Whether a parse that succeeds also looks for warnings.
+enum class TemplateWarnings { kLookFor, kSkip };
+
+// A template error is kept in the result; any other exception (an
+// allocation failure) leaves the function.
+ParsedTemplate parseTemplateFile(const std::string& path,
+                                 TemplateWarnings warnings = TemplateWarnings::kLookFor);
 
 TemplateCheckResult checkTemplateFile(const std::string& path);
+
+enum class Severity { kError, kNote, kWarning };
+
+// "error", "note" or "warning".
+const char* severityName(Severity severity);
+
+// One line of a check's report for tools: the file as the caller names it,
+// the place (when there is one), the severity and the text.
+struct DiagnosticRecord {
+  std::string file;
+  bool hasPosition = false;
+  int32_t line = 0;
+  int32_t column = 0;
+  Severity severity = Severity::kError;
+  std::string message;
+};
+
+DiagnosticRecord diagnosticRecord(const std::string& file, const Diagnostic& diagnostic,
+                                  Severity severity);
+
+// Every record of a check in the order tools print them: each error, then,
+// when the parse stopped at the error limit, a note that says so, "stopped
+// after N errors, more than the limit of 10; fix these and check again"; or,
+// for a template that parsed, each warning.
+std::vector<DiagnosticRecord> checkRecords(const std::string& file,
+                                           const TemplateCheckResult& result);
 
 }  // namespace CCodeGenerator

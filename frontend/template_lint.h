@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "frontend/error_manager.h"
 #include "frontend/parser.h"
 
 namespace CCodeGenerator {
 
-struct TemplateWarning {
-  bool hasPosition = false;
-  int32_t line = 0;
-  int32_t column = 0;
-  std::string message;
-};
+// A warning is a record of the same fields as an error: its place when it
+// has one, and its text.
+using TemplateWarning = Diagnostic;
 
 // Warnings about a template that parsed without errors; in source order.
 // A warning without a position (about the whole file) comes first.  Walks the
