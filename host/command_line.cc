@@ -31,10 +31,6 @@ namespace {
 constexpr const char* kProgramName = "orvek-codegen";
 constexpr const char* kProgramVersion = ORVEK_PROGRAM_VERSION;
 
-// The work of the command named on the command line.  A command's parse
-// callback sets it; it runs only once the whole command line has parsed.
-using CommandAction = std::function<int()>;
-
 // The report is written to std::cout; flush both the stream and the C stdio
 // buffer around it, so that nothing written through either comes out of order.
 void flushStandardOutput() {
@@ -187,11 +183,12 @@ CLI::Validator formatValidator(std::vector<std::string> formats) {
       "");
 }
 
-// Every command is a subcommand listed under "Commands" in the program's help.
-CLI::App* addCommand(CLI::App& app, const std::string& name, const std::string& description) {
-  CLI::App* command = app.add_subcommand(name, description);
-  command->group("Commands");
-  return command;
+// --format, which takes exactly the names in `formats`, "text" first.
+void addFormatOption(CLI::App& command, std::string& format, const std::string& description,
+                     std::vector<std::string> formats) {
+  command.add_option("--format", format, description)
+      ->type_name("FORMAT")
+      ->check(formatValidator(std::move(formats)));
 }
 
 void addTemplateArgument(CLI::App& command, std::string& path) {
@@ -204,23 +201,15 @@ void addTemplateArguments(CLI::App& command, std::vector<std::string>& paths) {
       ->type_name("FILE");
 }
 
-// The action that loads the module and then does `work` with it.
-CommandAction withModule(const std::string& modulePath,
-                         std::function<int(const ModuleHost&)> work) {
-  return [&modulePath, work = std::move(work)] { return runWithModule(modulePath, work); };
-}
-
 void addCheckCommand(CLI::App& app, CommandAction& action, const std::string& modulePath) {
   CLI::App* command =
       addCommand(app, "check", "Parse a template file and report whether it is valid");
   auto options = std::make_shared<CheckOptions>();
   addTemplateArguments(*command, options->templatePaths);
-  command
-      ->add_option("--format", options->format,
-                   "text (default), gcc: one FILE:LINE:COLUMN: error|warning: MESSAGE line "
-                   "per problem, or json: one list of {file, line, column, severity, message}")
-      ->type_name("FORMAT")
-      ->check(formatValidator({"text", "gcc", "json"}));
+  addFormatOption(*command, options->format,
+                  "text (default), gcc: one FILE:LINE:COLUMN: error|warning: MESSAGE line "
+                  "per problem, or json: one list of {file, line, column, severity, message}",
+                  {"text", "gcc", "json"});
   command->footer(
       "The text format prints \"No parse errors\" or the parser's report; the gcc and json\n"
       "formats give the errors, or the warnings of a valid template, and nothing (json: [])\n"
@@ -240,11 +229,9 @@ void addDumpCommand(CLI::App& app, CommandAction& action, const std::string& mod
                  "Parse a template file and print everything the parser found, section by section");
   auto options = std::make_shared<DumpOptions>();
   addTemplateArgument(*command, options->templatePath);
-  command
-      ->add_option("--format", options->format,
-                   "text (default) or json: one JSON document (docs/dump-schema.md)")
-      ->type_name("FORMAT")
-      ->check(formatValidator({"text", "json"}));
+  addFormatOption(*command, options->format,
+                  "text (default) or json: one JSON document (docs/dump-schema.md)",
+                  {"text", "json"});
   command->footer(
       "Exit status: 0 valid, 1 template errors (the report is printed) or the module cannot\n"
       "be loaded, 2 usage error.");
@@ -314,6 +301,17 @@ std::string usageErrorLine(const CLI::ParseError& error, const CLI::App& app) {
 }
 
 }  // namespace
+
+CLI::App* addCommand(CLI::App& app, const std::string& name, const std::string& description) {
+  CLI::App* command = app.add_subcommand(name, description);
+  command->group("Commands");
+  return command;
+}
+
+CommandAction withModule(const std::string& modulePath,
+                         std::function<int(const ModuleHost&)> work) {
+  return [&modulePath, work = std::move(work)] { return runWithModule(modulePath, work); };
+}
 
 int runCommandLine(int argc, char** argv) {
   CLI::App app(

@@ -21,6 +21,7 @@
 #include "host/host_options.h"
 #include "host/memory_code_target.h"
 #include "host/module_host.h"
+#include "host/task_argument.h"
 #include "host/task_check.h"
 #include "host/task_file.h"
 #include "platform/narrow_text.h"
@@ -129,17 +130,19 @@ int reportCheck(const GenerateSettings& settings, const std::u16string& outputPa
   return kExitSuccess;
 }
 
+// An option whose value is a path, shown as PATH in the help.
+CLI::Option* addPathOption(CLI::App& command, const std::string& names, std::string& path,
+                           const std::string& description) {
+  return command.add_option(names, path, description)->type_name("PATH");
+}
+
 }  // namespace
 
 int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   const UserCtypeLocale locale;
-  std::unique_ptr<TaskFile> task;
-  try {
-    task = TaskFile::read(settings.taskPath);
-  } catch (const TaskFileError& error) {
-    std::cerr << "orvek-codegen: error: " << error.what() << std::endl;
+  const std::unique_ptr<TaskFile> task = readTaskArgument(settings.taskPath);
+  if (!task)
     return kExitUsageError;
-  }
   if (!checkTask(*task, settings.taskPath, std::cerr))
     return kExitUsageError;
 
@@ -239,18 +242,14 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
 void addGenerateCommand(CLI::App& app, std::function<int()>& action,
                         const std::string& modulePath) {
   CLI::App* command =
-      app.add_subcommand("generate", "Generate a C source file and a header from a task file");
-  command->group("Commands");
+      addCommand(app, "generate", "Generate a C source file and a header from a task file");
   auto settings = std::make_shared<GenerateSettings>();
   command->add_option("TASK", settings->taskPath, "Task file (JSON) naming the steps to generate")
       ->required()
       ->type_name("FILE");
-  CLI::Option* output =
-      command
-          ->add_option("-o,--output", settings->outputPath,
-                       "Source file to write (\".c\" is added when missing); the header goes "
-                       "beside it")
-          ->type_name("PATH");
+  CLI::Option* output = addPathOption(*command, "-o,--output", settings->outputPath,
+                                      "Source file to write (\".c\" is added when missing); the "
+                                      "header goes beside it");
   CLI::Option* toStandardOutput =
       command->add_flag("--stdout", settings->toStandardOutput,
                         "Print the source and then the header instead of writing files");
@@ -271,11 +270,9 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
                  "With --check, show how each file would change as a unified diff")
       ->needs(check);
   CLI::Option* dependencyFile =
-      command
-          ->add_option("--depfile", settings->dependencyFilePath,
-                       "Also write a Make rule to PATH: both files depend on the task file, the "
-                       "template and its lookup table")
-          ->type_name("PATH");
+      addPathOption(*command, "--depfile", settings->dependencyFilePath,
+                    "Also write a Make rule to PATH: both files depend on the task file, the "
+                    "template and its lookup table");
   dependencyFile->excludes(toStandardOutput)->excludes(check);
   command->footer(
       "--output is relative to the working directory. Without it the files go to the task's\n"
@@ -294,10 +291,8 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
   command->callback([&action, &modulePath, settings, output, dependencyFile] {
     settings->outputGiven = output->count() > 0;
     settings->dependencyFileGiven = dependencyFile->count() > 0;
-    action = [&modulePath, settings] {
-      return runWithModule(
-          modulePath, [settings](const ModuleHost& host) { return runGenerate(*settings, host); });
-    };
+    action = withModule(
+        modulePath, [settings](const ModuleHost& host) { return runGenerate(*settings, host); });
   });
 }
 

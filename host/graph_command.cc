@@ -7,19 +7,15 @@
 #include "host/command_line.h"
 #include "host/module_host.h"
 #include "host/svg_rendering.h"
-#include "host/task_file.h"
+#include "host/task_argument.h"
 #include "host/task_graph.h"
 
 namespace OrvekHost {
 
 int runGraph(const GraphSettings& settings) {
-  std::unique_ptr<TaskFile> task;
-  try {
-    task = TaskFile::read(settings.taskPath);
-  } catch (const TaskFileError& error) {
-    std::cerr << "orvek-codegen: error: " << error.what() << std::endl;
+  const std::unique_ptr<TaskFile> task = readTaskArgument(settings.taskPath);
+  if (!task)
     return kExitUsageError;
-  }
   const std::string dot = taskGraphDot(*task);
   if (settings.svgPath.empty()) {
     std::cout << dot << std::flush;
@@ -39,9 +35,8 @@ int runGraph(const GraphSettings& settings) {
 }
 
 void addGraphCommand(CLI::App& app, std::function<int()>& action, const std::string& modulePath) {
-  CLI::App* command = app.add_subcommand(
-      "graph", "Print a task's data flow as a Graphviz DOT graph, or render it as SVG");
-  command->group("Commands");
+  CLI::App* command = addCommand(
+      app, "graph", "Print a task's data flow as a Graphviz DOT graph, or render it as SVG");
   auto settings = std::make_shared<GraphSettings>();
   command->add_option("TASK", settings->taskPath, "Task file (JSON)")
       ->required()
@@ -60,10 +55,7 @@ void addGraphCommand(CLI::App& app, std::function<int()>& action, const std::str
       "module cannot be loaded, 2 usage error or a task file that cannot be read or is not a\n"
       "valid task.");
   command->callback([&action, &modulePath, settings] {
-    action = [&modulePath, settings] {
-      return runWithModule(modulePath,
-                           [settings](const ModuleHost&) { return runGraph(*settings); });
-    };
+    action = withModule(modulePath, [settings](const ModuleHost&) { return runGraph(*settings); });
   });
 }
 

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/narrow_text.h"
-
 namespace OrvekHost {
 namespace {
 
@@ -17,22 +15,6 @@ HRESULT giveString(const std::optional<std::u16string>& text, BSTR* out) {
     return S_OK;
   *out = SysAllocStringLen(text->data(), static_cast<uint32_t>(text->size()));
   return *out == nullptr ? E_OUTOFMEMORY : S_OK;
-}
-
-void appendCause(const char* cause, std::string& causes) {
-  if (cause == nullptr || *cause == '\0')
-    return;
-  if (!causes.empty() && causes.back() != '\n')
-    causes += '\n';
-  causes += cause;
-}
-
-std::string narrowOr(const std::optional<std::u16string>& text, const char* fallback) {
-  if (!text)
-    return fallback;
-  std::string narrow;
-  utf16ToNarrow(std::u16string_view(*text), narrow);
-  return narrow;
 }
 
 }  // namespace
@@ -72,7 +54,7 @@ HRESULT HostOptions::SetOutputPath(const char16_t* path) {
 }
 
 HRESULT HostOptions::ReportFailureCause(const char* cause) {
-  appendCause(cause, failureCause_);
+  appendFailureCause(cause, failureCause_);
   return S_OK;
 }
 
@@ -82,45 +64,11 @@ HRESULT HostOptions::UseBareLineFeeds() {
 
 // ----- StreamCodeTarget
 
-StreamCodeTarget::StreamCodeTarget(const TaskNames& names, std::FILE* out)
-    : taskName_(narrowOr(names.taskName, "MyTask")),
-      functionName_(narrowOr(names.functionName, "MyFunction")),
-      preamble_(narrowOr(names.preamble, "")),
-      out_(out) {}
-
 StreamCodeTarget* StreamCodeTarget::create(const TaskNames& names, std::FILE* out,
                                            ComPtr<IUnknown>& holder) {
   auto* target = new CVxComObject<StreamCodeTarget>(names, out);
   target->QueryInterface(IID_IUnknown, holder.put());
   return target;
-}
-
-HRESULT StreamCodeTarget::GetVersion(int32_t* version) {
-  if (version == nullptr)
-    return E_POINTER;
-  *version = kMinimumCodeTargetVersion;
-  return S_OK;
-}
-
-HRESULT StreamCodeTarget::GetFunctionName(const char** name) {
-  if (name == nullptr)
-    return E_POINTER;
-  *name = functionName_.c_str();
-  return S_OK;
-}
-
-HRESULT StreamCodeTarget::GetTaskName(const char** name) {
-  if (name == nullptr)
-    return E_POINTER;
-  *name = taskName_.c_str();
-  return S_OK;
-}
-
-HRESULT StreamCodeTarget::GetFilePreamble(const char** preamble) {
-  if (preamble == nullptr)
-    return E_POINTER;
-  *preamble = preamble_.c_str();
-  return S_OK;
 }
 
 HRESULT StreamCodeTarget::write(const char* text) {
@@ -136,11 +84,6 @@ HRESULT StreamCodeTarget::ReceiveSource(const char* text) {
 
 HRESULT StreamCodeTarget::ReceiveHeader(const char* text) {
   return write(text);
-}
-
-HRESULT StreamCodeTarget::ReportFailureCause(const char* cause) {
-  appendCause(cause, failureCause_);
-  return S_OK;
 }
 
 }  // namespace OrvekHost

@@ -3,25 +3,18 @@
 // takes the texts to standard output instead.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "host/named_code_target.h"
 #include "platform/bstr.h"
 #include "platform/com.h"
 #include "platform/com_object.h"
 #include "plugin/host_interfaces.h"
 
 namespace OrvekHost {
-
-// The names of a task as its file gives them; absent ones take defaults.
-struct TaskNames {
-  std::optional<std::u16string> taskName;
-  std::optional<std::u16string> functionName;
-  std::optional<std::u16string> preamble;
-};
 
 // The generic options: the task's names, where the files go, and the
 // host's extensions (the cause of a failure, bare line feeds).  One table of
@@ -71,43 +64,21 @@ class HostOptions : public CVxComObjectRoot,
 
 // Takes the generated texts and writes them to `out` exactly as received:
 // the source first, then the header, as the engine hands them over.
-class StreamCodeTarget : public CVxComObjectRoot,
-                         public IOrvekCodeTarget,
-                         public IOrvekHostExtensions {
+class StreamCodeTarget : public NamedCodeTarget {
  public:
-  using PrimaryInterface = IOrvekCodeTarget;
-  static constexpr GUID kInterfaceIds[] = {IID_IOrvekCodeTarget};
-  using SecondaryInterface = IOrvekHostExtensions;
-  static constexpr GUID kSecondaryInterfaceIds[] = {IID_IOrvekHostExtensions};
-
-  // A new object whose first reference `holder` takes.  Absent names become
-  // "MyTask", "MyFunction" and "".
+  // A new object whose first reference `holder` takes.
   static StreamCodeTarget* create(const TaskNames& names, std::FILE* out, ComPtr<IUnknown>& holder);
 
-  const std::string& failureCause() const { return failureCause_; }
-
-  HRESULT GetVersion(int32_t* version) override;
-  HRESULT GetFunctionName(const char** name) override;
-  HRESULT GetTaskName(const char** name) override;
-  HRESULT GetFilePreamble(const char** preamble) override;
   HRESULT ReceiveSource(const char* text) override;
   HRESULT ReceiveHeader(const char* text) override;
 
-  HRESULT ReportFailureCause(const char* cause) override;
-  // No files are written, so there are no line ends to choose.
-  HRESULT UseBareLineFeeds() override { return S_FALSE; }
-
  protected:
-  StreamCodeTarget(const TaskNames& names, std::FILE* out);
+  StreamCodeTarget(const TaskNames& names, std::FILE* out) : NamedCodeTarget(names), out_(out) {}
 
  private:
   HRESULT write(const char* text);
 
-  std::string taskName_;
-  std::string functionName_;
-  std::string preamble_;
   std::FILE* const out_;
-  std::string failureCause_;
 };
 
 }  // namespace OrvekHost
