@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "platform/huge_pages.h"
+#include "platform/text/hex.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -19,20 +20,12 @@ bool isComment(TokenKind kind) {
          kind == TokenKind::DeveloperComment;
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // Resolves the escapes of a joined directive value.  Two backslashes give
 // one; \n, \t and \xHH give a line feed, a tab and the byte HH; a backslash
 // before any other character is dropped.  A \x without two hexadecimal digits
 // after it gives a plain x, like any other unknown escape.
+// Lookup-table values resolve theirs by other rules: \r too, and a backslash
+// that ends the text stays.
 void unescapeDirectiveValue(const std::string& text, std::string& out) {
   out.clear();
   bool escaped = false;
@@ -51,9 +44,8 @@ void unescapeDirectiveValue(const std::string& text, std::string& out) {
         out.push_back(escaped ? '\t' : 't');
         break;
       case 'x':
-        if (escaped && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-          out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+        if (char byte = 0; escaped && readHexByte(text, i + 1, byte)) {
+          out.push_back(byte);
           i += 2;
         } else {
           out.push_back('x');

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/text/unicode.h"
 
 #define HBW_EXPORT __attribute__((visibility("default")))
 
 namespace {
+
+using CCodeGenerator::toUtf8;
 
 // A level no hook has set yet; the environment decides.
 constexpr int32_t kFromEnvironment = INT32_MIN;
@@ -39,44 +42,6 @@ int32_t assertLevel() {
 }
 int32_t traceLevel() {
   return currentLevel(g_traceLevel, "ORVEK_HBW_TRACE_LEVEL");
-}
-
-void appendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// UTF-16 to UTF-8, whatever the locale; an unpaired surrogate becomes
-// U+FFFD and a null string an empty text.
-std::string toUtf8(const char16_t* text) {
-  std::string out;
-  if (text == nullptr)
-    return out;
-  for (const char16_t* p = text; *p != u'\0'; ++p) {
-    const char16_t unit = *p;
-    if (unit >= 0xD800 && unit <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-      appendUtf8(0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00), out);
-      ++p;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      appendUtf8(0xFFFD, out);
-    } else {
-      appendUtf8(unit, out);
-    }
-  }
-  return out;
 }
 
 // "FILE:LINE in FUNCTION", where a report comes from.

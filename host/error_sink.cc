@@ -7,54 +7,10 @@
 namespace OrvekHost {
 namespace {
 
-void appendUtf8(char32_t character, std::string& out) {
-  if (character < 0x80) {
-    out += static_cast<char>(character);
-  } else if (character < 0x800) {
-    out += static_cast<char>(0xC0 | (character >> 6));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    out += static_cast<char>(0xE0 | (character >> 12));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (character >> 18));
-    out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  }
-}
-
-std::string utf8Of(const char16_t* text, size_t length) {
-  std::string out;
-  for (size_t i = 0; i < length; ++i) {
-    const char16_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      appendUtf8(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00),
-                 out);
-      ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      appendUtf8(0xFFFD, out);
-    } else {
-      appendUtf8(unit, out);
-    }
-  }
-  return out;
-}
-
 // A record too short to hold the message field has none we may read.
 constexpr size_t kSizeWithMessage = offsetof(ErrorReport, message) + sizeof(BSTR);
 
 }  // namespace
-
-std::string toUtf8(const char16_t* text) {
-  return text == nullptr ? std::string() : utf8Of(text, std::char_traits<char16_t>::length(text));
-}
-
-std::string toUtf8(const std::u16string& text) {
-  return utf8Of(text.data(), text.size());
-}
 
 std::string describeFailureStatus(HRESULT status) {
   if (status == E_OUTOFMEMORY)
@@ -99,7 +55,7 @@ HRESULT ErrorSink::ReportError(const GUID* source, HRESULT status, ErrorReport* 
       uint32_t length = 0;
       while (length < capacity && report->message[length] != u'\0')
         ++length;
-      received.message = utf8Of(report->message, length);
+      received.message = toUtf8(std::u16string_view(report->message, length));
     }
   }
 

@@ -5,26 +5,12 @@
 #include <charconv>
 
 #include "host/task_file.h"
+#include "platform/text/ascii.h"
 
 namespace OrvekHost {
-namespace {
-
-bool isPlainKey(std::string_view key) {
-  if (key.empty() || (key[0] >= '0' && key[0] <= '9'))
-    return false;
-  for (const char c : key) {
-    const bool plain =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!plain)
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 void appendMember(std::string& path, std::string_view key) {
-  if (!isPlainKey(key)) {
+  if (!CCodeGenerator::isAsciiIdentifier(key)) {
     // Quoted as JSON writes the key.
     path += '[';
     path += nlohmann::json(std::string(key)).dump();
@@ -80,44 +66,6 @@ std::string elementPath(const std::string& parent, size_t index) {
 std::string placeMessage(const std::string& fileName, const std::string& path,
                          const std::string& message) {
   return fileName + ": " + (path.empty() ? "" : path + ": ") + message;
-}
-
-// The JSON parser has checked that strings are well-formed UTF-8.
-std::u16string fromUtf8(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    size_t length = 1;
-    char32_t character = lead;
-    if (lead >= 0xF0) {
-      length = 4;
-      character = lead & 0x07;
-    } else if (lead >= 0xE0) {
-      length = 3;
-      character = lead & 0x0F;
-    } else if (lead >= 0xC0) {
-      length = 2;
-      character = lead & 0x1F;
-    }
-    if (i + length > text.size()) {
-      out += u'\uFFFD';
-      break;
-    }
-    for (size_t k = 1; k < length; ++k) {
-      character = (character << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    if (character > 0xFFFF) {
-      const char32_t offset = character - 0x10000;
-      out += static_cast<char16_t>(0xD800 + (offset >> 10));
-      out += static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(character);
-    }
-    i += length;
-  }
-  return out;
 }
 
 // ---------------------------------------------------------------------------

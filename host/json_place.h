@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/unicode.h"
+
 namespace OrvekHost {
 
 // The place of a member or an element inside the value at `parent`.  Keys
@@ -55,7 +57,7 @@ std::string placeMessage(const std::string& fileName, const std::string& path,
                          const std::string& message);
 
 // The text of a JSON string as UTF-16.
-std::u16string fromUtf8(std::string_view text);
+using CCodeGenerator::fromUtf8;
 
 // One JSON value with everything in it, as a file writes it: numbers keep
 // the text they are written with (which tells a huge integer from a real

@@ -1391,11 +1391,7 @@ void mirrorNames(MirrorContext& context) {
 // the mirror run where it was not needed.
 class FoldedHash {
  public:
-  void add(char16_t c) {
-    if (c >= u'A' && c <= u'Z')
-      c = static_cast<char16_t>(c - u'A' + u'a');
-    hash_ = (hash_ ^ c) * 0x100000001b3;
-  }
+  void add(char16_t c) { hash_ = (hash_ ^ CCodeGenerator::foldAsciiCase(c)) * 0x100000001b3; }
   uint64_t value() const { return hash_ == 0 ? 1 : hash_; }
 
  private:

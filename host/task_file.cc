@@ -24,6 +24,7 @@
 #include "host/task_value.h"
 #include "model/large_buffers.h"
 #include "platform/narrow_text.h"
+#include "platform/text/ascii.h"
 
 namespace OrvekHost {
 namespace {
@@ -1045,18 +1046,6 @@ class TaskFileReader {
 
 namespace {
 
-bool asciiIdentifier(std::string_view text) {
-  if (text.empty() || (text[0] >= '0' && text[0] <= '9'))
-    return false;
-  for (const char c : text) {
-    const bool plain =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!plain)
-      return false;
-  }
-  return true;
-}
-
 uint32_t headerWord(const char16_t* name, size_t word) {
   uint32_t value = 0;
   std::memcpy(&value, name - 4 + 2 * word, sizeof value);
@@ -1093,7 +1082,7 @@ const char16_t* KeptNames::add(std::string_view text) {
     std::memcpy(name + length + 1, text.data(), text.size());
   const uint32_t words[2] = {
       static_cast<uint32_t>(length),
-      static_cast<uint32_t>(text.size() << 1 | (asciiIdentifier(text) ? 1 : 0))};
+      static_cast<uint32_t>(text.size() << 1 | (CCodeGenerator::isAsciiIdentifier(text) ? 1 : 0))};
   std::memcpy(start, words, sizeof words);
   used_ += kHeader + length + 1 + (text.size() + 1) / 2;
   return name;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/error_sink.h"
+#include "platform/text/c_escape.h"
 #include "platform/variant_date.h"
 #include "platform/variant_text.h"
 
@@ -16,25 +17,7 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 
 void appendQuoted(const std::string& text, std::string& out) {
   out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 32 || byte == 127) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\%03o", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
+  CCodeGenerator::appendCEscaped(text, CCodeGenerator::QuestionMarks::asTheyAre, out);
   out += '"';
 }
 

@@ -10,23 +10,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/text/ascii.h"
+
 namespace CCodeGenerator {
-
-constexpr char foldAsciiCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Eight bytes at a time: each byte of A-Z in `word` made a-z, every other
-// byte left as it is.
-constexpr uint64_t foldAsciiCaseOfWord(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighBits = 0x8080808080808080ull;
-  const uint64_t low = word & ~kHighBits;  // no sum below carries into the next byte
-  const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
-  const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
-  const uint64_t upperCase = atLeastA & ~aboveZ & ~word & kHighBits;
-  return word | (upperCase >> 2);
-}
 
 struct AsciiFoldedHash {
   using is_transparent = void;
@@ -64,15 +50,7 @@ struct AsciiFoldedHash {
 struct AsciiFoldedEqual {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const {
-    if (a.size() != b.size())
-      return false;
-    if (a == b)
-      return true;  // the common case, without folding
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (foldAsciiCase(a[i]) != foldAsciiCase(b[i]))
-        return false;
-    }
-    return true;
+    return a == b || equalsIgnoringAsciiCase(a, b);  // the common case first, without folding
   }
 };
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "model/token.h"
 #include "model/identifier_substitution.h"
+#include "model/token.h"
+#include "platform/text/ascii.h"
 
 namespace CCodeGenerator {
 
@@ -16,25 +17,6 @@ class TemplateFunction;
 class Directive;
 class Parameter;
 struct FuncDecl;
-
-// True when the two texts are equal ignoring ASCII letter case.  Asked for
-// every parameter of every step, so written where it is called.
-inline bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const size_t size = a.size();
-  if (size != b.size()) {
-    return false;
-  }
-  const char* const left = a.data();
-  const char* const right = b.data();
-  for (size_t i = 0; i < size; ++i) {
-    const char l = left[i];
-    const char r = right[i];
-    if (l != r && ((l | 0x20) != (r | 0x20) || static_cast<unsigned char>((l | 0x20) - 'a') > 25)) {
-      return false;
-    }
-  }
-  return true;
-}
 
 class TokenEqualityComparator {
  public:

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <fstream>
 
+#include "platform/text/ascii.h"
+#include "platform/text/hex.h"
+
 namespace CCodeGenerator {
 
 namespace {
@@ -17,27 +20,6 @@ bool isBlank(char c) {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-char foldAsciiCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Orders texts ignoring ASCII case; letters fold to lower case, bytes compare
-// unsigned.
-int compareIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    const auto left = static_cast<unsigned char>(foldAsciiCase(a[i]));
-    const auto right = static_cast<unsigned char>(foldAsciiCase(b[i]));
-    if (left != right) {
-      return left < right ? -1 : 1;
-    }
-  }
-  if (a.size() == b.size()) {
-    return 0;
-  }
-  return a.size() < b.size() ? -1 : 1;
 }
 
 std::string trimmed(const std::string& text) {
@@ -127,22 +109,11 @@ bool parseItem(const std::string& line, LookupItem& item) {
   return true;
 }
 
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 // Resolves \n \r \t \xHH and "\c gives c". A \x without two hex digits after it
 // gives a plain 'x' and the characters after it stay as they are; a backslash
 // that ends the text stays.
+// A template's directive values resolve theirs by other rules: no \r, and a
+// backslash that ends the text is dropped.
 std::string resolveEscapes(const std::string& text) {
   std::string result;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -157,9 +128,8 @@ std::string resolveEscapes(const std::string& text) {
       result += '\r';
     } else if (escaped == 't') {
       result += '\t';
-    } else if (escaped == 'x' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
-               hexDigitValue(text[i + 2]) >= 0) {
-      result += static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
+    } else if (char byte = 0; escaped == 'x' && readHexByte(text, i + 1, byte)) {
+      result += byte;
       i += 2;
     } else {
       result += escaped;

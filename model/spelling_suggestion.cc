@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/text/ascii.h"
+
 namespace CCodeGenerator {
 namespace {
-
-char foldAsciiCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Optimal string alignment distance over ASCII-folded bytes.
 size_t editDistance(const std::string& a, const std::string& b) {

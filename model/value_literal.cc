@@ -7,6 +7,7 @@
 
 #include "model/status_exception.h"
 #include "platform/narrow_text.h"
+#include "platform/text/c_escape.h"
 #include "platform/variant_date.h"
 #include "platform/variant_text.h"
 
@@ -110,37 +111,6 @@ std::string typeName(VARTYPE type) {
        " has no C literal");
 }
 
-// Appends the bytes of `text` as the inside of a C string literal that
-// denotes exactly those bytes: quotes and backslashes escaped, line breaks
-// and tabs as their letter escapes, other control bytes as three-digit
-// octal escapes (a following digit cannot extend them), and the second of
-// two question marks escaped so that no trigraph forms.
-void appendStringLiteralContent(const std::string& text, std::string& out) {
-  char previous = '\0';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\' || c == '"') {
-      out += '\\';
-      out += c;
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 32 || byte == 127) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\%03o", byte);
-      out += escape;
-    } else if (c == '?' && previous == '?') {
-      out += "\\?";
-    } else {
-      out += c;
-    }
-    previous = c;
-  }
-}
-
 void appendScalarLiteral(const VARIANT& value, std::string& out) {
   if (value.vt == VT_BSTR) {
     std::string text;
@@ -148,7 +118,8 @@ void appendScalarLiteral(const VARIANT& value, std::string& out) {
       utf16ToNarrow(std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)), text);
     }
     out += '"';
-    appendStringLiteralContent(text, out);
+    // Exactly the text's bytes, with no trigraph for the compiler to read.
+    appendCEscaped(text, QuestionMarks::noTrigraphs, out);
     out += '"';
   } else if (value.vt == VT_BOOL) {
     // C's true is 1, where the text of a true value is -1.

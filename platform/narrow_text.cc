@@ -9,26 +9,19 @@
 #include <cwchar>
 #include <type_traits>
 
+#include "platform/text/unicode.h"
+
 namespace {
 
 constexpr char32_t kReplacement = U'?';
 
-bool isHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool isLowSurrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-void appendUtf16(char32_t character, std::u16string& out) {
-  if (character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
-    out += static_cast<char16_t>(kReplacement);
-  } else if (character > 0xFFFF) {
-    const char32_t offset = character - 0x10000;
-    out += static_cast<char16_t>(0xD800 + (offset >> 10));
-    out += static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+// Code points that UTF-16 cannot hold, which no codeset's character should
+// convert to, become '?' too.
+void appendUtf16OrReplacement(char32_t character, std::u16string& out) {
+  if (CCodeGenerator::isScalarValue(character)) {
+    CCodeGenerator::appendUtf16(character, out);
   } else {
-    out += static_cast<char16_t>(character);
+    out += static_cast<char16_t>(kReplacement);
   }
 }
 
@@ -44,16 +37,9 @@ bool isAscii(std::basic_string_view<Unit> text) {
 std::wstring wideCharacters(std::u16string_view text) {
   std::wstring characters;
   characters.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t character = text[i];
-    if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      character = 0x10000 + ((character - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i])) {
-      character = kReplacement;
-    }
+  CCodeGenerator::forEachCharacter(text, kReplacement, [&characters](char32_t character) {
     characters += static_cast<wchar_t>(character);
-  }
+  });
   return characters;
 }
 
@@ -183,7 +169,7 @@ void narrowToUtf16(std::string_view text, std::u16string& out) {
       out += static_cast<char16_t>(kReplacement);
       ++position;
     } else {
-      appendUtf16(static_cast<char32_t>(character), out);
+      appendUtf16OrReplacement(static_cast<char32_t>(character), out);
       position += length == 0 ? 1 : length;
     }
   }
