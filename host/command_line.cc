@@ -191,6 +191,18 @@ void addFormatOption(CLI::App& command, std::string& format, const std::string& 
       ->check(formatValidator(std::move(formats)));
 }
 
+// When `command` is chosen, its action is `run` on its options, once the
+// module is loaded.
+template <typename Options>
+void runWhenChosen(CLI::App& command, CommandAction& action, const std::string& modulePath,
+                   std::shared_ptr<Options> options,
+                   int (*run)(const Options&, const ModuleHost&)) {
+  command.callback([&action, &modulePath, options, run] {
+    action = withModule(modulePath,
+                        [options, run](const ModuleHost& host) { return run(*options, host); });
+  });
+}
+
 void addTemplateArgument(CLI::App& command, std::string& path) {
   command.add_option("TEMPLATE", path, "Template file to parse")->required()->type_name("FILE");
 }
@@ -217,10 +229,7 @@ void addCheckCommand(CLI::App& app, CommandAction& action, const std::string& mo
       "Warnings never change the exit status.\n"
       "Exit status: 0 all valid, 1 template errors or the module cannot be loaded, 2 usage\n"
       "error.");
-  command->callback([&action, &modulePath, options] {
-    action = withModule(modulePath,
-                        [options](const ModuleHost& host) { return runCheck(*options, host); });
-  });
+  runWhenChosen(*command, action, modulePath, options, runCheck);
 }
 
 void addDumpCommand(CLI::App& app, CommandAction& action, const std::string& modulePath) {
@@ -235,10 +244,7 @@ void addDumpCommand(CLI::App& app, CommandAction& action, const std::string& mod
   command->footer(
       "Exit status: 0 valid, 1 template errors (the report is printed) or the module cannot\n"
       "be loaded, 2 usage error.");
-  command->callback([&action, &modulePath, options] {
-    action = withModule(modulePath,
-                        [options](const ModuleHost& host) { return runDump(*options, host); });
-  });
+  runWhenChosen(*command, action, modulePath, options, runDump);
 }
 
 void addGeneratorsCommand(CLI::App& app, CommandAction& action, const std::string& modulePath) {

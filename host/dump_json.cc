@@ -58,14 +58,23 @@ ordered_json constructJson(const char* kind, CodeConstruct& construct) {
   return entry;
 }
 
-// Appends every construct of one list, walked with its getFirst / getNext pair.
+// Appends what `make` gives for every element of one of `owner`'s lists,
+// walked with its getFirst / getNext pair.
+template <typename Owner, typename Class, typename T, typename Make>
+void appendEach(ordered_json& list, Owner& owner, bool (Class::*first)(T*&),
+                bool (Class::*next)(T*&), Make make) {
+  T* element = nullptr;
+  for (bool more = (owner.*first)(element); more; more = (owner.*next)(element)) {
+    list.push_back(make(*element));
+  }
+}
+
+// Appends every construct of one list of the parser.
 template <typename T>
 void addConstructs(ordered_json& constructs, const char* kind, Parser& parser,
                    bool (Parser::*first)(T*&), bool (Parser::*next)(T*&)) {
-  T* construct = nullptr;
-  for (bool more = (parser.*first)(construct); more; more = (parser.*next)(construct)) {
-    constructs.push_back(constructJson(kind, *construct));
-  }
+  appendEach(constructs, parser, first, next,
+             [kind](T& construct) { return constructJson(kind, construct); });
 }
 
 // INIT or DISCARD code as the dump shows it, without substitutions; null
@@ -107,19 +116,14 @@ ordered_json templateFunctionJson(TemplateFunction& function) {
   function.getText(text);
   entry["definition"] = text;
   ordered_json parameters = ordered_json::array();
-  Parameter* parameter = nullptr;
-  for (bool more = function.getFirstParameter(parameter); more;
-       more = function.getNextParameter(parameter)) {
-    parameters.push_back(parameterJson(*parameter));
-  }
+  appendEach(parameters, function, &TemplateFunction::getFirstParameter,
+             &TemplateFunction::getNextParameter, parameterJson);
   entry["parameters"] = std::move(parameters);
   ordered_json locals = ordered_json::array();
   if (function.isInline()) {
-    LocalVarDecl* local = nullptr;
-    for (bool more = function.getFirstLocalVarDecl(local); more;
-         more = function.getNextLocalVarDecl(local)) {
-      locals.push_back(local->name);
-    }
+    appendEach(locals, function, &TemplateFunction::getFirstLocalVarDecl,
+               &TemplateFunction::getNextLocalVarDecl,
+               [](const LocalVarDecl& local) { return ordered_json(local.name); });
   }
   entry["localVariables"] = std::move(locals);
   if (function.isInline()) {
@@ -149,11 +153,8 @@ nlohmann::ordered_json dumpJson(const std::string& fileName,
   document["excludeMode"] = parser.inExcludeMode();
 
   ordered_json directives = ordered_json::array();
-  Directive* directive = nullptr;
-  for (bool more = parser.getFirstDirective(directive); more;
-       more = parser.getNextDirective(directive)) {
-    directives.push_back(directiveJson(*directive));
-  }
+  appendEach(directives, parser, &Parser::getFirstDirective, &Parser::getNextDirective,
+             directiveJson);
   document["directives"] = std::move(directives);
   document["prologue"] = parser.prologueText();
 
@@ -164,23 +165,19 @@ nlohmann::ordered_json dumpJson(const std::string& fileName,
   addConstructs(constructs, "typedef", parser, &Parser::getFirstTypedef, &Parser::getNextTypedef);
   addConstructs(constructs, "global", parser, &Parser::getFirstGlobalVarDecl,
                 &Parser::getNextGlobalVarDecl);
-  Function* utility = nullptr;
-  for (bool more = parser.getFirstUtilityFunction(utility); more;
-       more = parser.getNextUtilityFunction(utility)) {
-    ordered_json entry = constructJson("utility", *utility);
-    std::string declaration;
-    utility->getDeclarationText(declaration);
-    entry["declaration"] = declaration;
-    constructs.push_back(std::move(entry));
-  }
+  appendEach(constructs, parser, &Parser::getFirstUtilityFunction, &Parser::getNextUtilityFunction,
+             [](Function& utility) {
+               ordered_json entry = constructJson("utility", utility);
+               std::string declaration;
+               utility.getDeclarationText(declaration);
+               entry["declaration"] = declaration;
+               return entry;
+             });
   document["constructs"] = std::move(constructs);
 
   ordered_json templates = ordered_json::array();
-  TemplateFunction* function = nullptr;
-  for (bool more = parser.getFirstTemplateFunction(function); more;
-       more = parser.getNextTemplateFunction(function)) {
-    templates.push_back(templateFunctionJson(*function));
-  }
+  appendEach(templates, parser, &Parser::getFirstTemplateFunction, &Parser::getNextTemplateFunction,
+             templateFunctionJson);
   document["templateFunctions"] = std::move(templates);
   return document;
 }
