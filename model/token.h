@@ -171,13 +171,8 @@ class TokenText {
   constexpr const char* begin() const noexcept { return data_; }
   constexpr const char* end() const noexcept { return data_ + size_; }
   constexpr char operator[](size_t index) const noexcept { return data_[index]; }
-  constexpr char front() const noexcept { return data_[0]; }
-  constexpr char back() const noexcept { return data_[size_ - 1]; }
   constexpr std::string_view substr(size_t position, size_t count = npos) const {
     return view().substr(position, count);
-  }
-  constexpr size_t find(char c, size_t position = 0) const noexcept {
-    return view().find(c, position);
   }
 
   friend constexpr bool operator==(TokenText a, TokenText b) noexcept {
@@ -206,12 +201,6 @@ inline std::string operator+(const std::string& a, TokenText b) {
   return joined.append(a).append(b.view());
 }
 inline std::string operator+(const char* a, TokenText b) {
-  return std::string(a) + b;
-}
-inline std::string operator+(TokenText a, const std::string& b) {
-  return std::string(a) + b;
-}
-inline std::string operator+(TokenText a, const char* b) {
   return std::string(a) + b;
 }
 
