@@ -113,89 +113,105 @@ void reserveNameRoom(const StepList& stepList, UniqueNames& names) {
   names.reserveRoom(expected, expected);
 }
 
-void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationRun& run) {
-  if (options == nullptr)
-    throw StatusException(E_FAIL, "the host passed no options object");
-  resolveOptions(options, run.options);
-  if (request == nullptr)
-    throw StatusException(E_FAIL, "the host passed no generation request");
-  run.stepList = convertRequest(request);
-  StepList& stepList = *run.stepList;
-  if (stepList.steps.empty())
-    return;
+// The template's directives that every generated function is built with.
+struct ErrorDirectives {
+  std::string type;
+  std::string varName;
+  std::string macro;
+};
 
-  const std::string templatePath(std::string_view(stepList.steps[0].templatePath));
+// Reads the lookup table beside the first step's template, if there is one,
+// and parses the template, which every step is looked up in.
+void readTemplate(const std::string& templatePath, GenerationRun& run) {
   const std::string tablePath = lookupTablePath(templatePath);
   if (!tablePath.empty()) {
     run.table = std::make_unique<LookupTable>();
     run.table->readFile(tablePath);
   }
   run.parser = std::make_unique<Parser>(templatePath);
-  Parser& parser = *run.parser;
-  parser.parse();
+  run.parser->parse();
+}
 
-  const std::string errorType = requiredDirective(parser, DirectiveKey::kErrorType, templatePath);
-  const std::string errorVarName =
-      requiredDirective(parser, DirectiveKey::kErrorVarName, templatePath);
-  const std::string errorMacro = requiredDirective(parser, DirectiveKey::kErrorMacro, templatePath);
+ErrorDirectives readErrorDirectives(Parser& parser, const std::string& templatePath) {
+  return {requiredDirective(parser, DirectiveKey::kErrorType, templatePath),
+          requiredDirective(parser, DirectiveKey::kErrorVarName, templatePath),
+          requiredDirective(parser, DirectiveKey::kErrorMacro, templatePath)};
+}
 
-  GeneratedPieces pieces;
+// The texts that come from the options and the template alone: the
+// preamble, the prologue, the start of the signature and the declaration of
+// the error variable.
+void startPieces(const GenerationRun& run, const ErrorDirectives& error, GeneratedPieces& pieces) {
   pieces.filePreamble = run.options.filePreamble;
   pieces.taskName = run.options.taskName;
-  pieces.errorVarName = errorVarName;
-  pieces.prologue = parser.prologueText();
-  pieces.signature = errorType + " " + run.options.functionName + "(";
+  pieces.errorVarName = error.varName;
+  pieces.prologue = run.parser->prologueText();
+  pieces.signature = error.type + " " + run.options.functionName + "(";
   std::string errorInit = "0";
-  findOptionalDirective(parser, DirectiveKey::kErrorInit, errorInit);
-  pieces.localDeclarations = "\t" + errorType + " " + errorVarName + " = " + errorInit + ";\n";
+  findOptionalDirective(*run.parser, DirectiveKey::kErrorInit, errorInit);
+  pieces.localDeclarations = "\t" + error.type + " " + error.varName + " = " + errorInit + ";\n";
+}
 
+// Binds every step's parameters, adds the size parameters of the generated
+// function when the template asks for them, and points the bindings at the
+// function inputs that stand for them.
+void bindParameters(Parser& parser, StepList& stepList) {
   buildParameterBindings(parser, stepList);
   Directive* autoSizes = nullptr;
   if (parser.findDirective(DirectiveKey::kAutoGenArraySizeParams, autoSizes)) {
     addArraySizeParameters(stepList);
   }
-
   bindFunctionInputs(stepList);
+}
 
-  // The error variable and the function's inputs are names of the generated
-  // function too: step variables and outputs must not take them.
-  UniqueNames& names = run.context.names;
-  EmittedFunctions& emitted = run.context.emitted;
+// The error variable and the function's inputs are names of the generated
+// function too: step variables and outputs must not take them.
+void reserveFunctionNames(const StepList& stepList, const std::string& errorVarName,
+                          UniqueNames& names) {
   names.reserveName(errorVarName);
   for (const FunctionBinding& input : stepList.inputs)
     names.reserveName(input.functionParameterName);
   reserveNameRoom(stepList, names);
+}
 
-  // The template functions the steps use, each once, in the order of first
-  // use; told apart by name.
+// Instantiates every step in order.  Each template function is emitted with
+// the first step that uses it; returns the functions the steps use, each
+// once, in the order of first use, told apart by name.
+std::vector<TemplateFunction*> instantiateSteps(GenerationRun& run, const std::string& errorMacro,
+                                                GeneratedPieces& pieces) {
+  const StepList& stepList = *run.stepList;
   std::vector<TemplateFunction*> usedTemplateFunctions;
   std::unordered_set<std::string_view> usedNames;
-  StepScratch scratch;
-  // Each function is recorded and emitted with the first step that uses it;
-  // the steps know their functions once their parameters are bound.
   std::unordered_set<const TemplateFunction*> seen;
   const TemplateFunction* lastSeen = nullptr;
+  StepScratch scratch;
   for (unsigned index = 0; index < stepList.steps.size(); ++index) {
     const StepEntry& step = stepList.steps[index];
-    TemplateFunction* function = step.function;
+    TemplateFunction* const function = step.function;
     if (function != lastSeen && seen.insert(function).second) {
       if (usedNames.insert(function->getName()).second)
         usedTemplateFunctions.push_back(function);
       if (!function->isInline()) {
-        emitted.writeTemplatePrototype(*function, pieces.templatePrototypes);
-        emitted.writeFunctionDefinition(*function, pieces.templateDefinitions);
+        run.context.emitted.writeTemplatePrototype(*function, pieces.templatePrototypes);
+        run.context.emitted.writeFunctionDefinition(*function, pieces.templateDefinitions);
       }
     }
     lastSeen = function;
     growStepTexts(pieces);
-    instantiateStep(names, step, index, run.table.get(), function, 4, errorMacro,
+    instantiateStep(run.context.names, step, index, run.table.get(), 4, errorMacro,
                     pieces.localDeclarations, pieces.initCode, pieces.bodyCode, pieces.discardCode,
                     scratch);
   }
+  return usedTemplateFunctions;
+}
 
+// The utility functions and the other constructs that the used template
+// functions reference, in the order of the template.
+void writeSharedConstructs(Parser& parser, const std::vector<TemplateFunction*>& used,
+                           EmittedFunctions& emitted, GeneratedPieces& pieces) {
   std::vector<CodeConstruct*> sharedFunctions;
   std::vector<CodeConstruct*> sharedConstructs;
-  collectSharedConstructs(parser, usedTemplateFunctions, sharedFunctions, sharedConstructs);
+  collectSharedConstructs(parser, used, sharedFunctions, sharedConstructs);
   sortBySourcePosition(sharedFunctions);
   sortBySourcePosition(sharedConstructs);
   for (CodeConstruct* construct : sharedFunctions) {
@@ -206,16 +222,43 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
   for (CodeConstruct* construct : sharedConstructs) {
     writeSharedConstruct(*construct, pieces.sharedConstructText);
   }
+}
 
-  assembleFunction(names, stepList, 4, pieces.signature, pieces.headerPrototype,
-                   pieces.copyOutCode);
-
+// Composes the source and header texts and hands them to the code target
+// or writes them to their files.
+void writeTexts(GenerationRun& run, const GeneratedPieces& pieces, IUnknown* options) {
   std::string sourceText;
   std::string headerText;
-  composeSourceText(parser, pieces, sourceText);
-  composeHeaderText(parser, pieces, headerText);
+  composeSourceText(*run.parser, pieces, sourceText);
+  composeHeaderText(*run.parser, pieces, headerText);
   writeOutput(run.options.codeTarget, sourceText, headerText, run.options.sourcePath,
               run.options.headerPath, requestedLineEnding(options));
+}
+
+void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationRun& run) {
+  if (options == nullptr)
+    throw StatusException(E_FAIL, "the host passed no options object");
+  resolveOptions(options, run.options);
+  if (request == nullptr)
+    throw StatusException(E_FAIL, "the host passed no generation request");
+  run.stepList = convertRequest(request);
+  if (run.stepList->steps.empty())
+    return;
+
+  const std::string templatePath(std::string_view(run.stepList->steps[0].templatePath));
+  readTemplate(templatePath, run);
+  Parser& parser = *run.parser;
+  const ErrorDirectives error = readErrorDirectives(parser, templatePath);
+  GeneratedPieces pieces;
+  startPieces(run, error, pieces);
+
+  bindParameters(parser, *run.stepList);
+  reserveFunctionNames(*run.stepList, error.varName, run.context.names);
+  const std::vector<TemplateFunction*> used = instantiateSteps(run, error.macro, pieces);
+  writeSharedConstructs(parser, used, run.context.emitted, pieces);
+  assembleFunction(run.context.names, *run.stepList, 4, pieces.signature, pieces.headerPrototype,
+                   pieces.copyOutCode);
+  writeTexts(run, pieces, options);
 }
 
 }  // namespace

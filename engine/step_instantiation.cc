@@ -359,226 +359,337 @@ void bindFunctionInputs(StepList& stepList) {
   }
 }
 
-void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
-                     LookupTable* table, TemplateFunction* function, int indent,
-                     const std::string& errorMacro, std::string& localDeclarations,
-                     std::string& initCode, std::string& bodyCode, std::string& discardCode) {
-  StepScratch scratch;
-  instantiateStep(names, step, stepIndex, table, function, indent, errorMacro, localDeclarations,
-                  initCode, bodyCode, discardCode, scratch);
+namespace {
+
+// One step as it is being written: what its phases read, and the four texts
+// they append to.
+struct StepWriter {
+  UniqueNames& names;
+  const StepEntry& step;
+  const unsigned stepIndex;
+  const TemplateFunction& function;
+  const LookupTable* const table;
+  const size_t width;  // the indentation of the step's lines
+  StepScratch& scratch;
+  const StepScratch::FunctionTexts& texts;
+  std::string& localDeclarations;
+  std::string& initCode;
+  std::string& bodyCode;
+  std::string& discardCode;
+
+  ParameterPlace place(const ParameterBinding& binding) const {
+    return {stepIndex, binding.name, function.getName()};
+  }
+};
+
+// Phase 1: what the step passes for each parameter, and the variable that
+// holds it.
+
+// A configured value: a scalar input is passed as a literal; a time stamp,
+// an array or an output gets a variable of its own, declared in phase 2.
+void passConfiguredValue(StepWriter& writer, ParameterBinding& binding) {
+  const Parameter& parameter = *binding.param;
+  if (parameter.isArray() || parameter.isOutput()) {
+    writer.names.makeUniqueName(binding.name, binding.varName);
+    parameter.appendArgument(binding.varName, binding.argument);  // '&' for an output
+  } else if (parameter.isTimeStamp()) {
+    writer.names.makeUniqueName(binding.name, binding.varName);
+    binding.argument = binding.varName;
+  } else {
+    writeScalarArgument(writer.table, parameter, *binding.configuredValue->value,
+                        writer.place(binding), writer.scratch, binding.argument);
+  }
 }
 
-void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
-                     LookupTable* table, TemplateFunction* function, int indent,
-                     const std::string& errorMacro, std::string& localDeclarations,
-                     std::string& initCode, std::string& bodyCode, std::string& discardCode,
-                     StepScratch& scratch) {
-  if (function == nullptr) {
-    failRun("step " + std::to_string(stepIndex) + " has no template function to instantiate");
+// A parameter of the generated function wins over a configured value; it is
+// passed as it is, without '&' even for an output.
+void passFunctionInput(ParameterBinding& binding) {
+  binding.varName = binding.functionInput->functionParameterName;
+  binding.argument = binding.functionInput->functionParameterName;
+  binding.boundToFunctionInput = true;
+}
+
+// An output fed by a link updates the feeding step's variable in place.  It
+// passes what it was given as it is: its address, or the generated
+// function's parameter that it writes through.
+void shareSourceVariable(ParameterBinding& binding, const ParameterBinding& source) {
+  binding.varName = source.varName;
+  if (source.param->isOutput()) {
+    binding.argument = source.argument;
+  } else {
+    binding.param->appendArgument(binding.varName, binding.argument);
   }
-  const std::string& functionName = function->getName();
+  binding.sharesSourceVariable = true;
+}
 
-  // Phase 1: a variable name and an argument for every parameter.
+// A parameter without a value or a function input: an input fed by a link
+// passes what feeds it, the size of an array fed by a link the feeding
+// array's size; anything else gets a variable of its own.
+void passUnconfigured(StepWriter& writer, ParameterBinding& binding) {
+  const Parameter& parameter = *binding.param;
+  const ParameterBinding* const source = binding.source;
+  const ParameterBinding* const array = binding.arrayBinding;
+  if (source != nullptr && parameter.isOutput() && !source->varName.empty()) {
+    shareSourceVariable(binding, *source);
+  } else if (source != nullptr && !parameter.isOutput()) {
+    binding.argument = fedArgument(*source);
+  } else if (parameter.isOutput()) {
+    // Also an output fed by a parameter without a variable (one passed a
+    // literal): there is nothing to update in place.
+    writer.names.makeUniqueName(binding.name, binding.varName);
+    parameter.appendArgument(binding.varName, binding.argument);
+  } else if (array != nullptr && array->source != nullptr &&
+             array->source->sizeBinding != nullptr) {
+    const ParameterBinding& feedingSize = *array->source->sizeBinding;
+    binding.varName = feedingSize.varName;
+    binding.argument = fedArgument(feedingSize);
+  } else {
+    writer.names.makeUniqueName(binding.name, binding.varName);
+    binding.argument = binding.varName;
+  }
+}
+
+// Sets the binding's argument and variable.  A parameter with both a value
+// and a function input still takes a name for the value, as the value came
+// first.
+void chooseArgument(StepWriter& writer, ParameterBinding& binding) {
+  binding.argument.clear();
+  binding.varName.clear();
+  binding.configuredValue = findConfiguredValue(writer.step, writer.place(binding));
+  if (binding.configuredValue != nullptr) {
+    passConfiguredValue(writer, binding);
+  }
+  if (binding.functionInput != nullptr) {
+    passFunctionInput(binding);
+  } else if (binding.configuredValue == nullptr) {
+    passUnconfigured(writer, binding);
+  }
+}
+
+// Chooses every parameter's argument and registers each variable as the
+// step's name for its parameter; true when any parameter has a variable.
+bool chooseArguments(StepWriter& writer) {
   bool anyVariable = false;
-  for (ParameterBinding* binding : step.bindings) {
-    const Parameter& parameter = *binding->param;
-    const ParameterPlace where{stepIndex, binding->name, functionName};
-    std::string& argument = binding->argument;
-    std::string& varName = binding->varName;
-    argument.clear();
-    varName.clear();
-    bool found = false;
-
-    if (const StepValue* configured = findConfiguredValue(step, where)) {
-      binding->configuredValue = configured;
-      found = true;
-      if (!parameter.isArray() && !parameter.isOutput()) {
-        if (parameter.isTimeStamp()) {
-          names.makeUniqueName(binding->name, varName);
-          argument = varName;
-        } else {
-          writeScalarArgument(table, parameter, *configured->value, where, scratch, argument);
-        }
-      } else {
-        names.makeUniqueName(binding->name, varName);
-        parameter.appendArgument(varName, argument);
-      }
-    }
-
-    // A parameter of the generated function wins over a configured value;
-    // it is passed as it is, without '&' even for an output.
-    if (const FunctionBinding* input = binding->functionInput) {
-      found = true;
-      varName = input->functionParameterName;
-      argument = input->functionParameterName;
-      binding->boundToFunctionInput = true;
-    }
-
-    if (!found) {
-      const ParameterBinding* array = binding->arrayBinding;
-      const ParameterBinding* source = binding->source;
-      if (source != nullptr && parameter.isOutput() && !source->varName.empty()) {
-        // The step updates the feeding step's variable in place.  An output
-        // passes what it was given as it is: its address, or the generated
-        // function's parameter that it writes through.
-        varName = source->varName;
-        if (source->param->isOutput()) {
-          argument = source->argument;
-        } else {
-          parameter.appendArgument(varName, argument);
-        }
-        binding->sharesSourceVariable = true;
-      } else if (source != nullptr && !parameter.isOutput()) {
-        argument = fedArgument(*source);
-      } else if (parameter.isOutput()) {
-        // Also an output fed by a parameter without a variable (one passed a
-        // literal): there is nothing to update in place.
-        names.makeUniqueName(binding->name, varName);
-        parameter.appendArgument(varName, argument);
-      } else if (array != nullptr && array->source != nullptr &&
-                 array->source->sizeBinding != nullptr) {
-        // The size of an array fed by another step is the feeding array's size.
-        const ParameterBinding& feedingSize = *array->source->sizeBinding;
-        varName = feedingSize.varName;
-        argument = fedArgument(feedingSize);
-      } else {
-        names.makeUniqueName(binding->name, varName);
-        argument = varName;
-      }
-    }
-
-    if (!varName.empty()) {
-      names.registerSubstitution(binding->name, stepIndex, varName);
+  for (ParameterBinding* binding : writer.step.bindings) {
+    chooseArgument(writer, *binding);
+    if (!binding->varName.empty()) {
+      writer.names.registerSubstitution(binding->name, writer.stepIndex, binding->varName);
       anyVariable = true;
     }
   }
+  return anyVariable;
+}
 
-  // The step's names in its variables' place, for INIT and DISCARD code; and
-  // with the text passed for the parameters without a variable, for the
-  // sizes and initial values of output locals.  Made only when a piece of
-  // code asks for them.
-  SubstitutionList& substitutions = scratch.variables;
-  substitutions.clear();
-  bool haveSubstitutions = !anyVariable;
-  const auto variableSubstitutions = [&]() -> const SubstitutionList& {
-    if (!haveSubstitutions) {
-      for (const ParameterBinding* binding : step.bindings) {
+const SubstitutionList& noSubstitutions() {
+  static const SubstitutionList none;
+  return none;
+}
+
+// The step's names in its variables' place, for INIT and DISCARD code; and,
+// with the texts passed for the parameters without a variable, for the sizes
+// and initial values of output locals.  Each list is made in the scratch
+// when a text first asks for it, and a text that names no parameter gets
+// none.
+class StepSubstitutions {
+ public:
+  StepSubstitutions(const StepEntry& step, StepScratch& scratch, bool anyVariable)
+      : step_(step),
+        variables_(scratch.variables),
+        values_(scratch.values),
+        haveVariables_(!anyVariable) {
+    variables_.clear();
+  }
+
+  const SubstitutionList& forCode(const Directive* code) {
+    return directiveNamesAParameter(code, step_) ? variables() : noSubstitutions();
+  }
+  const SubstitutionList& forOutputLocal(const Parameter& parameter) {
+    const bool readsParameters =
+        (parameter.isArray() && directiveNamesAParameter(parameter.arraySizeDirective(), step_)) ||
+        directiveNamesAParameter(parameter.initialValueDirective(), step_);
+    return readsParameters ? values() : noSubstitutions();
+  }
+
+ private:
+  const SubstitutionList& variables() {
+    if (!haveVariables_) {
+      for (const ParameterBinding* binding : step_.bindings) {
         if (!binding->varName.empty()) {
-          appendSubstitution(substitutions, binding->name, binding->varName);
+          appendSubstitution(variables_, binding->name, binding->varName);
         }
       }
-      haveSubstitutions = true;
+      haveVariables_ = true;
     }
-    return substitutions;
-  };
-  SubstitutionList& valueSubstitutions = scratch.values;
-  bool haveValueSubstitutions = false;
-  const auto outputSubstitutions = [&]() -> const SubstitutionList& {
-    if (!haveValueSubstitutions) {
-      valueSubstitutions.clear();
-      for (const IdentifierSubstitution& each : variableSubstitutions()) {
-        appendSubstitution(valueSubstitutions, each.from, each.to);
+    return variables_;
+  }
+  const SubstitutionList& values() {
+    if (!haveValues_) {
+      values_.clear();
+      for (const IdentifierSubstitution& each : variables()) {
+        appendSubstitution(values_, each.from, each.to);
       }
-      appendArgumentSubstitutions(step, valueSubstitutions);
-      haveValueSubstitutions = true;
+      appendArgumentSubstitutions(step_, values_);
+      haveValues_ = true;
     }
-    return valueSubstitutions;
-  };
+    return values_;
+  }
 
-  // Phase 2: declarations, initialisation and clean-up.
-  const size_t width = static_cast<size_t>(std::max(indent, 0));
-  const StepScratch::FunctionTexts& texts = functionTexts(scratch, *function, errorMacro, width);
+  const StepEntry& step_;
+  SubstitutionList& variables_;
+  SubstitutionList& values_;
+  bool haveVariables_;
+  bool haveValues_ = false;
+};
+
+// Phase 2: the step's locals, initialisation and clean-up.
+
+// The output's local, declared as the template declares the parameter.
+void declareOutputLocal(StepWriter& writer, size_t index, const ParameterBinding& binding,
+                        StepSubstitutions& substitutions) {
+  const Parameter& parameter = *binding.param;
   // The bindings are the function's parameters in order, unless the caller
   // added some of its own.
-  const bool bindingsAreParameters = step.bindings.size() == function->parameters.size();
-  static const SubstitutionList none;
-  for (size_t b = 0; b < step.bindings.size(); ++b) {
-    const ParameterBinding* binding = step.bindings[b];
-    const Parameter& parameter = *binding->param;
-    if (binding->sharesSourceVariable) {
-      // The variable, its initialisation and its clean-up belong to the
-      // step that declared it.
-      continue;
-    }
-    if (parameter.isOutput()) {
-      if (!binding->boundToFunctionInput) {
-        if (bindingsAreParameters && function->parameters[b] == &parameter) {
-          localDeclarations += texts.outputLocalStarts[b];
-        } else {
-          localDeclarations.append(width, ' ');
-          parameter.appendOutputLocalDeclarationStart(localDeclarations);
-        }
-        const bool readsSubstitutions =
-            (parameter.isArray() &&
-             directiveNamesAParameter(parameter.arraySizeDirective(), step)) ||
-            directiveNamesAParameter(parameter.initialValueDirective(), step);
-        parameter.appendOutputLocalDeclarationRest(
-            binding->varName, readsSubstitutions ? outputSubstitutions() : none, localDeclarations,
-            ";\n");
-      }
-    } else if (const StepValue* configured = binding->configuredValue) {
-      const ParameterPlace where{stepIndex, binding->name, functionName};
-      if (parameter.isArray()) {
-        writeArrayLiteral(*configured->value, where, scratch);
-        const size_t start = localDeclarations.size();
-        localDeclarations.append(width, ' ');
-        parameter.appendLocalDeclaration(binding->varName, scratch.literal, scratch.dimensions,
-                                         localDeclarations);
-        wrapDeclarationFrom(localDeclarations, start, width);
-        localDeclarations += '\n';
-      } else if (parameter.isTimeStamp()) {
-        writeTimeStamp(*configured->value, where, scratch.literal);
-        const size_t start = localDeclarations.size();
-        localDeclarations.append(width, ' ');
-        parameter.appendLocalDeclaration(binding->varName, scratch.literal, "", localDeclarations);
-        wrapDeclarationFrom(localDeclarations, start, width);
-        localDeclarations += '\n';
-      }
-    }
-    if (const Directive* code = parameter.initDirective()) {
-      appendIndentedCode(*code,
-                         directiveNamesAParameter(code, step) ? variableSubstitutions() : none,
-                         width, initCode);
-    }
-    if (const Directive* code = parameter.discardDirective()) {
-      appendIndentedCode(*code,
-                         directiveNamesAParameter(code, step) ? variableSubstitutions() : none,
-                         width, discardCode);
-      discardCode += '\n';
-    }
+  const std::vector<Parameter*>& parameters = writer.function.parameters;
+  if (writer.step.bindings.size() == parameters.size() && parameters[index] == &parameter) {
+    writer.localDeclarations += writer.texts.outputLocalStarts[index];
+  } else {
+    writer.localDeclarations.append(writer.width, ' ');
+    parameter.appendOutputLocalDeclarationStart(writer.localDeclarations);
   }
+  parameter.appendOutputLocalDeclarationRest(
+      binding.varName, substitutions.forOutputLocal(parameter), writer.localDeclarations, ";\n");
+}
 
-  // Phase 3: the call, or the inline body with its locals renamed.
-  if (!function->isInline()) {
-    {
-      CallWriter call(bodyCode, bodyCode.size(), texts.callOpening, 1, 4, 80);
-      for (const ParameterBinding* binding : step.bindings) {
-        call.addArgument(binding->argument);
-      }
-      call.finish();
-    }
-    bodyCode.append("\n\n", 2);
+// A local initialised with `literal`, wrapped as a declaration; the literal
+// and dimensions are the scratch's.
+void declareInitialisedLocal(StepWriter& writer, const ParameterBinding& binding,
+                             std::string_view dimensions) {
+  std::string& out = writer.localDeclarations;
+  const size_t start = out.size();
+  out.append(writer.width, ' ');
+  binding.param->appendLocalDeclaration(binding.varName, writer.scratch.literal, dimensions, out);
+  wrapDeclarationFrom(out, start, writer.width);
+  out += '\n';
+}
+
+// The local that holds a configured array or time stamp; a configured
+// scalar is passed as a literal and declares nothing.
+void declareConfiguredLocal(StepWriter& writer, const ParameterBinding& binding) {
+  const Parameter& parameter = *binding.param;
+  const VARIANT& value = *binding.configuredValue->value;
+  if (parameter.isArray()) {
+    writeArrayLiteral(value, writer.place(binding), writer.scratch);
+    declareInitialisedLocal(writer, binding, writer.scratch.dimensions);
+  } else if (parameter.isTimeStamp()) {
+    writeTimeStamp(value, writer.place(binding), writer.scratch.literal);
+    declareInitialisedLocal(writer, binding, "");
+  }
+}
+
+void appendInitAndDiscard(StepWriter& writer, const Parameter& parameter,
+                          StepSubstitutions& substitutions) {
+  if (const Directive* code = parameter.initDirective()) {
+    appendIndentedCode(*code, substitutions.forCode(code), writer.width, writer.initCode);
+  }
+  if (const Directive* code = parameter.discardDirective()) {
+    appendIndentedCode(*code, substitutions.forCode(code), writer.width, writer.discardCode);
+    writer.discardCode += '\n';
+  }
+}
+
+void writeParameterCode(StepWriter& writer, size_t index, const ParameterBinding& binding,
+                        StepSubstitutions& substitutions) {
+  if (binding.sharesSourceVariable) {
+    // The variable, its initialisation and its clean-up belong to the step
+    // that declared it.
     return;
   }
-  // The parameters read what the step passes; the locals get names of their
-  // own.
-  SubstitutionList& localSubstitutions = scratch.inlineNames;
+  const Parameter& parameter = *binding.param;
+  if (parameter.isOutput()) {
+    if (!binding.boundToFunctionInput) {
+      declareOutputLocal(writer, index, binding, substitutions);
+    }
+  } else if (binding.configuredValue != nullptr) {
+    declareConfiguredLocal(writer, binding);
+  }
+  appendInitAndDiscard(writer, parameter, substitutions);
+}
+
+// Phase 3: the step's statement.
+
+// The template function's call wrapped in the error macro, and an empty line.
+void writeCall(StepWriter& writer) {
+  std::string& out = writer.bodyCode;
+  {
+    CallWriter call(out, out.size(), writer.texts.callOpening, 1, 4, 80);
+    for (const ParameterBinding* binding : writer.step.bindings) {
+      call.addArgument(binding->argument);
+    }
+    call.finish();
+  }
+  out.append("\n\n", 2);
+}
+
+// The inline template's locals and body: the parameters read what the step
+// passes, the locals get names of their own.
+void writeInlineBody(StepWriter& writer) {
+  SubstitutionList& localSubstitutions = writer.scratch.inlineNames;
   localSubstitutions.clear();
-  for (const ParameterBinding* binding : step.bindings) {
+  for (const ParameterBinding* binding : writer.step.bindings) {
     if (!binding->argument.empty()) {
       appendSubstitution(localSubstitutions, binding->name, binding->argument);
     }
   }
-  for (const LocalVarDecl* local : function->localVarDecls) {
+  for (const LocalVarDecl* local : writer.function.localVarDecls) {
     IdentifierSubstitution& renamed = localSubstitutions.emplace_back();
     renamed.from = local->name;
-    names.makeUniqueName(local->name, renamed.to);
+    writer.names.makeUniqueName(local->name, renamed.to);
   }
-  function->appendLocalVarDeclBlockText(localSubstitutions, localDeclarations);
-  const size_t codeStart = bodyCode.size();
-  function->appendInlineCodeText(localSubstitutions, bodyCode);
-  if (bodyCode.size() != codeStart) {
-    bodyCode += '\n';
+  writer.function.appendLocalVarDeclBlockText(localSubstitutions, writer.localDeclarations);
+  const size_t codeStart = writer.bodyCode.size();
+  writer.function.appendInlineCodeText(localSubstitutions, writer.bodyCode);
+  if (writer.bodyCode.size() != codeStart) {
+    writer.bodyCode += '\n';
+  }
+}
+
+}  // namespace
+
+void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
+                     LookupTable* table, int indent, const std::string& errorMacro,
+                     std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
+                     std::string& discardCode) {
+  StepScratch scratch;
+  instantiateStep(names, step, stepIndex, table, indent, errorMacro, localDeclarations, initCode,
+                  bodyCode, discardCode, scratch);
+}
+
+void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
+                     LookupTable* table, int indent, const std::string& errorMacro,
+                     std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
+                     std::string& discardCode, StepScratch& scratch) {
+  const TemplateFunction& function = *step.function;
+  const size_t width = static_cast<size_t>(std::max(indent, 0));
+  StepWriter writer{names,
+                    step,
+                    stepIndex,
+                    function,
+                    table,
+                    width,
+                    scratch,
+                    functionTexts(scratch, function, errorMacro, width),
+                    localDeclarations,
+                    initCode,
+                    bodyCode,
+                    discardCode};
+  StepSubstitutions substitutions(step, scratch, chooseArguments(writer));
+  for (size_t b = 0; b < step.bindings.size(); ++b) {
+    writeParameterCode(writer, b, *step.bindings[b], substitutions);
+  }
+  if (function.isInline()) {
+    writeInlineBody(writer);
+  } else {
+    writeCall(writer);
   }
 }
 

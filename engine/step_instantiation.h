@@ -62,18 +62,21 @@ struct StepScratch {
   std::array<RealLiteral, 64> realLiterals;
 };
 
-// Appends the step's pieces to the four texts, naming its variables in
-// `names`.
+// Writes one step of the task: appends its locals to `localDeclarations`, its
+// INIT code to `initCode`, its call wrapped in `errorMacro` (or, for an
+// inline template, its body) to `bodyCode` and its DISCARD code to
+// `discardCode`, naming its variables in `names`.  Declarations, INIT and
+// DISCARD code are indented by `indent` spaces.  Call after
+// buildParameterBindings, for each step in order.
 void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
-                     LookupTable* table, TemplateFunction* function, int indent,
-                     const std::string& errorMacro, std::string& localDeclarations,
-                     std::string& initCode, std::string& bodyCode, std::string& discardCode);
+                     LookupTable* table, int indent, const std::string& errorMacro,
+                     std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
+                     std::string& discardCode);
 // The same, with the caller's scratch.
 void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
-                     LookupTable* table, TemplateFunction* function, int indent,
-                     const std::string& errorMacro, std::string& localDeclarations,
-                     std::string& initCode, std::string& bodyCode, std::string& discardCode,
-                     StepScratch& scratch);
+                     LookupTable* table, int indent, const std::string& errorMacro,
+                     std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
+                     std::string& discardCode, StepScratch& scratch);
 
 // Appends, for every parameter of the step that has no variable of its own
 // (one passed a literal or fed by a link), its name with the text the step

@@ -183,9 +183,8 @@ inline StepTexts runSteps(UniqueNames& names, const ParsedTemplate& parsed, Step
   }
   StepTexts texts;
   for (unsigned i = 0; i < stepList.steps.size(); ++i) {
-    instantiateStep(names, stepList.steps[i], i, table,
-                    parsed.function(stepList.steps[i].templateFunction), 4, "errChk",
-                    texts.localDeclarations, texts.initCode, texts.bodyCode, texts.discardCode);
+    instantiateStep(names, stepList.steps[i], i, table, 4, "errChk", texts.localDeclarations,
+                    texts.initCode, texts.bodyCode, texts.discardCode);
   }
   return texts;
 }
