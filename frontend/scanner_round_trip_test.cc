@@ -13,6 +13,7 @@
 
 #include "frontend/error_manager.h"
 #include "frontend/scanner.h"
+#include "frontend/test_template_file.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -58,14 +59,12 @@ const std::map<std::string, std::string> kLexicalErrors = {
     {"testdata/frontend/lexical_after_errors.c", "line 4, column 11: invalid character\n"},
 };
 
-class ScannerRoundTrip : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(ScannerRoundTrip, TokenTextsJoinedGiveBackTheFile) {
-  const std::string path = std::string(ORVEK_SOURCE_DIR) + "/" + GetParam();
+// The token texts of the file at `path` joined, up to a lexical error, whose
+// report is then in `report`.
+std::string joinedTokenTexts(const std::string& path, std::string& report) {
   CCodeGenErrorManager errors;
   Scanner scanner(errors);
   std::string joined;
-  std::string report;
   try {
     scanner.openFile(path);
     Token token;
@@ -74,15 +73,36 @@ TEST_P(ScannerRoundTrip, TokenTextsJoinedGiveBackTheFile) {
   } catch (const CCodeGenException& error) {
     report = error.what();
   }
-  const std::string text = withoutCrOfCrLf(fileBytes(path));
+  return joined;
+}
+
+// `text` with every line feed written as CR LF.
+std::string withCrLf(const std::string& text) {
+  std::string result;
+  for (const char c : text)
+    result += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return result;
+}
+
+class ScannerRoundTrip : public ::testing::TestWithParam<std::string> {};
+
+// The file as it is, and a copy of it with CR LF line ends.
+TEST_P(ScannerRoundTrip, TokenTextsJoinedGiveBackTheFile) {
+  const std::string bytes = fileBytes(std::string(ORVEK_SOURCE_DIR) + "/" + GetParam());
+  const std::string text = withoutCrOfCrLf(bytes);
   const auto lexicalError = kLexicalErrors.find(GetParam());
-  if (lexicalError == kLexicalErrors.end()) {
-    EXPECT_EQ(report, "");
-    EXPECT_EQ(joined, text);
-  } else {
-    EXPECT_EQ(report, path + ":\n" + lexicalError->second);
-    EXPECT_LT(joined.size(), text.size());
-    EXPECT_EQ(joined, text.substr(0, joined.size()));
+  for (const std::string& variant : {bytes, withCrLf(text)}) {
+    const testing::TemporaryFile file(variant);
+    std::string report;
+    const std::string joined = joinedTokenTexts(file.path(), report);
+    if (lexicalError == kLexicalErrors.end()) {
+      EXPECT_EQ(report, "");
+      EXPECT_EQ(joined, text);
+    } else {
+      EXPECT_EQ(report, file.path() + ":\n" + lexicalError->second);
+      EXPECT_LT(joined.size(), text.size());
+      EXPECT_EQ(joined, text.substr(0, joined.size()));
+    }
   }
 }
 
