@@ -64,38 +64,108 @@ TEST(GenerationDriver, SecondRunGivesTheSameText) {
   EXPECT_EQ(first.header, second.header);
 }
 
-// A run started while another is under way (here from the code target of
-// the first, which receives the source while the first run still holds its
-// names) names its variables afresh, and the first run's text is unchanged:
-// two runs in one process see nothing of each other's names.
+// Tasks of different templates, step counts, values, links and lookup
+// tables, each filled into a request of its own, so that a run after another
+// reads texts that may lie where the other's lay.
+struct Task {
+  const char* name;
+  void (*fill)(TestRequest&);
+};
+
+const Task kTasks[] = {
+    {"acquire", [](TestRequest& request) { request = acquireRequest(); }},
+    {"acquire twice",
+     [](TestRequest& request) {
+       request = acquireRequest();
+       request.steps.push_back(request.steps[0]);
+       request.inputs.push_back({"rate", 1, "rate"});
+       request.outputs.push_back({"m", 1, "count"});
+     }},
+    {"scale chain",
+     [](TestRequest& request) {
+       const std::string scale = std::string(ORVEK_SOURCE_DIR) + "/testdata/host/generate/scale.c";
+       request.steps.push_back({scale, "Scale", {}, {}});
+       request.steps[0].values.emplace_back("gain", TestRequest::r8(2.5));
+       request.steps.push_back({scale, "Offset", {}, {{"input", 0, "output"}}});
+       request.steps[1].values.emplace_back("offset", TestRequest::i4(-1));
+       request.steps[1].values.emplace_back("label", TestRequest::bstr(u"first"));
+       request.inputs.push_back({"x", 0, "input"});
+       request.outputs.push_back({"y", 1, "output"});
+     }},
+    {"control with its lookup table",
+     [](TestRequest& request) {
+       const std::string control =
+           std::string(ORVEK_SOURCE_DIR) + "/testdata/host/task_check/control.c";
+       request.steps.push_back({control, "CtlSettle", {}, {}});
+       request.steps[0].values.emplace_back("mode", TestRequest::bstr(u"fast"));
+       request.steps[0].values.emplace_back("tolerance", TestRequest::r8(0.125));
+       request.inputs.push_back({"readings", 0, "readings"});
+       request.inputs.push_back({"count", 0, "count"});
+       request.outputs.push_back({"settledAt", 0, "settledAt"});
+     }},
+};
+
+struct Texts {
+  std::string source;
+  std::string header;
+};
+
+Texts generateTask(const Task& task) {
+  TestRequest request;
+  task.fill(request);
+  TestCodeTarget target;
+  EXPECT_EQ(generateCode(request.build(), target.unknown()), S_OK)
+      << task.name << ": " << target.cause;
+  return {target.source, target.header};
+}
+
+void expectTexts(const Texts& expected, const Texts& actual, const Task& task) {
+  EXPECT_EQ(actual.source, expected.source) << task.name;
+  EXPECT_EQ(actual.header, expected.header) << task.name;
+}
+
+// Two runs of different tasks in one process, one after the other, or one
+// started while the other is under way (from the code target of the first,
+// which receives the source while the first run still holds its names), give
+// each task the texts it gives alone: no name, table or text of one run
+// reaches another.
 TEST(GenerationDriver, RunsInOneProcessShareNoNames) {
   struct NestingTarget : TestCodeTarget {
-    TestRequest* innerRequest = nullptr;
-    TestCodeTarget inner;
-    HRESULT innerStatus = E_FAIL;
+    const Task* innerTask = nullptr;
+    Texts inner;
     HRESULT ReceiveSource(const char* text) override {
-      innerStatus = generateCode(innerRequest->build(), inner.unknown());
+      inner = generateTask(*innerTask);
       return TestCodeTarget::ReceiveSource(text);
     }
   };
-  TestRequest request = acquireRequest();
-  request.steps.push_back(request.steps[0]);
-  TestCodeTarget alone;
-  ASSERT_EQ(generateCode(request.build(), alone.unknown()), S_OK) << alone.cause;
-  ASSERT_NE(alone.source.find("count1"), std::string::npos) << alone.source;
+  std::vector<Texts> alone;
+  for (const Task& task : kTasks)
+    alone.push_back(generateTask(task));
+  // The first task's texts are those of the worked example, and the tasks
+  // differ in what they name.
+  orvek_testing::expectMatchesGolden(alone[0].source, "testdata/engine/acquire.expected.c");
+  ASSERT_NE(alone[1].source.find("count1"), std::string::npos) << alone[1].source;
+  ASSERT_NE(alone[3].source.find("CtlSettle(0.125, readings, count, CTL_MODE_FAST"),
+            std::string::npos)
+      << alone[3].source;
 
-  TestRequest innerRequest = acquireRequest();
-  TestCodeTarget innerAlone;
-  ASSERT_EQ(generateCode(innerRequest.build(), innerAlone.unknown()), S_OK);
+  for (size_t first = 0; first < std::size(kTasks); ++first) {
+    for (size_t second = 0; second < std::size(kTasks); ++second) {
+      if (first == second)
+        continue;
+      SCOPED_TRACE(std::string(kTasks[first].name) + ", then " + kTasks[second].name);
+      expectTexts(alone[first], generateTask(kTasks[first]), kTasks[first]);
+      expectTexts(alone[second], generateTask(kTasks[second]), kTasks[second]);
 
-  NestingTarget outer;
-  outer.innerRequest = &innerRequest;
-  ASSERT_EQ(generateCode(request.build(), outer.unknown()), S_OK) << outer.cause;
-  EXPECT_EQ(outer.innerStatus, S_OK) << outer.inner.cause;
-  EXPECT_EQ(outer.inner.source, innerAlone.source);
-  EXPECT_EQ(outer.inner.header, innerAlone.header);
-  EXPECT_EQ(outer.source, alone.source);
-  EXPECT_EQ(outer.header, alone.header);
+      TestRequest outerRequest;
+      kTasks[first].fill(outerRequest);
+      NestingTarget outer;
+      outer.innerTask = &kTasks[second];
+      ASSERT_EQ(generateCode(outerRequest.build(), outer.unknown()), S_OK) << outer.cause;
+      expectTexts(alone[second], outer.inner, kTasks[second]);
+      expectTexts(alone[first], {outer.source, outer.header}, kTasks[first]);
+    }
+  }
 }
 
 TEST(GenerationDriver, FailuresReturnTheirStatusAndWriteNothing) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bstr.h"
 #include "platform/narrow_text.h"
 #include "platform/variant.h"
 #include "plugin/code_gen_request.h"
@@ -49,6 +50,21 @@ class TestRequest {
     VariantInit(&v);
     v.vt = VT_I4;
     v.lVal = value;
+    return v;
+  }
+  static VARIANT r8(double value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = value;
+    return v;
+  }
+  // The request frees the string with its values.
+  static VARIANT bstr(const char16_t* text) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(text);
     return v;
   }
 
