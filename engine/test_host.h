@@ -46,24 +46,18 @@ class TestRequest {
   }
 
   static VARIANT i4(int32_t value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
+    VARIANT v = ofType(VT_I4);
     v.lVal = value;
     return v;
   }
   static VARIANT r8(double value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
+    VARIANT v = ofType(VT_R8);
     v.dblVal = value;
     return v;
   }
   // The request frees the string with its values.
   static VARIANT bstr(const char16_t* text) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
+    VARIANT v = ofType(VT_BSTR);
     v.bstrVal = SysAllocString(text);
     return v;
   }
@@ -109,6 +103,12 @@ class TestRequest {
   }
 
  private:
+  static VARIANT ofType(VARTYPE type) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = type;
+    return v;
+  }
   const char16_t* wide(const std::string& text) {
     std::u16string converted;
     narrowToUtf16(text, converted);
