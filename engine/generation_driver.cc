@@ -236,9 +236,7 @@ void writeTexts(GenerationRun& run, const GeneratedPieces& pieces, IUnknown* opt
 }
 
 void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationRun& run) {
-  if (options == nullptr)
-    throw StatusException(E_FAIL, "the host passed no options object");
-  resolveOptions(options, run.options);
+  resolveOptions(options, run.options);  // fails for a null options object
   if (request == nullptr)
     throw StatusException(E_FAIL, "the host passed no generation request");
   run.stepList = convertRequest(request);

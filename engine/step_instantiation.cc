@@ -495,7 +495,7 @@ class StepSubstitutions {
   StepSubstitutions(const StepEntry& step, StepScratch& scratch, bool anyVariable)
       : step_(step),
         variables_(scratch.variables),
-        values_(scratch.values),
+        withArguments_(scratch.withArguments),
         haveVariables_(!anyVariable) {
     variables_.clear();
   }
@@ -507,7 +507,7 @@ class StepSubstitutions {
     const bool readsParameters =
         (parameter.isArray() && directiveNamesAParameter(parameter.arraySizeDirective(), step_)) ||
         directiveNamesAParameter(parameter.initialValueDirective(), step_);
-    return readsParameters ? values() : noSubstitutions();
+    return readsParameters ? withArguments() : noSubstitutions();
   }
 
  private:
@@ -522,23 +522,23 @@ class StepSubstitutions {
     }
     return variables_;
   }
-  const SubstitutionList& values() {
-    if (!haveValues_) {
-      values_.clear();
+  const SubstitutionList& withArguments() {
+    if (!haveWithArguments_) {
+      withArguments_.clear();
       for (const IdentifierSubstitution& each : variables()) {
-        appendSubstitution(values_, each.from, each.to);
+        appendSubstitution(withArguments_, each.from, each.to);
       }
-      appendArgumentSubstitutions(step_, values_);
-      haveValues_ = true;
+      appendArgumentSubstitutions(step_, withArguments_);
+      haveWithArguments_ = true;
     }
-    return values_;
+    return withArguments_;
   }
 
   const StepEntry& step_;
   SubstitutionList& variables_;
-  SubstitutionList& values_;
+  SubstitutionList& withArguments_;
   bool haveVariables_;
-  bool haveValues_ = false;
+  bool haveWithArguments_ = false;
 };
 
 // Phase 2: the step's locals, initialisation and clean-up.

@@ -30,9 +30,9 @@ void bindFunctionInputs(StepList& stepList);
 // one step to the next by a caller that instantiates many, so that once they
 // have grown a step takes no memory for them.
 struct StepScratch {
-  SubstitutionList variables;    // the step's names in its variables' place
-  SubstitutionList values;       // those, and the texts passed for the other parameters
-  SubstitutionList inlineNames;  // the parameters and locals of an inline body
+  SubstitutionList variables;      // the step's names in its variables' place
+  SubstitutionList withArguments;  // those, and the texts passed for the other parameters
+  SubstitutionList inlineNames;    // the parameters and locals of an inline body
   std::string literal;
   std::string dimensions;
   // The texts that every step of one template function starts the same way:

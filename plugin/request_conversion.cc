@@ -114,9 +114,6 @@ void toNarrow(const char16_t* text, std::string& out) {
 StepList* convertRequest(const CodeGenRequest* request) {
   // Held until complete, so that a failure part way frees what was built.
   auto list = std::make_unique<StepList>();
-  if (request == nullptr)
-    return list.release();
-
   TextConversion convert;
   reserveLarge(list->steps, request->stepCount);
   for (uint32_t i = 0; i < request->stepCount; ++i) {

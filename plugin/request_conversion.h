@@ -12,7 +12,8 @@ namespace CCodeGenerator {
 // Wide text to the narrow text of the current locale; null gives "".
 void toNarrow(const char16_t* text, std::string& out);
 
-// Never returns null; names that become C identifiers are sanitised.
+// `request` is not null.  Never returns null; names that become C
+// identifiers are sanitised.
 StepList* convertRequest(const CodeGenRequest* request);
 // Destroys the list and everything it owns; null is ignored.
 void freeStepList(StepList* list);
