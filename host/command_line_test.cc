@@ -6,7 +6,6 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -348,15 +347,19 @@ TEST(CommandLineTest, DumpPrintsTheJsonDocument) {
   }
 }
 
-// The version that CMakeLists.txt gives the project.
+// The version that CMakeLists.txt gives the project: the digits and dots
+// after " VERSION " on its project() line.  Read without std::regex, which
+// GCC 12 warns about in sanitizer builds.
 std::string projectVersion() {
   std::ifstream file(sourcePath("CMakeLists.txt"));
-  const std::regex projectLine(R"(^project\(\w+ VERSION ([0-9.]+)\b)");
+  const std::string marker = " VERSION ";
   std::string line;
-  std::smatch match;
   while (std::getline(file, line)) {
-    if (std::regex_search(line, match, projectLine))
-      return match[1];
+    const size_t at = line.find(marker);
+    if (line.rfind("project(", 0) != 0 || at == std::string::npos)
+      continue;
+    const size_t begin = at + marker.size();
+    return line.substr(begin, line.find_first_not_of("0123456789.", begin) - begin);
   }
   return "";
 }
