@@ -52,10 +52,11 @@ struct DumpOptions {
   std::string format = "text";
 };
 
-// check and dump parse each template once, here.  The text formats are
-// printed with the front end's own writer, the one behind the module's
-// Test_ParseFile and Test_ParseFileAndDisplayResults, so that the bytes are
-// the module's; the exit status comes from the same parse.
+// check and dump parse each template once, here, and write every format
+// from what that one parse recorded.  The text formats are printed with the
+// front end's own writer, the one behind the module's Test_ParseFile and
+// Test_ParseFileAndDisplayResults, so that the bytes are the module's; the
+// exit status comes from the same parse.
 int runCheck(const CheckOptions& options, const ModuleHost& /*host*/) {
   bool allParsed = true;
   if (options.format == "json") {
