@@ -18,21 +18,16 @@
 namespace CCodeGenerator {
 namespace {
 
-// The folders that hold templates, below the source folder.
-constexpr const char* kTemplateFolders[] = {"testdata", "examples", "docs/examples"};
-
-// The C files (.c and .h) under the folders, as paths from the source folder,
-// in a fixed order: the templates, and the headers and expected outputs
-// beside them, which are template text too.
-std::vector<std::string> templateFiles() {
+// The C files (.c and .h) under `folder` of the source folder, as paths from
+// the source folder, in a fixed order: the templates, and the headers and
+// expected outputs beside them, which are template text too.
+std::vector<std::string> templateFiles(const char* folder) {
   const std::filesystem::path root = ORVEK_SOURCE_DIR;
   std::vector<std::string> files;
-  for (const char* folder : kTemplateFolders) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
-      const std::string extension = entry.path().extension().string();
-      if (entry.is_regular_file() && (extension == ".c" || extension == ".h"))
-        files.push_back(entry.path().lexically_relative(root).generic_string());
-    }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+    const std::string extension = entry.path().extension().string();
+    if (entry.is_regular_file() && (extension == ".c" || extension == ".h"))
+      files.push_back(entry.path().lexically_relative(root).generic_string());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -84,39 +79,48 @@ std::string withCrLf(const std::string& text) {
   return result;
 }
 
-class ScannerRoundTrip : public ::testing::TestWithParam<std::string> {};
+// One case for each folder that holds templates, below the source folder.
+// Each case lists its files when it runs, so that the program allocates
+// nothing for them before its tests start (the heap-balance tests compare
+// heap figures and are sensitive to what came before).
+class ScannerRoundTrip : public ::testing::TestWithParam<const char*> {};
 
-// The file as it is, and a copy of it with CR LF line ends.
-TEST_P(ScannerRoundTrip, TokenTextsJoinedGiveBackTheFile) {
-  const std::string bytes = fileBytes(std::string(ORVEK_SOURCE_DIR) + "/" + GetParam());
-  const std::string text = withoutCrOfCrLf(bytes);
-  const auto lexicalError = kLexicalErrors.find(GetParam());
-  for (const std::string& variant : {bytes, withCrLf(text)}) {
-    const testing::TemporaryFile file(variant);
-    std::string report;
-    const std::string joined = joinedTokenTexts(file.path(), report);
-    if (lexicalError == kLexicalErrors.end()) {
-      EXPECT_EQ(report, "");
-      EXPECT_EQ(joined, text);
-    } else {
-      EXPECT_EQ(report, file.path() + ":\n" + lexicalError->second);
-      EXPECT_LT(joined.size(), text.size());
-      EXPECT_EQ(joined, text.substr(0, joined.size()));
+// Each file as it is, and a copy of it with CR LF line ends.
+TEST_P(ScannerRoundTrip, TokenTextsJoinedGiveBackEveryFile) {
+  const std::vector<std::string> files = templateFiles(GetParam());
+  EXPECT_FALSE(files.empty());
+  for (const std::string& name : files) {
+    SCOPED_TRACE(name);
+    const std::string bytes = fileBytes(std::string(ORVEK_SOURCE_DIR) + "/" + name);
+    const std::string text = withoutCrOfCrLf(bytes);
+    const auto lexicalError = kLexicalErrors.find(name);
+    for (const std::string& variant : {bytes, withCrLf(text)}) {
+      const testing::TemporaryFile file(variant);
+      std::string report;
+      const std::string joined = joinedTokenTexts(file.path(), report);
+      if (lexicalError == kLexicalErrors.end()) {
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(joined, text);
+      } else {
+        EXPECT_EQ(report, file.path() + ":\n" + lexicalError->second);
+        EXPECT_LT(joined.size(), text.size());
+        EXPECT_EQ(joined, text.substr(0, joined.size()));
+      }
     }
   }
 }
 
-// Test names are the paths with every character that is not a letter or a
+// Test names are the folders with every character that is not a letter or a
 // digit written as '_'.
-std::string caseName(const ::testing::TestParamInfo<std::string>& info) {
+std::string caseName(const ::testing::TestParamInfo<const char*>& info) {
   std::string name = info.param;
   std::replace_if(
       name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, ScannerRoundTrip, ::testing::ValuesIn(templateFiles()),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(TemplateFolders, ScannerRoundTrip,
+                         ::testing::Values("testdata", "examples", "docs/examples"), caseName);
 
 }  // namespace
 }  // namespace CCodeGenerator
