@@ -84,10 +84,10 @@ void reportFailureCause(IUnknown* options, const std::string& cause) {
 // The texts that every step adds to get their room ahead of the steps,
 // doubling, in memory advised for huge pages: a step that adds more than the
 // margin makes its text grow as any string does.
-void growStepTexts(GeneratedPieces& pieces) {
+void growStepTexts(GeneratedTexts& texts) {
   constexpr size_t kMargin = 4096;
   for (std::string* text :
-       {&pieces.localDeclarations, &pieces.initCode, &pieces.bodyCode, &pieces.discardCode}) {
+       {&texts.localDeclarations, &texts.initCode, &texts.bodyCode, &texts.discardCode}) {
     if (text->capacity() - text->size() < kMargin)
       reserveLarge(*text, 2 * text->capacity() + kMargin);
   }
@@ -141,15 +141,15 @@ ErrorDirectives readErrorDirectives(Parser& parser, const std::string& templateP
 // The texts that come from the options and the template alone: the
 // preamble, the prologue, the start of the signature and the declaration of
 // the error variable.
-void startPieces(const GenerationRun& run, const ErrorDirectives& error, GeneratedPieces& pieces) {
-  pieces.filePreamble = run.options.filePreamble;
-  pieces.taskName = run.options.taskName;
-  pieces.errorVarName = error.varName;
-  pieces.prologue = run.parser->prologueText();
-  pieces.signature = error.type + " " + run.options.functionName + "(";
+void startPieces(const GenerationRun& run, const ErrorDirectives& error, GeneratedTexts& texts) {
+  texts.filePreamble = run.options.filePreamble;
+  texts.taskName = run.options.taskName;
+  texts.errorVarName = error.varName;
+  texts.prologue = run.parser->prologueText();
+  texts.signature = error.type + " " + run.options.functionName + "(";
   std::string errorInit = "0";
   findOptionalDirective(*run.parser, DirectiveKey::kErrorInit, errorInit);
-  pieces.localDeclarations = "\t" + error.type + " " + error.varName + " = " + errorInit + ";\n";
+  texts.localDeclarations = "\t" + error.type + " " + error.varName + " = " + errorInit + ";\n";
 }
 
 // Binds every step's parameters, adds the size parameters of the generated
@@ -178,7 +178,7 @@ void reserveFunctionNames(const StepList& stepList, const std::string& errorVarN
 // the first step that uses it; returns the functions the steps use, each
 // once, in the order of first use, told apart by name.
 std::vector<TemplateFunction*> instantiateSteps(GenerationRun& run, const std::string& errorMacro,
-                                                GeneratedPieces& pieces) {
+                                                GeneratedTexts& texts) {
   const StepList& stepList = *run.stepList;
   std::vector<TemplateFunction*> usedTemplateFunctions;
   std::unordered_set<std::string_view> usedNames;
@@ -192,14 +192,14 @@ std::vector<TemplateFunction*> instantiateSteps(GenerationRun& run, const std::s
       if (usedNames.insert(function->getName()).second)
         usedTemplateFunctions.push_back(function);
       if (!function->isInline()) {
-        run.context.emitted.writeTemplatePrototype(*function, pieces.templatePrototypes);
-        run.context.emitted.writeFunctionDefinition(*function, pieces.templateDefinitions);
+        run.context.emitted.writeTemplatePrototype(*function, texts.templatePrototypes);
+        run.context.emitted.writeFunctionDefinition(*function, texts.templateDefinitions);
       }
     }
     lastSeen = function;
-    growStepTexts(pieces);
+    growStepTexts(texts);
     instantiateStep(run.context.names, step, index, run.table.get(), 4, errorMacro,
-                    pieces.localDeclarations, pieces.initCode, pieces.bodyCode, pieces.discardCode,
+                    texts.localDeclarations, texts.initCode, texts.bodyCode, texts.discardCode,
                     scratch);
   }
   return usedTemplateFunctions;
@@ -208,7 +208,7 @@ std::vector<TemplateFunction*> instantiateSteps(GenerationRun& run, const std::s
 // The utility functions and the other constructs that the used template
 // functions reference, in the order of the template.
 void writeSharedConstructs(Parser& parser, const std::vector<TemplateFunction*>& used,
-                           EmittedFunctions& emitted, GeneratedPieces& pieces) {
+                           EmittedFunctions& emitted, GeneratedTexts& texts) {
   std::vector<CodeConstruct*> sharedFunctions;
   std::vector<CodeConstruct*> sharedConstructs;
   collectSharedConstructs(parser, used, sharedFunctions, sharedConstructs);
@@ -216,21 +216,21 @@ void writeSharedConstructs(Parser& parser, const std::vector<TemplateFunction*>&
   sortBySourcePosition(sharedConstructs);
   for (CodeConstruct* construct : sharedFunctions) {
     auto& function = static_cast<Function&>(*construct);
-    writeSharedFunctionPrototype(function, pieces.utilityPrototypes);
-    emitted.writeFunctionDefinition(function, pieces.utilityDefinitions);
+    writeSharedFunctionPrototype(function, texts.utilityPrototypes);
+    emitted.writeFunctionDefinition(function, texts.utilityDefinitions);
   }
   for (CodeConstruct* construct : sharedConstructs) {
-    writeSharedConstruct(*construct, pieces.sharedConstructText);
+    writeSharedConstruct(*construct, texts.sharedConstructText);
   }
 }
 
 // Composes the source and header texts and hands them to the code target
 // or writes them to their files.
-void writeTexts(GenerationRun& run, const GeneratedPieces& pieces, IUnknown* options) {
+void writeTexts(GenerationRun& run, const GeneratedTexts& texts, IUnknown* options) {
   std::string sourceText;
   std::string headerText;
-  composeSourceText(*run.parser, pieces, sourceText);
-  composeHeaderText(*run.parser, pieces, headerText);
+  composeSourceText(*run.parser, texts, sourceText);
+  composeHeaderText(*run.parser, texts, headerText);
   writeOutput(run.options.codeTarget, sourceText, headerText, run.options.sourcePath,
               run.options.headerPath, requestedLineEnding(options));
 }
@@ -247,16 +247,16 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
   readTemplate(templatePath, run);
   Parser& parser = *run.parser;
   const ErrorDirectives error = readErrorDirectives(parser, templatePath);
-  GeneratedPieces pieces;
-  startPieces(run, error, pieces);
+  GeneratedTexts texts;
+  startPieces(run, error, texts);
 
   bindParameters(parser, *run.stepList);
   reserveFunctionNames(*run.stepList, error.varName, run.context.names);
-  const std::vector<TemplateFunction*> used = instantiateSteps(run, error.macro, pieces);
-  writeSharedConstructs(parser, used, run.context.emitted, pieces);
-  assembleFunction(run.context.names, *run.stepList, 4, pieces.signature, pieces.headerPrototype,
-                   pieces.copyOutCode);
-  writeTexts(run, pieces, options);
+  const std::vector<TemplateFunction*> used = instantiateSteps(run, error.macro, texts);
+  writeSharedConstructs(parser, used, run.context.emitted, texts);
+  assembleFunction(run.context.names, *run.stepList, 4, texts.signature, texts.headerPrototype,
+                   texts.copyOutCode);
+  writeTexts(run, texts, options);
 }
 
 }  // namespace

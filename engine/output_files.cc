@@ -79,35 +79,34 @@ std::string includeGuard(const std::string& taskName) {
   return guard + "_INCLUDE";
 }
 
-void composeSourceText(Parser& parser, const GeneratedPieces& pieces, std::string& sourceText) {
+void composeSourceText(Parser& parser, const GeneratedTexts& texts, std::string& sourceText) {
   // Built aside, so that a missing error label leaves the caller's text alone;
-  // the pieces that grow with the task are copied once.
+  // the texts that grow with the task are copied once.
   std::string text;
-  reserveLarge(text, pieces.prologue.size() + pieces.sharedConstructText.size() +
-                         pieces.utilityPrototypes.size() + pieces.templatePrototypes.size() +
-                         pieces.signature.size() + pieces.localDeclarations.size() +
-                         pieces.initCode.size() + pieces.bodyCode.size() +
-                         pieces.copyOutCode.size() + pieces.discardCode.size() +
-                         pieces.templateDefinitions.size() + pieces.utilityDefinitions.size() +
-                         pieces.filePreamble.size() + 1024);
-  appendPreambleAndBanner(pieces.filePreamble, text);
-  text += pieces.prologue;
-  text += pieces.sharedConstructText;
-  text += pieces.utilityPrototypes;
-  text += pieces.templatePrototypes;
+  reserveLarge(text, texts.prologue.size() + texts.sharedConstructText.size() +
+                         texts.utilityPrototypes.size() + texts.templatePrototypes.size() +
+                         texts.signature.size() + texts.localDeclarations.size() +
+                         texts.initCode.size() + texts.bodyCode.size() + texts.copyOutCode.size() +
+                         texts.discardCode.size() + texts.templateDefinitions.size() +
+                         texts.utilityDefinitions.size() + texts.filePreamble.size() + 1024);
+  appendPreambleAndBanner(texts.filePreamble, text);
+  text += texts.prologue;
+  text += texts.sharedConstructText;
+  text += texts.utilityPrototypes;
+  text += texts.templatePrototypes;
   text += "\n";
   appendOptionalValue(parser, DirectiveKey::kBeforeGeneratedFunctionComment, text);
-  text += pieces.signature;
+  text += texts.signature;
   // Each non-empty block ends with an empty line.
-  for (const std::string* block : {&pieces.localDeclarations, &pieces.initCode}) {
+  for (const std::string* block : {&texts.localDeclarations, &texts.initCode}) {
     if (!block->empty()) {
       text += *block;
       text += '\n';
     }
   }
-  text += pieces.bodyCode;
-  if (!pieces.copyOutCode.empty()) {
-    text += pieces.copyOutCode;
+  text += texts.bodyCode;
+  if (!texts.copyOutCode.empty()) {
+    text += texts.copyOutCode;
     text += '\n';
   }
   std::string errorLabel;
@@ -116,12 +115,12 @@ void composeSourceText(Parser& parser, const GeneratedPieces& pieces, std::strin
                                       " directive, which generation needs");
   }
   text += errorLabel + ":\n";
-  text += pieces.discardCode;
-  text += "\treturn " + pieces.errorVarName + ";\n";
+  text += texts.discardCode;
+  text += "\treturn " + texts.errorVarName + ";\n";
   text += "}\n\n";
   appendOptionalValue(parser, DirectiveKey::kAfterGeneratedFunctionComment, text);
-  text += pieces.templateDefinitions;
-  text += pieces.utilityDefinitions;
+  text += texts.templateDefinitions;
+  text += texts.utilityDefinitions;
   if (sourceText.empty()) {
     sourceText = std::move(text);
   } else {
@@ -129,17 +128,17 @@ void composeSourceText(Parser& parser, const GeneratedPieces& pieces, std::strin
   }
 }
 
-void composeHeaderText(Parser& parser, const GeneratedPieces& pieces, std::string& headerText) {
-  const std::string guard = includeGuard(pieces.taskName);
+void composeHeaderText(Parser& parser, const GeneratedTexts& texts, std::string& headerText) {
+  const std::string guard = includeGuard(texts.taskName);
   std::string text;
-  appendPreambleAndBanner(pieces.filePreamble, text);
+  appendPreambleAndBanner(texts.filePreamble, text);
   text += "#ifndef " + guard + "\n#define " + guard + "\n";
   appendOptionalValue(parser, DirectiveKey::kAddToIncludeBefore, text);
   text += "\n";
   text += "#ifdef __cplusplus\n\textern \"C\" {\n#endif\n";
   text += "\n";
   appendOptionalValue(parser, DirectiveKey::kHeaderFileComment, text);
-  text += pieces.headerPrototype;
+  text += texts.headerPrototype;
   text += "\n";
   appendOptionalValue(parser, DirectiveKey::kAddToIncludeAfter, text);
   text += "#ifdef __cplusplus\n\t}\n#endif\n";

@@ -8,8 +8,8 @@
 
 namespace CCodeGenerator {
 
-// The pieces of one run that the source and header are composed from.
-struct GeneratedPieces {
+// The texts of one run that the source and header are composed from.
+struct GeneratedTexts {
   std::string filePreamble;
   std::string taskName;
   std::string prologue;
@@ -34,8 +34,8 @@ const std::string& generatedFileBanner();
 std::string includeGuard(const std::string& taskName);
 
 // E_FAIL when the template has no ERROR_LABEL directive.
-void composeSourceText(Parser& parser, const GeneratedPieces& pieces, std::string& sourceText);
-void composeHeaderText(Parser& parser, const GeneratedPieces& pieces, std::string& headerText);
+void composeSourceText(Parser& parser, const GeneratedTexts& texts, std::string& sourceText);
+void composeHeaderText(Parser& parser, const GeneratedTexts& texts, std::string& headerText);
 
 // How line feeds are written to files.
 enum class LineEnding { CrLf, Lf };

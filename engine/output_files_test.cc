@@ -37,25 +37,25 @@ const char* const kTemplateWithSlots =
     "     HEADER_FILE_COMMENT = \"/* the function */\\n\",\n"
     "     ADD_TO_INCLUDE_AFTER = \"#include <after.h>\\n\" ]]*/\n";
 
-// Each piece names itself, so that the composed text shows the order.
-GeneratedPieces namedPieces() {
-  GeneratedPieces pieces;
-  pieces.taskName = "MyTask";
-  pieces.prologue = "#include <prologue.h>\n";
-  pieces.sharedConstructText = "#define SHARED 1\n";
-  pieces.utilityPrototypes = "static int utility(void);\n";
-  pieces.templatePrototypes = "static int Step(int x);\n";
-  pieces.signature = "int MyFunction(int x)\n{\n";
-  pieces.localDeclarations = "\tint err = 0;\n";
-  pieces.initCode = "    init();\n";
-  pieces.bodyCode = "    CHECK(Step(x));\n";
-  pieces.copyOutCode = "    *out = x;\n";
-  pieces.discardCode = "    discard();\n";
-  pieces.templateDefinitions = "static int Step(int x) { return x; }\n";
-  pieces.utilityDefinitions = "static int utility(void) { return 0; }\n";
-  pieces.headerPrototype = "int MyFunction(int x);\n";
-  pieces.errorVarName = "err";
-  return pieces;
+// Each text names itself, so that the composed text shows the order.
+GeneratedTexts namedTexts() {
+  GeneratedTexts texts;
+  texts.taskName = "MyTask";
+  texts.prologue = "#include <prologue.h>\n";
+  texts.sharedConstructText = "#define SHARED 1\n";
+  texts.utilityPrototypes = "static int utility(void);\n";
+  texts.templatePrototypes = "static int Step(int x);\n";
+  texts.signature = "int MyFunction(int x)\n{\n";
+  texts.localDeclarations = "\tint err = 0;\n";
+  texts.initCode = "    init();\n";
+  texts.bodyCode = "    CHECK(Step(x));\n";
+  texts.copyOutCode = "    *out = x;\n";
+  texts.discardCode = "    discard();\n";
+  texts.templateDefinitions = "static int Step(int x) { return x; }\n";
+  texts.utilityDefinitions = "static int utility(void) { return 0; }\n";
+  texts.headerPrototype = "int MyFunction(int x);\n";
+  texts.errorVarName = "err";
+  return texts;
 }
 
 TEST(OutputFilesTest, BannerIsFourLinesOf76Characters) {
@@ -81,7 +81,7 @@ TEST(OutputFilesTest, SourceTextPutsEveryPieceInItsPlace) {
   ParsedTemplate plain(kPlainTemplate);
   ASSERT_TRUE(plain.ok()) << plain.report();
   std::string source;
-  composeSourceText(plain.parser(), namedPieces(), source);
+  composeSourceText(plain.parser(), namedTexts(), source);
   EXPECT_EQ(source, std::string(kBanner) +
                         "#include <prologue.h>\n"
                         "#define SHARED 1\n"
@@ -100,16 +100,16 @@ TEST(OutputFilesTest, SourceTextPutsEveryPieceInItsPlace) {
                         "static int Step(int x) { return x; }\n"
                         "static int utility(void) { return 0; }\n");
 
-  // Empty optional pieces leave no blank lines; the slots and the preamble
+  // Empty optional texts leave no blank lines; the slots and the preamble
   // come in where they belong.
   ParsedTemplate withSlots(kTemplateWithSlots);
   ASSERT_TRUE(withSlots.ok()) << withSlots.report();
-  GeneratedPieces pieces = namedPieces();
-  pieces.filePreamble = "// Copyright";
-  pieces.initCode.clear();
-  pieces.copyOutCode.clear();
+  GeneratedTexts texts = namedTexts();
+  texts.filePreamble = "// Copyright";
+  texts.initCode.clear();
+  texts.copyOutCode.clear();
   source.clear();
-  composeSourceText(withSlots.parser(), pieces, source);
+  composeSourceText(withSlots.parser(), texts, source);
   EXPECT_EQ(source, "// Copyright\n" + std::string(kBanner) +
                         "#include <prologue.h>\n"
                         "#define SHARED 1\n"
@@ -133,7 +133,7 @@ TEST(OutputFilesTest, HeaderTextHasTheFixedLayout) {
   ParsedTemplate plain(kPlainTemplate);
   ASSERT_TRUE(plain.ok()) << plain.report();
   std::string header;
-  composeHeaderText(plain.parser(), namedPieces(), header);
+  composeHeaderText(plain.parser(), namedTexts(), header);
   EXPECT_EQ(header, std::string(kBanner) +
                         "#ifndef MYTASK_INCLUDE\n"
                         "#define MYTASK_INCLUDE\n"
@@ -152,11 +152,11 @@ TEST(OutputFilesTest, HeaderTextHasTheFixedLayout) {
 
   ParsedTemplate withSlots(kTemplateWithSlots);
   ASSERT_TRUE(withSlots.ok()) << withSlots.report();
-  GeneratedPieces pieces = namedPieces();
-  pieces.filePreamble = "// Copyright";
-  pieces.taskName = "3D scan";
+  GeneratedTexts texts = namedTexts();
+  texts.filePreamble = "// Copyright";
+  texts.taskName = "3D scan";
   header.clear();
-  composeHeaderText(withSlots.parser(), pieces, header);
+  composeHeaderText(withSlots.parser(), texts, header);
   EXPECT_EQ(header, "// Copyright\n" + std::string(kBanner) +
                         "#ifndef _3DSCAN_INCLUDE\n"
                         "#define _3DSCAN_INCLUDE\n"
@@ -183,7 +183,7 @@ TEST(OutputFilesTest, SourceWithoutErrorLabelFailsAndLeavesTheTextAlone) {
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   std::string source = "kept";
   try {
-    composeSourceText(parsed.parser(), namedPieces(), source);
+    composeSourceText(parsed.parser(), namedTexts(), source);
     FAIL() << "no exception";
   } catch (const StatusException& failure) {
     EXPECT_EQ(failure.status, E_FAIL);
