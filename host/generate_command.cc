@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/file_replacement.h"
 #include "host/command_line.h"
@@ -25,6 +26,7 @@
 #include "host/task_check.h"
 #include "host/task_file.h"
 #include "platform/narrow_text.h"
+#include "plugin/generation_options.h"
 
 namespace OrvekHost {
 namespace {
@@ -65,13 +67,13 @@ std::u16string outputPathFor(const GenerateSettings& settings, const TaskFile& t
   return path;
 }
 
-// The files the engine writes for an output path: the path with ".c" added
-// unless it ends in exactly that, and the header beside it.
+// The files the engine writes for an output path, as the module names them.
 void writtenFiles(const std::u16string& outputPath, std::string& source, std::string& header) {
-  utf16ToNarrow(std::u16string_view(outputPath), source);
-  if (source.size() < 2 || source.compare(source.size() - 2, 2, ".c") != 0)
-    source += ".c";
-  header = source.substr(0, source.size() - 2) + ".h";
+  std::string path;
+  utf16ToNarrow(std::u16string_view(outputPath), path);
+  CCodeGenerator::OutputFilePaths files = CCodeGenerator::outputFilePaths(path);
+  source = std::move(files.source);
+  header = std::move(files.header);
 }
 
 std::string statusText(HRESULT status) {

@@ -1,6 +1,7 @@
 #include "plugin/generation_options.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "model/status_exception.h"
 #include "platform/bstr.h"
@@ -144,10 +145,9 @@ void resolveOptions(IUnknown* options, GenerationOptions& out, const SaveFileCho
     dialogUsed = true;
   }
 
-  // Only a lower-case ".c" counts: "X.C" becomes "X.C.c".
-  out.sourcePath = path;
-  if (path.size() < 2 || path.compare(path.size() - 2, 2, ".c") != 0)
-    out.sourcePath += ".c";
+  OutputFilePaths files = outputFilePaths(path);
+  out.sourcePath = std::move(files.source);
+  out.headerPath = std::move(files.header);
 
   // The host remembers the chosen path as the user gave it, without the
   // extension added here.
@@ -159,8 +159,15 @@ void resolveOptions(IUnknown* options, GenerationOptions& out, const SaveFileCho
       storePath->SetOutputPath(widePath.c_str());
     }
   }
+}
 
-  out.headerPath = out.sourcePath.substr(0, out.sourcePath.size() - 2) + ".h";
+OutputFilePaths outputFilePaths(const std::string& outputPath) {
+  OutputFilePaths files;
+  files.source = outputPath;
+  if (outputPath.size() < 2 || outputPath.compare(outputPath.size() - 2, 2, ".c") != 0)
+    files.source += ".c";
+  files.header = files.source.substr(0, files.source.size() - 2) + ".h";
+  return files;
 }
 
 void resolveOptions(IUnknown* options, GenerationOptions& out) {

@@ -20,6 +20,17 @@ struct GenerationOptions {
   std::string headerPath;
 };
 
+// The files written for an output path: the path itself when it ends in
+// exactly ".c" (only lower case counts: "X.C" gives "X.C.c"), otherwise the
+// path with ".c" added; the header is the source with ".c" made ".h".  The
+// program names the same files in its messages, its dependency file and its
+// check mode.
+struct OutputFilePaths {
+  std::string source;
+  std::string header;
+};
+OutputFilePaths outputFilePaths(const std::string& outputPath);
+
 // Raises StatusException: E_FAIL for unusable options, S_FALSE when the user
 // cancels the save dialog.
 void resolveOptions(IUnknown* options, GenerationOptions& out);

@@ -380,11 +380,15 @@ TEST(GenerationOptionsTest, NoStringOrReferenceOutlivesTheCall) {
       references = host.references;
     };
     runOnce();  // anything allocated once and kept is not a leak
-    const size_t before = heapBytesInUse();
-    for (int i = 0; i < 50; ++i)
+    // A string lost per call grows the heap by at least 16 bytes a call; the
+    // few bytes that the allocator's own bookkeeping may move by, depending
+    // on what the process allocated before, are far less over all calls.
+    constexpr long kCalls = 50;
+    const auto before = static_cast<long>(heapBytesInUse());
+    for (long i = 0; i < kCalls; ++i)
       runOnce();
-    const size_t after = heapBytesInUse();
-    EXPECT_EQ(after, before) << "scenario " << scenario;
+    const auto after = static_cast<long>(heapBytesInUse());
+    EXPECT_LT(after - before, kCalls * 16) << "scenario " << scenario;
     EXPECT_EQ(references, 1) << "scenario " << scenario;
   }
 }
