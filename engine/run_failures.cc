@@ -21,8 +21,9 @@ std::string stepRangeText(size_t stepCount) {
   return "the task's steps are numbered 0 to " + std::to_string(stepCount - 1);
 }
 
-void failUndefinedTemplateFunction(Parser& parser, size_t stepIndex,
-                                   const std::string& functionName) {
+std::string undefinedTemplateFunctionCause(Parser& parser, size_t stepIndex,
+                                           const std::string& shownName, const std::string& name,
+                                           const std::string& fileName) {
   std::vector<std::string> defined;
   TemplateFunction* function = nullptr;
   for (bool more = parser.getFirstTemplateFunction(function); more;
@@ -30,11 +31,16 @@ void failUndefinedTemplateFunction(Parser& parser, size_t stepIndex,
     defined.push_back(function->getName());
   }
   std::string cause = "step " + std::to_string(stepIndex) + " names the template function " +
-                      quoted(functionName) + ", which " + parser.errorManager().fileName() +
-                      " does not define";
-  if (const auto suggestion = closestName(functionName, defined))
+                      quoted(shownName) + ", which " + fileName + " does not define";
+  if (const auto suggestion = closestName(name, defined))
     cause += "; did you mean " + quoted(*suggestion) + "?";
-  failRun(cause);
+  return cause;
+}
+
+void failUndefinedTemplateFunction(Parser& parser, size_t stepIndex,
+                                   const std::string& functionName) {
+  failRun(undefinedTemplateFunctionCause(parser, stepIndex, functionName, functionName,
+                                         parser.errorManager().fileName()));
 }
 
 }  // namespace CCodeGenerator

@@ -20,9 +20,16 @@ std::string quoted(const std::string& text);
 // to 4", or "the task has no steps".
 std::string stepRangeText(size_t stepCount);
 
-// Ends the run for a step whose template function the file does not define:
-// `step 3 names the template function "PidRn", which pid.c does not define;
-// did you mean "PidRun"?`.
+// Why a step's template function cannot be found: `step 3 names the template
+// function "PidRn", which pid.c does not define; did you mean "PidRun"?`, the
+// suggestion being the closest template function of `parser`'s file.  The
+// name is shown as `shownName` and compared as `name`.
+std::string undefinedTemplateFunctionCause(Parser& parser, size_t stepIndex,
+                                           const std::string& shownName, const std::string& name,
+                                           const std::string& fileName);
+
+// Ends the run for a step whose template function the file does not define,
+// with the cause above.
 [[noreturn]] void failUndefinedTemplateFunction(Parser& parser, size_t stepIndex,
                                                 const std::string& functionName);
 

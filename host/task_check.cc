@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/run_failures.h"
 #include "engine/step_list.h"
 #include "frontend/error_manager.h"
 #include "frontend/parser.h"
@@ -50,9 +51,7 @@ namespace DirectiveKey = CCodeGenerator::DirectiveKey;
 using LinkPart = TaskPlaces::LinkPart;
 using EntryPart = TaskPlaces::EntryPart;
 
-std::string quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
+using CCodeGenerator::quoted;
 
 // "; did you mean "tolerance"?" when a candidate is close to `name`.
 std::string suggestion(const std::string& name, const std::vector<std::string>& candidates) {
@@ -450,10 +449,6 @@ std::string noSuchParameter(const TemplateFunction& function, size_t stepIndex,
          suggestion(name, parameterNames(function));
 }
 
-std::string stepRange(size_t stepCount) {
-  return "the task's steps are numbered 0 to " + std::to_string(stepCount - 1);
-}
-
 bool hasDirective(const Parameter& parameter, const char* key) {
   Directive* directive = nullptr;
   return parameter.findDirective(key, directive);
@@ -680,16 +675,10 @@ struct StepCheck {
 
 [[gnu::noinline]] void reportUndefinedFunction(CheckContext& context, size_t s) {
   const char16_t* const name = context.step(s).templateFunction;
-  std::vector<std::string> names;
-  TemplateFunction* each = nullptr;
-  for (bool more = context.parser.getFirstTemplateFunction(each); more;
-       more = context.parser.getNextTemplateFunction(each)) {
-    names.push_back(each->getName());
-  }
-  context.findings.error(context.places.stepFunction(s),
-                         "step " + std::to_string(s) + " names the template function " +
-                             quoted(toUtf8(name)) + ", which " + context.templateName +
-                             " does not define" + suggestion(context.names.of(name), names));
+  context.findings.error(
+      context.places.stepFunction(s),
+      CCodeGenerator::undefinedTemplateFunctionCause(context.parser, s, toUtf8(name),
+                                                     context.names.of(name), context.templateName));
 }
 
 [[gnu::always_inline]] inline const FunctionFacts* checkStepFunction(CheckContext& context,
@@ -783,7 +772,7 @@ struct StepCheck {
   if (link.sourceStep >= context.stepCount()) {
     context.findings.error(context.places.link(s, j, LinkPart::fromStep),
                            what + "step " + std::to_string(link.sourceStep) + ", but " +
-                               stepRange(context.stepCount()));
+                               CCodeGenerator::stepRangeText(context.stepCount()));
   } else if (link.sourceStep == s) {
     context.findings.error(context.places.link(s, j, LinkPart::fromStep),
                            what + "itself" + unlinked);
