@@ -90,6 +90,29 @@ const IdentifierSubstitution* findSubstitution(const SubstitutionList& substitut
   return nullptr;
 }
 
+// The replacement of an identifier, appended to `out` (whose text written by
+// this call starts at `start`): a `*` before `&x`, or a `&` before `*p`,
+// cancel out.
+void appendReplacement(const std::string& to, size_t start, std::string& out) {
+  const bool folds =
+      out.size() > start && !to.empty() &&
+      ((out.back() == '*' && to.front() == '&') || (out.back() == '&' && to.front() == '*'));
+  if (folds) {
+    out.pop_back();
+    out.append(to, 1, std::string::npos);
+  } else {
+    out += to;
+  }
+}
+
+// A three-slash comment reaches the generated code as a two-slash one.
+void appendOutputComment(const Token& comment, std::string& out) {
+  out += "//";
+  if (comment.text.size() > 3) {
+    out.append(comment.text.view().substr(3));
+  }
+}
+
 }  // namespace
 
 void filterTokens(TokenIterator first, TokenIterator last, std::vector<Token>& out) {
@@ -132,24 +155,10 @@ void appendTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::
         return;
       }
       flushRun();
-      const std::string& to = match->to;
-      // `*` before `&x`, or `&` before `*p`, cancel out.
-      const bool folds =
-          out.size() > start && !to.empty() &&
-          ((out.back() == '*' && to.front() == '&') || (out.back() == '&' && to.front() == '*'));
-      if (folds) {
-        out.pop_back();
-        out.append(to, 1, std::string::npos);
-      } else {
-        out += to;
-      }
+      appendReplacement(match->to, start, out);
     } else if (token.kind == TokenKind::Comment) {
       flushRun();
-      // A three-slash comment reaches the generated code as a two-slash one.
-      out += "//";
-      if (token.text.size() > 3) {
-        out.append(token.text.view().substr(3));
-      }
+      appendOutputComment(token, out);
     } else {
       writeAsItIs(token.text);
     }
@@ -166,10 +175,7 @@ CompiledTokens::CompiledTokens(TokenSpan tokens) : source_(tokens) {
                                         static_cast<uint32_t>(token.text.size())});
       text_ += token.text;
     } else if (token.kind == TokenKind::Comment) {
-      text_ += "//";
-      if (token.text.size() > 3) {
-        text_.append(token.text.view().substr(3));
-      }
+      appendOutputComment(token, text_);
     } else {
       text_ += token.text;
     }
@@ -194,17 +200,7 @@ void CompiledTokens::append(const SubstitutionList& substitutions, std::string& 
       out.append(text.substr(written, identifier.start - written));
     }
     written = identifier.start + identifier.size;
-    const std::string& to = match->to;
-    // `*` before `&x`, or `&` before `*p`, cancel out.
-    const bool folds =
-        out.size() > start && !to.empty() &&
-        ((out.back() == '*' && to.front() == '&') || (out.back() == '&' && to.front() == '*'));
-    if (folds) {
-      out.pop_back();
-      out.append(to, 1, std::string::npos);
-    } else {
-      out += to;
-    }
+    appendReplacement(match->to, start, out);
   }
   if (written < text.size()) {
     out.append(text.substr(written));
