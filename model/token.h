@@ -14,9 +14,9 @@ namespace CCodeGenerator {
 // One byte holds them all, which keeps a token small.
 enum class TokenKind : uint8_t {
   StatementGroupBegin = 0,
-  Comment = 1,
-  CStyleComment = 2,
-  DeveloperComment = 3,
+  Comment = 1,           // `///...`: written to the generated code as `//...`
+  CStyleComment = 2,     // `/* ... */`: written as it is
+  DeveloperComment = 3,  // `//...`: for the template's author, never written
   KeywordFor = 4,
   KeywordIf = 5,
   LeftBrace = 6,
