@@ -23,6 +23,7 @@
 #include "frontend/error_manager.h"
 #include "frontend/parser.h"
 #include "frontend/template_lint.h"
+#include "host/diagnostic_format.h"
 #include "host/error_sink.h"
 #include "host/json_place.h"
 #include "host/task_file.h"
@@ -1566,10 +1567,8 @@ bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostre
   }
   const std::string templateName = toUtf8(request.steps[0].templatePath);
   for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*parser)) {
-    diagnostics << templateName;
-    if (warning.hasPosition)
-      diagnostics << ":" << warning.line << ":" << warning.column;
-    diagnostics << ": warning: " << warning.message << "\n";
+    diagnostics << formatGccRecord(CCodeGenerator::diagnosticRecord(
+        templateName, warning, CCodeGenerator::Severity::kWarning));
   }
 
   bool ok = true;
