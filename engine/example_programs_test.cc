@@ -264,7 +264,9 @@ TEST_F(ExamplePrograms, TheReadmeSampleTemplateCompilesWithItsDeviceHeader) {
 // it; an output bound to a parameter of the generated function is written
 // through it; an input array without a size is the caller's array itself; in
 // exclude mode the error macro and the error variable's first
-// value reach the file with what they name, although no template names them.
+// value reach the file with what they name, although no template names them;
+// the largest unsigned and the smallest signed 64-bit values are constants a
+// C99 compiler takes; a negative argument after a minus stays a subtraction.
 TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
   const std::string source = generateCompileAndRun({"testdata/examples/mends.json", "mends"}, true);
   EXPECT_EQ(generatedFunction(source, "int MendTask("),
@@ -276,7 +278,10 @@ TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
             "             int *filledCount,\n"
             "             int *remainingCount,\n"
             "             char **sentence,\n"
-            "             double *total)\n"
+            "             double *total,\n"
+            "             unsigned long long *bigValue,\n"
+            "             long long *smallValue,\n"
+            "             int *loweredValue)\n"
             "{\n"
             "\tint status = MND_OK;\n"
             "    char copy[64];\n"
@@ -285,6 +290,9 @@ TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
             "    int remaining = 0-(-3);\n"
             "    char *text = NULL;\n"
             "    double sum;\n"
+            "    unsigned long long bigCopy;\n"
+            "    long long smallCopy;\n"
+            "    int lowered;\n"
             "\n"
             "\tmndCheck(MndCopyText(\"say \\\"hi\\\" C:\\\\new ?\\?= \\001\\177\\ttab end\\\\\", "
             "copy));\n"
@@ -305,6 +313,11 @@ TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
             "\n"
             "\tmndCheck(MndSum(samples, sampleCount, &sum));\n"
             "\n"
+            "\tmndCheck(MndWide(18446744073709551615u, (-9223372036854775807 - 1), \n"
+            "\t\t&bigCopy, &smallCopy));\n"
+            "\n"
+            "    lowered = 10- -5;\n"
+            "\n"
             "    memcpy (label, copy, sizeof(char) * 64);\n"
             "    memcpy (values, data, sizeof(double) * 5);\n"
             "    *filledCount = filled;\n"
@@ -312,6 +325,9 @@ TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
             "    *sentence = text;\n"
             "    text = 0;\n"
             "    *total = sum;\n"
+            "    *bigValue = bigCopy;\n"
+            "    *smallValue = smallCopy;\n"
+            "    *loweredValue = lowered;\n"
             "\n"
             "Done:\n"
             "    free (text);\n"

@@ -611,7 +611,7 @@ void checkEnumValue(CheckContext& context, size_t s, size_t i, const Parameter& 
     return;
   std::string tag;
   try {
-    CCodeGenerator::writeValueLiteral(value, tag);
+    CCodeGenerator::writeEnumTag(value, tag);
   } catch (const CCodeGenerator::StatusException&) {
     return;  // the generator reports a value it cannot write
   }

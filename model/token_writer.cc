@@ -92,17 +92,22 @@ const IdentifierSubstitution* findSubstitution(const SubstitutionList& substitut
 
 // The replacement of an identifier, appended to `out` (whose text written by
 // this call starts at `start`): a `*` before `&x`, or a `&` before `*p`,
-// cancel out.
+// cancel out; a sign before a replacement that starts with the same sign (a
+// negative argument after a minus) is kept apart from it by a space, since
+// `x--5` would read as a decrement.
 void appendReplacement(const std::string& to, size_t start, std::string& out) {
-  const bool folds =
-      out.size() > start && !to.empty() &&
-      ((out.back() == '*' && to.front() == '&') || (out.back() == '&' && to.front() == '*'));
-  if (folds) {
-    out.pop_back();
-    out.append(to, 1, std::string::npos);
-  } else {
-    out += to;
+  if (out.size() > start && !to.empty()) {
+    const char before = out.back();
+    const char first = to.front();
+    if ((before == '*' && first == '&') || (before == '&' && first == '*')) {
+      out.pop_back();
+      out.append(to, 1, std::string::npos);
+      return;
+    }
+    if ((first == '-' || first == '+') && before == first)
+      out += ' ';
   }
+  out += to;
 }
 
 // A three-slash comment reaches the generated code as a two-slash one.

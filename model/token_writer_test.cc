@@ -99,6 +99,12 @@ TEST(TokenWriterTest, SubstitutesIdentifiers) {
       {"* p", {{"p", "&val"}}, "* &val"},
       {"&p", {{"p", "&x"}}, "&&x"},
       {"p", {{"p", "&val"}}, "&val"},
+      // A negative argument right after a minus does not become a decrement.
+      {"x-n", {{"n", "-5"}}, "x- -5"},
+      {"-n", {{"n", "-5"}}, "- -5"},
+      {"x - n", {{"n", "-5"}}, "x - -5"},
+      {"x+n", {{"n", "-5"}}, "x+-5"},
+      {"x-n", {{"n", "5"}}, "x-5"},
       {"a + b", {{"a", "x"}, {"a", "y"}}, "x + b"},
       {"nn + n", {{"n", "m"}}, "nn + m"},
       // Literals and comments are not identifiers.

@@ -184,12 +184,24 @@ void appendArrayLiteral(const VARIANT& value, std::string& out) {
 
 }  // namespace
 
-void writeValueLiteral(const VARIANT& value, std::string& out) {
+void writeEnumTag(const VARIANT& value, std::string& out) {
   out.clear();
   if ((value.vt & VT_ARRAY) != 0) {
     appendArrayLiteral(value, out);
   } else {
     appendScalarLiteral(value, out);
+  }
+}
+
+void writeValueLiteral(const VARIANT& value, std::string& out) {
+  writeEnumTag(value, out);
+  // Two 64-bit values whose digits no signed C constant holds: above the
+  // largest long long the constant needs its unsigned suffix, and the
+  // smallest long long is the negation of a constant one too large.
+  if (value.vt == VT_UI8 && value.ullVal > static_cast<uint64_t>(INT64_MAX)) {
+    out += 'u';
+  } else if (value.vt == VT_I8 && value.llVal == INT64_MIN) {
+    out = "(-9223372036854775807 - 1)";
   }
 }
 
@@ -240,7 +252,7 @@ bool lookupEnumLiteral(const LookupTable* table, const Parameter& parameter, con
     return false;
   }
   std::string tag;
-  writeValueLiteral(value, tag);
+  writeEnumTag(value, tag);
   std::string found;
   if (!table->findValue(section, tag, found)) {
     return false;

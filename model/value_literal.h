@@ -18,6 +18,10 @@ namespace CCodeGenerator {
 // VT_I2, VT_I4, VT_R4, VT_R8 and VT_UI1.
 void writeValueLiteral(const VARIANT& value, std::string& out);
 
+// The text that names a value in a lookup table's ENUM section: its literal,
+// except that a 64-bit integer is always its plain digits.
+void writeEnumTag(const VARIANT& value, std::string& out);
+
 // Appends the bounds of an array value: "[n]" or "[rows][columns]", nothing
 // for an empty array. Throws StatusException(E_FAIL) for a value that is not
 // an array and for the array shapes writeValueLiteral rejects.

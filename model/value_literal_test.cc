@@ -51,6 +51,20 @@ OwnedVariant ui1(uint8_t number) {
   return v;
 }
 
+OwnedVariant i8(int64_t number) {
+  OwnedVariant v;
+  v.value.vt = VT_I8;
+  v.value.llVal = number;
+  return v;
+}
+
+OwnedVariant ui8(uint64_t number) {
+  OwnedVariant v;
+  v.value.vt = VT_UI8;
+  v.value.ullVal = number;
+  return v;
+}
+
 OwnedVariant r8(double number) {
   OwnedVariant v;
   v.value.vt = VT_R8;
@@ -165,6 +179,14 @@ TEST(ValueLiteralTest, Scalars) {
       {ofType(VT_EMPTY), ""},
       {text(u""), "\"\""},
       {ofType(VT_BSTR), "\"\""},  // a null string
+      // 64-bit values are constants that a C99 compiler takes without a
+      // warning: no decimal constant without a suffix holds 2^63 or more.
+      {i8(std::numeric_limits<int64_t>::max()), "9223372036854775807"},
+      {i8(std::numeric_limits<int64_t>::min() + 1), "-9223372036854775807"},
+      {i8(std::numeric_limits<int64_t>::min()), "(-9223372036854775807 - 1)"},
+      {ui8(9223372036854775807u), "9223372036854775807"},
+      {ui8(9223372036854775808u), "9223372036854775808u"},
+      {ui8(std::numeric_limits<uint64_t>::max()), "18446744073709551615u"},
   };
   for (const LiteralCase& c : cases) {
     EXPECT_EQ(literalOf(c.value.value), c.literal);
@@ -341,7 +363,12 @@ std::unique_ptr<Parameter> parameterWithEnum(const std::string& enumName) {
 
 TEST(ValueLiteralTest, EnumLookupUsesTheLiteralAsTag) {
   LookupTable table;
-  table.sections = {{"Mode", {{"0", "MODE_OFF"}, {"1", "MODE_ON"}}},
+  // Items in the order the table keeps them: sorted ignoring case.
+  table.sections = {{"Mode",
+                     {{"-9223372036854775808", "MODE_NONE"},
+                      {"0", "MODE_OFF"},
+                      {"1", "MODE_ON"},
+                      {"18446744073709551615", "MODE_ALL"}}},
                     {"Speed", {{"\"fast\"", "SPEED_FAST"}}}};
   const std::unique_ptr<Parameter> mode = parameterWithEnum("mode");
   const std::unique_ptr<Parameter> speed = parameterWithEnum("Speed");
@@ -358,6 +385,9 @@ TEST(ValueLiteralTest, EnumLookupUsesTheLiteralAsTag) {
       {&table, mode.get(), i4(0), "MODE_OFF"},
       {&table, mode.get(), boolean(true), "MODE_ON"},
       {&table, mode.get(), i4(2), ""},
+      // The tag is the value's digits, whatever its C constant needs.
+      {&table, mode.get(), ui8(std::numeric_limits<uint64_t>::max()), "MODE_ALL"},
+      {&table, mode.get(), i8(std::numeric_limits<int64_t>::min()), "MODE_NONE"},
       {&table, speed.get(), text(u"fast"), "SPEED_FAST"},
       {&table, speed.get(), text(u"slow"), ""},
       {&table, plain.get(), i4(1), ""},

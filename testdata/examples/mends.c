@@ -8,7 +8,8 @@
 // quotes, backslashes and control characters; array sizes and initial values
 // that name a parameter passed as a literal; outputs updated in place through
 // links; an output written through a parameter of the generated function; an
-// input array of a size that only the caller knows.
+// input array of a size that only the caller knows; 64-bit values at the ends
+// of their range; a negative argument after a minus in an inline template.
 // No template names the error macro or MND_OK: the generated function does.
 
 /// Nonzero for a failed step.
@@ -41,6 +42,11 @@ template static int MndIncrement(int *counter);
 template static int MndAppend(char **text, const char *word);
 /// The sum of count values of an array whose size only the caller knows.
 template static int MndSum(const double data[], int count, double *sum);
+/// Copies the widest values there are.
+template static int MndWide(unsigned long long big, long long small, unsigned long long *bigCopy,
+    long long *smallCopy);
+/// The value less a step, computed in the generated function itself.
+template inline static void MndLower(int value, int step, int *lowered);
 
 template static int MndCopyText(const char *text, char copy[] /*[[ OUT, ARRAY_SIZE = "64" ]]*/)
 {
@@ -105,4 +111,21 @@ template static int MndSum(const double data[], int count, double *sum /*[[ OUT 
     for (i = 0; i < count; i++)
         *sum += data[i];
     return 0;
+}
+
+template static int MndWide(unsigned long long big, long long small,
+    unsigned long long *bigCopy /*[[ OUT ]]*/, long long *smallCopy /*[[ OUT ]]*/)
+{
+    *bigCopy = big;
+    *smallCopy = small;
+    return 0;
+}
+
+template inline static void MndLower(int value, int step, int *lowered /*[[ OUT ]]*/)
+{
+    int status = MND_OK;
+
+    *lowered = value-step;
+Done:
+    return;
 }

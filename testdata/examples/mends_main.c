@@ -3,8 +3,9 @@
    for byte; sizes and initial values that name literal parameters use the
    literals; linked outputs are updated in place; an output bound to a
    parameter of the generated function is written through it; an input array
-   of a size only the caller knows is passed as it is.  Exits
-   non-zero on a wrong result. */
+   of a size only the caller knows is passed as it is; the widest 64-bit
+   values arrive whole; a negative argument after a minus is subtracted.
+   Exits non-zero on a wrong result. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -31,9 +32,12 @@ int main(void)
     char *sentence = NULL;
     double samples[3] = {1.0, 2.0, 4.5};
     double total = 0;
+    unsigned long long bigValue = 0;
+    long long smallValue = 0;
+    int loweredValue = 0;
     const char expectedLabel[] = "say \"hi\" C:\\new ?\?= \001\177\ttab end\\";
     int status = MendTask (&calls, samples, 3, label, values, &filled, &remaining,
-                           &sentence, &total);
+                           &sentence, &total, &bigValue, &smallValue, &loweredValue);
     int i;
 
     expectInt ("status", status, 0);
@@ -60,5 +64,14 @@ int main(void)
         fprintf (stderr, "total: %g, expected 7.5\n", total);
         failures++;
     }
+    if (bigValue != 18446744073709551615u) {
+        fprintf (stderr, "bigValue: %llu, expected 18446744073709551615\n", bigValue);
+        failures++;
+    }
+    if (smallValue != -9223372036854775807 - 1) {
+        fprintf (stderr, "smallValue: %lld, expected -9223372036854775808\n", smallValue);
+        failures++;
+    }
+    expectInt ("lowered", loweredValue, 15); /* 10 less -5 */
     return failures == 0 ? 0 : 1;
 }
