@@ -135,8 +135,10 @@ void appendLine(char mark, std::string_view line, std::string& out) {
 // range of no lines named by the line before it.
 std::string range(int start, int count) {
   std::string text = std::to_string(count == 0 ? start : start + 1);
-  if (count != 1)
-    text += "," + std::to_string(count);
+  if (count != 1) {
+    text += ',';
+    text += std::to_string(count);
+  }
   return text;
 }
 

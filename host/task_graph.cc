@@ -16,7 +16,10 @@ namespace {
 constexpr const char* kArrow = " \xE2\x86\x92 ";  // " → "
 
 std::string quoted(std::string_view text) {
-  return "\"" + dotEscaped(text) + "\"";
+  std::string out = "\"";
+  out += dotEscaped(text);
+  out += '"';
+  return out;
 }
 
 std::string stepId(uint32_t step) {
