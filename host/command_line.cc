@@ -20,12 +20,16 @@
 #include "host/graph_command.h"
 #include "host/json_document.h"
 #include "host/module_host.h"
+#include "platform/text/unicode.h"
 
 #ifndef ORVEK_PROGRAM_VERSION
 #error "ORVEK_PROGRAM_VERSION must name the program's version (the CMake project version)"
 #endif
 
 namespace OrvekHost {
+
+using CCodeGenerator::toUtf8;
+
 namespace {
 
 constexpr const char* kProgramName = "orvek-codegen";

@@ -1,10 +1,14 @@
 #include "host/error_sink.h"
+#include "platform/text/unicode.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <utility>
 
 namespace OrvekHost {
+
+using CCodeGenerator::toUtf8;
+
 namespace {
 
 // A record too short to hold the message field has none we may read.

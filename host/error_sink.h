@@ -13,13 +13,9 @@
 
 #include "platform/com.h"
 #include "platform/com_object.h"
-#include "platform/text/unicode.h"
 #include "plugin/hbw_interfaces.h"
 
 namespace OrvekHost {
-
-// UTF-16 as UTF-8; unpaired surrogates become U+FFFD.  Null gives "".
-using CCodeGenerator::toUtf8;
 
 // What a failure status says in plain words, for failures without a cause.
 std::string describeFailureStatus(HRESULT status);

@@ -26,9 +26,13 @@
 #include "host/task_check.h"
 #include "host/task_file.h"
 #include "platform/narrow_text.h"
+#include "platform/text/unicode.h"
 #include "plugin/generation_options.h"
 
 namespace OrvekHost {
+
+using CCodeGenerator::toUtf8;
+
 namespace {
 
 constexpr const char16_t* kGeneratorName = u"Orvek Code";

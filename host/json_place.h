@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text/unicode.h"
 
 namespace OrvekHost {
 
@@ -55,9 +54,6 @@ class JsonPath {
 // itself.
 std::string placeMessage(const std::string& fileName, const std::string& path,
                          const std::string& message);
-
-// The text of a JSON string as UTF-16.
-using CCodeGenerator::fromUtf8;
 
 // One JSON value with everything in it, as a file writes it: numbers keep
 // the text they are written with (which tells a huge integer from a real

@@ -17,9 +17,13 @@
 #include "host/error_sink.h"
 #include "host/host_options.h"
 #include "host/task_file.h"
+#include "platform/text/unicode.h"
 #include "testsupport/program_run.h"
 
 namespace OrvekHost {
+
+using CCodeGenerator::toUtf8;
+
 namespace {
 
 using orvek_testing::builtModulePath;

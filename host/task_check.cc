@@ -36,9 +36,13 @@
 #include "model/unique_names.h"
 #include "model/value_literal.h"
 #include "platform/narrow_text.h"
+#include "platform/text/unicode.h"
 #include "plugin/request_conversion.h"
 
 namespace OrvekHost {
+
+using CCodeGenerator::toUtf8;
+
 namespace {
 
 using CCodeGenerator::CCodeGenException;

@@ -25,8 +25,12 @@
 #include "model/large_buffers.h"
 #include "platform/narrow_text.h"
 #include "platform/text/ascii.h"
+#include "platform/text/unicode.h"
 
 namespace OrvekHost {
+
+using CCodeGenerator::fromUtf8;
+
 namespace {
 
 // ---------------------------------------------------------------------------

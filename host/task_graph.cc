@@ -9,8 +9,12 @@
 #include "host/error_sink.h"
 #include "host/task_file.h"
 #include "host/value_label.h"
+#include "platform/text/unicode.h"
 
 namespace OrvekHost {
+
+using CCodeGenerator::toUtf8;
+
 namespace {
 
 constexpr const char* kArrow = " \xE2\x86\x92 ";  // " → "

@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "platform/bstr.h"
+#include "platform/text/unicode.h"
 
 namespace OrvekHost {
+
+using CCodeGenerator::fromUtf8;
+
 namespace {
 
 // True for a JSON integer from `low` to `high`.

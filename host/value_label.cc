@@ -7,10 +7,14 @@
 
 #include "host/error_sink.h"
 #include "platform/text/c_escape.h"
+#include "platform/text/unicode.h"
 #include "platform/variant_date.h"
 #include "platform/variant_text.h"
 
 namespace OrvekHost {
+
+using CCodeGenerator::toUtf8;
+
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
