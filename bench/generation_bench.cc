@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/inputs.h"
-#include "engine/generation_driver.h"
+#include "plugin/generate_code.h"
 #include "engine/test_host.h"
 #include "host/task_file.h"
 

@@ -1,25 +1,17 @@
-// The generated function's parameter list, its companion size parameters,
-// the copy of results to its outputs, and its header prototype.
+// The generated function's parameter list, the copy of results to its
+// outputs, and its header prototype, written from the plan.
 #pragma once
 
 #include <string>
 
-#include "engine/step_list.h"
-#include "frontend/parser.h"
-#include "model/unique_names.h"
+#include "engine/step_instantiation.h"
 
 namespace CCodeGenerator {
 
-// Inserts after each input and output whose parameter has a SIZE_PARAM
-// directive an entry for that size parameter, named after it with "Size".
-// Call after buildParameterBindings.
-void addArraySizeParameters(StepList& stepList);
-
-// Call after the last step is instantiated.  Completes `signature` (up to the opening brace) and
-// writes the header prototype and the copy-out code; the outputs take their names from `names`,
-// where the steps registered theirs.
-void assembleFunction(UniqueNames& names, const StepList& stepList, int indent,
-                      std::string& signature, std::string& headerPrototype,
-                      std::string& copyOutCode);
+// Call after the last step is written.  Completes `signature` (up to the
+// opening brace) and writes the header prototype and the copy-out code.
+// Fails the run at the first input or output that stands for no parameter.
+void assembleFunction(const StepWriting& writing, StepScratch& scratch, std::string& signature,
+                      std::string& headerPrototype, std::string& copyOutCode);
 
 }  // namespace CCodeGenerator

@@ -12,14 +12,10 @@
 namespace CCodeGenerator {
 namespace {
 
-using engine_testing::addInput;
-using engine_testing::addOutput;
-using engine_testing::addStep;
 using engine_testing::kErrorDirectives;
-using engine_testing::ParsedTemplate;
-using engine_testing::runSteps;
-using engine_testing::StepTexts;
-using engine_testing::VariantPool;
+using engine_testing::TaskBuilder;
+using engine_testing::TestTemplate;
+using engine_testing::WrittenSteps;
 
 const std::string kAcquire = kErrorDirectives + R"(
 template static int Acquire(double rate, int *count /*[[ OUT ]]*/);
@@ -58,10 +54,10 @@ struct FunctionTexts {
   std::string copyOutCode;
 };
 
-FunctionTexts assemble(UniqueNames& names, const StepList& stepList,
-                       const std::string& start = "int MyFunction(") {
+FunctionTexts assemble(WrittenSteps& written, const std::string& start = "int MyFunction(") {
   FunctionTexts texts{start, "", ""};
-  assembleFunction(names, stepList, 4, texts.signature, texts.headerPrototype, texts.copyOutCode);
+  assembleFunction(written.writing, written.scratch, texts.signature, texts.headerPrototype,
+                   texts.copyOutCode);
   return texts;
 }
 
@@ -71,56 +67,56 @@ void expectFunction(const FunctionTexts& expected, const FunctionTexts& actual) 
   EXPECT_EQ(expected.copyOutCode, actual.copyOutCode);
 }
 
-std::string entriesOf(const std::vector<FunctionBinding>& entries) {
+std::string entriesOf(const std::vector<PlannedEntry>& entries) {
   std::string text;
-  for (const FunctionBinding& entry : entries) {
-    text += entry.functionParameterName + "=" + std::to_string(entry.step) + "." +
-            entry.parameterName + ";";
+  for (const PlannedEntry& entry : entries) {
+    text += std::string(entry.name) + "=" + std::to_string(entry.step) + "." +
+            std::string(entry.parameterName) + ";";
   }
   return text;
 }
 
-class FunctionAssemblyTest : public engine_testing::EngineTest {
+class FunctionAssemblyTest : public ::testing::Test {
  protected:
-  ParsedTemplate acquire{kAcquire};
-  StepList stepList;
+  TestTemplate acquire{kAcquire};
+  TaskBuilder builder;
 };
 
 TEST_F(FunctionAssemblyTest, WorkedExample) {
-  addStep(stepList, "Acquire");
-  addInput(stepList, "rate", 0, "rate");
-  addOutput(stepList, "n", 0, "count");
-  const StepTexts texts = runSteps(names, acquire, stepList);
-  EXPECT_EQ("    int count;\n", texts.localDeclarations);
-  EXPECT_EQ("\terrChk(Acquire(rate, &count));\n\n", texts.bodyCode);
+  builder.addStep("Acquire");
+  builder.addInput("rate", 0, "rate");
+  builder.addOutput("n", 0, "count");
+  WrittenSteps written(acquire, builder.task);
+  EXPECT_EQ("    int count;\n", written.texts.localDeclarations);
+  EXPECT_EQ("\terrChk(Acquire(rate, &count));\n\n", written.texts.bodyCode);
   expectFunction({"int MyFunction(double rate,\n"
                   "               int *n)\n"
                   "{\n",
                   "int MyFunction(double rate,\n"
                   "               int *n);\n",
                   "    *n = count;\n"},
-                 assemble(names, stepList));
+                 assemble(written));
 }
 
 TEST_F(FunctionAssemblyTest, WithoutInputsAndOutputsTheListIsVoid) {
-  addStep(stepList, "Acquire");
-  runSteps(names, acquire, stepList);
+  builder.addStep("Acquire");
+  WrittenSteps written(acquire, builder.task);
   expectFunction({"int MyFunction(void)\n{\n", "int MyFunction(void);\n", ""},
-                 assemble(names, stepList));
+                 assemble(written));
 }
 
 TEST_F(FunctionAssemblyTest, InputsOnceThenOutputsWithNamesOfTheirOwn) {
-  addStep(stepList, "Acquire");
-  addStep(stepList, "Acquire");
+  builder.addStep("Acquire");
+  builder.addStep("Acquire");
   // Outputs come from the first step, inputs from the second; the second
   // input repeats the first one's name.
-  addOutput(stepList, "count", 0, "count");
-  addOutput(stepList, "count", 1, "count");
-  addInput(stepList, "rate", 1, "rate");
-  addInput(stepList, "rate", 0, "rate");
-  const StepTexts texts = runSteps(names, acquire, stepList);
+  builder.addOutput("count", 0, "count");
+  builder.addOutput("count", 1, "count");
+  builder.addInput("rate", 1, "rate");
+  builder.addInput("rate", 0, "rate");
+  WrittenSteps written(acquire, builder.task);
   EXPECT_EQ("\terrChk(Acquire(rate, &count));\n\n\terrChk(Acquire(rate, &count1));\n\n",
-            texts.bodyCode);
+            written.texts.bodyCode);
   // The step variables took count and count1, so the outputs go on from there.
   expectFunction({"MyStatus RunTask(double rate,\n"
                   "                 int *count2,\n"
@@ -130,69 +126,58 @@ TEST_F(FunctionAssemblyTest, InputsOnceThenOutputsWithNamesOfTheirOwn) {
                   "                 int *count2,\n"
                   "                 int *count3);\n",
                   "    *count2 = count;\n    *count3 = count1;\n"},
-                 assemble(names, stepList, "MyStatus RunTask("));
+                 assemble(written, "MyStatus RunTask("));
 }
 
 TEST_F(FunctionAssemblyTest, ArrayInputsAndOutputsGetSizeParameters) {
-  const ParsedTemplate sized(kSized);
-  addStep(stepList, "Copy");
-  addInput(stepList, "buf", 0, "buf");
-  addOutput(stepList, "res", 0, "result");
-  const StepTexts texts = runSteps(names, sized, stepList);
-  EXPECT_EQ("buf=0.buf;bufSize=0.count;", entriesOf(stepList.inputs));
-  EXPECT_EQ("res=0.result;resSize=0.len;", entriesOf(stepList.outputs));
-  EXPECT_EQ("\terrChk(Copy(buf, bufSize, result, len));\n\n", texts.bodyCode);
+  const TestTemplate sized(kSized);
+  builder.addStep("Copy");
+  builder.addInput("buf", 0, "buf");
+  builder.addOutput("res", 0, "result");
+  WrittenSteps written(sized, builder.task);
+  EXPECT_EQ("buf=0.buf;bufSize=0.count;", entriesOf(written.plan.inputs));
+  EXPECT_EQ("res=0.result;resSize=0.len;", entriesOf(written.plan.outputs));
+  EXPECT_EQ("\terrChk(Copy(buf, bufSize, result, len));\n\n", written.texts.bodyCode);
   // The input side of the list: the size follows its array and sizes it.
-  stepList.outputs.clear();
+  TaskBuilder inputOnly;
+  inputOnly.addStep("Copy").addInput("buf", 0, "buf");
+  WrittenSteps withInput(sized, inputOnly.task);
   EXPECT_EQ(
       "int MyFunction(double buf[bufSize],\n"
       "               int bufSize)\n"
       "{\n",
-      assemble(names, stepList).signature);
+      assemble(withInput).signature);
 }
 
 TEST_F(FunctionAssemblyTest, EntriesWithoutTheirParameterFail) {
-  const ParsedTemplate sized(kSized);
+  const TestTemplate sized(kSized);
   struct Case {
-    const ParsedTemplate& parsed;
-    std::function<void(StepList&)> configure;
+    const TestTemplate& parsed;
+    std::function<void(TaskBuilder&)> configure;
     std::string cause;
   };
   const std::vector<Case> cases = {
       {acquire,
-       [](StepList& list) {
-         addStep(list, "Acquire");
-         addInput(list, "x", 0, "nope");
-       },
+       [](TaskBuilder& task) { task.addStep("Acquire").addInput("x", 0, "nope"); },
        "the function input \"x\" stands for the parameter \"nope\" of step 0, which the "
        "template function \"Acquire\" does not have"},
       {acquire,
-       [](StepList& list) {
-         addStep(list, "Acquire");
-         addOutput(list, "n", 3, "count");
-       },
+       [](TaskBuilder& task) { task.addStep("Acquire").addOutput("n", 3, "count"); },
        "the function output \"n\" names step 3, but the task's steps are numbered 0 to 0"},
       {sized,
-       [](StepList& list) {
-         addStep(list, "Broken");
-         addInput(list, "buf", 0, "buf");
-       },
+       [](TaskBuilder& task) { task.addStep("Broken").addInput("buf", 0, "buf"); },
        "the function input \"bufSize\" of step 0 stands for no parameter of the template "
        "function \"Broken\""},
       {sized,
-       [](StepList& list) {
-         addStep(list, "Loop");
-         addInput(list, "a", 0, "a");
-       },
+       [](TaskBuilder& task) { task.addStep("Loop").addInput("a", 0, "a"); },
        "the SIZE_PARAM directives of the template function \"Loop\" name each other in a loop"},
   };
   for (const Case& each : cases) {
-    names.clearRegistries();
-    StepList list;
-    each.configure(list);
+    TaskBuilder task;
+    each.configure(task);
     try {
-      runSteps(names, each.parsed, list);
-      assemble(names, list);
+      WrittenSteps written(each.parsed, task.task);
+      assemble(written);
       ADD_FAILURE() << "no failure for: " << each.cause;
     } catch (const StatusException& failure) {
       EXPECT_EQ(E_FAIL, failure.status);

@@ -10,7 +10,7 @@
 namespace CCodeGenerator {
 namespace {
 
-bool findValue(Parser& parser, const char* key, std::string& value) {
+bool findValue(const Parser& parser, const char* key, std::string& value) {
   Directive* directive = nullptr;
   if (!parser.findDirective(key, directive))
     return false;
@@ -18,7 +18,7 @@ bool findValue(Parser& parser, const char* key, std::string& value) {
   return true;
 }
 
-void appendOptionalValue(Parser& parser, const char* key, std::string& text) {
+void appendOptionalValue(const Parser& parser, const char* key, std::string& text) {
   std::string value;
   if (findValue(parser, key, value))
     text += value;
@@ -79,15 +79,15 @@ std::string includeGuard(const std::string& taskName) {
   return guard + "_INCLUDE";
 }
 
-void composeSourceText(Parser& parser, const GeneratedTexts& texts, std::string& sourceText) {
+void composeSourceText(const Parser& parser, const GeneratedTexts& texts, std::string& sourceText) {
   // Built aside, so that a missing error label leaves the caller's text alone;
   // the texts that grow with the task are copied once.
   std::string text;
   reserveLarge(text, texts.prologue.size() + texts.sharedConstructText.size() +
                          texts.utilityPrototypes.size() + texts.templatePrototypes.size() +
-                         texts.signature.size() + texts.localDeclarations.size() +
-                         texts.initCode.size() + texts.bodyCode.size() + texts.copyOutCode.size() +
-                         texts.discardCode.size() + texts.templateDefinitions.size() +
+                         texts.signature.size() + texts.steps.localDeclarations.size() +
+                         texts.steps.initCode.size() + texts.steps.bodyCode.size() + texts.copyOutCode.size() +
+                         texts.steps.discardCode.size() + texts.templateDefinitions.size() +
                          texts.utilityDefinitions.size() + texts.filePreamble.size() + 1024);
   appendPreambleAndBanner(texts.filePreamble, text);
   text += texts.prologue;
@@ -98,13 +98,13 @@ void composeSourceText(Parser& parser, const GeneratedTexts& texts, std::string&
   appendOptionalValue(parser, DirectiveKey::kBeforeGeneratedFunctionComment, text);
   text += texts.signature;
   // Each non-empty block ends with an empty line.
-  for (const std::string* block : {&texts.localDeclarations, &texts.initCode}) {
+  for (const std::string* block : {&texts.steps.localDeclarations, &texts.steps.initCode}) {
     if (!block->empty()) {
       text += *block;
       text += '\n';
     }
   }
-  text += texts.bodyCode;
+  text += texts.steps.bodyCode;
   if (!texts.copyOutCode.empty()) {
     text += texts.copyOutCode;
     text += '\n';
@@ -115,7 +115,7 @@ void composeSourceText(Parser& parser, const GeneratedTexts& texts, std::string&
                                       " directive, which generation needs");
   }
   text += errorLabel + ":\n";
-  text += texts.discardCode;
+  text += texts.steps.discardCode;
   text += "\treturn " + texts.errorVarName + ";\n";
   text += "}\n\n";
   appendOptionalValue(parser, DirectiveKey::kAfterGeneratedFunctionComment, text);
@@ -128,7 +128,7 @@ void composeSourceText(Parser& parser, const GeneratedTexts& texts, std::string&
   }
 }
 
-void composeHeaderText(Parser& parser, const GeneratedTexts& texts, std::string& headerText) {
+void composeHeaderText(const Parser& parser, const GeneratedTexts& texts, std::string& headerText) {
   const std::string guard = includeGuard(texts.taskName);
   std::string text;
   appendPreambleAndBanner(texts.filePreamble, text);
@@ -151,14 +151,12 @@ void composeHeaderText(Parser& parser, const GeneratedTexts& texts, std::string&
   }
 }
 
-void writeOutput(IOrvekCodeTarget* codeTarget, const std::string& sourceText,
+void writeOutput(TextReceiver* receiver, const std::string& sourceText,
                  const std::string& headerText, const std::string& sourcePath,
                  const std::string& headerPath, LineEnding lineEnding) {
-  if (codeTarget != nullptr) {
-    // The target's results are not looked at: what it does with the texts is
-    // its own affair.
-    codeTarget->ReceiveSource(sourceText.c_str());
-    codeTarget->ReceiveHeader(headerText.c_str());
+  if (receiver != nullptr) {
+    receiver->receiveSource(sourceText);
+    receiver->receiveHeader(headerText);
     return;
   }
   writeFile("source file", sourcePath, sourceText, lineEnding);

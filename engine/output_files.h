@@ -4,9 +4,16 @@
 #include <string>
 
 #include "frontend/parser.h"
-#include "plugin/host_interfaces.h"
 
 namespace CCodeGenerator {
+
+// The four texts that every step adds to.
+struct StepTexts {
+  std::string localDeclarations;
+  std::string initCode;
+  std::string bodyCode;
+  std::string discardCode;
+};
 
 // The texts of one run that the source and header are composed from.
 struct GeneratedTexts {
@@ -17,11 +24,8 @@ struct GeneratedTexts {
   std::string utilityPrototypes;
   std::string templatePrototypes;
   std::string signature;
-  std::string localDeclarations;
-  std::string initCode;
-  std::string bodyCode;
+  StepTexts steps;
   std::string copyOutCode;
-  std::string discardCode;
   std::string templateDefinitions;
   std::string utilityDefinitions;
   std::string headerPrototype;
@@ -34,15 +38,25 @@ const std::string& generatedFileBanner();
 std::string includeGuard(const std::string& taskName);
 
 // E_FAIL when the template has no ERROR_LABEL directive.
-void composeSourceText(Parser& parser, const GeneratedTexts& texts, std::string& sourceText);
-void composeHeaderText(Parser& parser, const GeneratedTexts& texts, std::string& headerText);
+void composeSourceText(const Parser& parser, const GeneratedTexts& texts, std::string& sourceText);
+void composeHeaderText(const Parser& parser, const GeneratedTexts& texts, std::string& headerText);
 
 // How line feeds are written to files.
 enum class LineEnding { CrLf, Lf };
 
-// Hands both texts to the code target, or writes the source file and then the
-// header file; E_ACCESSDENIED when a file cannot be opened or written.
-void writeOutput(IOrvekCodeTarget* codeTarget, const std::string& sourceText,
+// Takes the generated texts instead of files: a host's code target.
+class TextReceiver {
+ public:
+  virtual void receiveSource(const std::string& text) = 0;
+  virtual void receiveHeader(const std::string& text) = 0;
+
+ protected:
+  ~TextReceiver() = default;
+};
+
+// Hands both texts to `receiver`, or, without one, writes the source file and
+// then the header file; E_ACCESSDENIED when a file cannot be written.
+void writeOutput(TextReceiver* receiver, const std::string& sourceText,
                  const std::string& headerText, const std::string& sourcePath,
                  const std::string& headerPath, LineEnding lineEnding = LineEnding::CrLf);
 

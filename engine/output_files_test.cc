@@ -46,11 +46,11 @@ GeneratedTexts namedTexts() {
   texts.utilityPrototypes = "static int utility(void);\n";
   texts.templatePrototypes = "static int Step(int x);\n";
   texts.signature = "int MyFunction(int x)\n{\n";
-  texts.localDeclarations = "\tint err = 0;\n";
-  texts.initCode = "    init();\n";
-  texts.bodyCode = "    CHECK(Step(x));\n";
+  texts.steps.localDeclarations = "\tint err = 0;\n";
+  texts.steps.initCode = "    init();\n";
+  texts.steps.bodyCode = "    CHECK(Step(x));\n";
   texts.copyOutCode = "    *out = x;\n";
-  texts.discardCode = "    discard();\n";
+  texts.steps.discardCode = "    discard();\n";
   texts.templateDefinitions = "static int Step(int x) { return x; }\n";
   texts.utilityDefinitions = "static int utility(void) { return 0; }\n";
   texts.headerPrototype = "int MyFunction(int x);\n";
@@ -106,7 +106,7 @@ TEST(OutputFilesTest, SourceTextPutsEveryPieceInItsPlace) {
   ASSERT_TRUE(withSlots.ok()) << withSlots.report();
   GeneratedTexts texts = namedTexts();
   texts.filePreamble = "// Copyright";
-  texts.initCode.clear();
+  texts.steps.initCode.clear();
   texts.copyOutCode.clear();
   source.clear();
   composeSourceText(withSlots.parser(), texts, source);
@@ -192,29 +192,13 @@ TEST(OutputFilesTest, SourceWithoutErrorLabelFailsAndLeavesTheTextAlone) {
   EXPECT_EQ(source, "kept");
 }
 
-// Keeps the calls it receives, in order.
-class RecordingCodeTarget : public IOrvekCodeTarget {
+// Keeps the texts it receives, in order.
+class RecordingReceiver : public TextReceiver {
  public:
   std::vector<std::string> calls;
 
-  HRESULT QueryInterface(const GUID&, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  uint32_t AddRef() override { return 2; }
-  uint32_t Release() override { return 1; }
-  HRESULT GetVersion(int32_t*) override { return E_NOTIMPL; }
-  HRESULT GetFunctionName(const char**) override { return E_NOTIMPL; }
-  HRESULT GetTaskName(const char**) override { return E_NOTIMPL; }
-  HRESULT ReceiveSource(const char* text) override {
-    calls.push_back(std::string("source:") + text);
-    return E_FAIL;  // not looked at
-  }
-  HRESULT ReceiveHeader(const char* text) override {
-    calls.push_back(std::string("header:") + text);
-    return E_FAIL;
-  }
-  HRESULT GetFilePreamble(const char**) override { return E_NOTIMPL; }
+  void receiveSource(const std::string& text) override { calls.push_back("source:" + text); }
+  void receiveHeader(const std::string& text) override { calls.push_back("header:" + text); }
 };
 
 // A fresh folder of its own, removed with everything in it.
@@ -243,8 +227,8 @@ class OutputFolderTest : public ::testing::Test {
   std::filesystem::path folder;
 };
 
-TEST_F(OutputFolderTest, CodeTargetReceivesBothTextsWithBareLineFeedsAndNoFileIsWritten) {
-  RecordingCodeTarget target;
+TEST_F(OutputFolderTest, ReceiverGetsBothTextsWithBareLineFeedsAndNoFileIsWritten) {
+  RecordingReceiver target;
   writeOutput(&target, "int f;\n", "int f(void);\n", pathOf("x.c"), pathOf("x.h"));
   EXPECT_EQ(target.calls, (std::vector<std::string>{"source:int f;\n", "header:int f(void);\n"}));
   EXPECT_TRUE(std::filesystem::is_empty(folder));

@@ -21,13 +21,14 @@ std::string stepRangeText(size_t stepCount) {
   return "the task's steps are numbered 0 to " + std::to_string(stepCount - 1);
 }
 
-std::string undefinedTemplateFunctionCause(Parser& parser, size_t stepIndex,
+std::string undefinedTemplateFunctionCause(const Parser& parser, size_t stepIndex,
                                            const std::string& shownName, const std::string& name,
                                            const std::string& fileName) {
   std::vector<std::string> defined;
   TemplateFunction* function = nullptr;
-  for (bool more = parser.getFirstTemplateFunction(function); more;
-       more = parser.getNextTemplateFunction(function)) {
+  Parser& cursors = const_cast<Parser&>(parser);
+  for (bool more = cursors.getFirstTemplateFunction(function); more;
+       more = cursors.getNextTemplateFunction(function)) {
     defined.push_back(function->getName());
   }
   std::string cause = "step " + std::to_string(stepIndex) + " names the template function " +
@@ -37,10 +38,51 @@ std::string undefinedTemplateFunctionCause(Parser& parser, size_t stepIndex,
   return cause;
 }
 
-void failUndefinedTemplateFunction(Parser& parser, size_t stepIndex,
-                                   const std::string& functionName) {
-  failRun(undefinedTemplateFunctionCause(parser, stepIndex, functionName, functionName,
-                                         parser.errorManager().fileName()));
+std::string entryFailureCause(const GenerationPlan& plan, const Task& task,
+                              const PlannedEntry& entry, bool isOutput) {
+  const std::string what = std::string("the function ") + (isOutput ? "output " : "input ") +
+                           quoted(std::string(entry.name));
+  const size_t stepCount = plan.steps.size();
+  if (entry.step >= stepCount) {
+    return what + " names step " + std::to_string(entry.step) + ", but " +
+           stepRangeText(stepCount);
+  }
+  const std::string function(task.name(task.steps[entry.step].function));
+  if (entry.parameterName.empty()) {
+    return what + " of step " + std::to_string(entry.step) +
+           " stands for no parameter of the template function " + quoted(function);
+  }
+  return what + " stands for the parameter " + quoted(std::string(entry.parameterName)) +
+         " of step " + std::to_string(entry.step) + ", which the template function " +
+         quoted(function) + " does not have";
+}
+
+std::string planFailureCause(const Parser& parser, const GenerationPlan& plan, const Task& task,
+                             const PlanNote& note) {
+  const std::vector<PlannedEntry>& entries = note.isOutput ? plan.outputs : plan.inputs;
+  switch (note.kind) {
+    case PlanNote::Kind::kUndefinedFunction: {
+      const std::string name(task.name(task.steps[note.step].function));
+      return undefinedTemplateFunctionCause(parser, note.step, name, name,
+                                            parser.errorManager().fileName());
+    }
+    case PlanNote::Kind::kLinkFromNoStep: {
+      const TaskStep& step = task.steps[note.step];
+      const TaskLink& link = task.linksOf(step)[note.index];
+      return "step " + std::to_string(note.step) + " links its parameter " +
+             quoted(std::string(task.name(link.parameter))) + " of " +
+             quoted(std::string(task.name(step.function))) + " to step " +
+             std::to_string(link.fromStep) + ", but " + stepRangeText(task.steps.size());
+    }
+    case PlanNote::Kind::kEntryNamesNoStep:
+    case PlanNote::Kind::kEntryNamesNoParameter:
+      return entryFailureCause(plan, task, entries[note.index], note.isOutput);
+    case PlanNote::Kind::kSizeParamLoop:
+      return "the SIZE_PARAM directives of the template function " +
+             quoted(plan.steps[note.step].function->getName()) + " name each other in a loop";
+    default:
+      return "";
+  }
 }
 
 }  // namespace CCodeGenerator

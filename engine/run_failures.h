@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/generation_plan.h"
+#include "engine/task.h"
 #include "frontend/parser.h"
 
 namespace CCodeGenerator {
@@ -24,13 +26,17 @@ std::string stepRangeText(size_t stepCount);
 // function "PidRn", which pid.c does not define; did you mean "PidRun"?`, the
 // suggestion being the closest template function of `parser`'s file.  The
 // name is shown as `shownName` and compared as `name`.
-std::string undefinedTemplateFunctionCause(Parser& parser, size_t stepIndex,
+std::string undefinedTemplateFunctionCause(const Parser& parser, size_t stepIndex,
                                            const std::string& shownName, const std::string& name,
                                            const std::string& fileName);
 
-// Ends the run for a step whose template function the file does not define,
-// with the cause above.
-[[noreturn]] void failUndefinedTemplateFunction(Parser& parser, size_t stepIndex,
-                                                const std::string& functionName);
+// Why a run cannot use a function input or output (`isOutput`): its step
+// does not exist, or its step's function has no parameter of its name.
+std::string entryFailureCause(const GenerationPlan& plan, const Task& task,
+                              const PlannedEntry& entry, bool isOutput);
+
+// Why a run ends at a fatal note of its plan.
+std::string planFailureCause(const Parser& parser, const GenerationPlan& plan, const Task& task,
+                             const PlanNote& note);
 
 }  // namespace CCodeGenerator

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "engine/run_failures.h"
-#include "model/comparators.h"
 #include "model/directive.h"
+#include "model/local_var_decl.h"
+#include "model/parameter.h"
 #include "model/status_exception.h"
-#include "model/unique_names.h"
 #include "model/value_literal.h"
 
 namespace CCodeGenerator {
@@ -22,7 +21,7 @@ constexpr size_t kDeclarationWidth = 70;
 // Where a value belongs, for the causes of failures; put into words only
 // when one happens.
 struct ParameterPlace {
-  unsigned stepIndex;
+  uint32_t stepIndex;
   std::string_view parameterName;
   const std::string& functionName;
 
@@ -37,21 +36,6 @@ struct ParameterPlace {
 [[noreturn]] void failWriting(const StatusException& failure, const ParameterPlace& where) {
   throw StatusException(failure.status,
                         "the value of " + where.text() + " cannot be written: " + failure.cause);
-}
-
-// The first configured value of the step for `parameterName` (ASCII case
-// ignored), or null when the step configures none.
-const StepValue* findConfiguredValue(const StepEntry& step, const ParameterPlace& where) {
-  for (const StepValue& configured : step.values) {
-    if (!equalsIgnoringAsciiCase(configured.parameterName, where.parameterName)) {
-      continue;
-    }
-    if (configured.value == nullptr) {
-      failRun(where.text() + " is configured without a value");
-    }
-    return &configured;
-  }
-  return nullptr;
 }
 
 // Writes into the empty `out` the literal passed for a scalar input: the
@@ -116,13 +100,6 @@ void writeTimeStamp(const VARIANT& value, const ParameterPlace& where, std::stri
   } catch (const StatusException& failure) {
     failWriting(failure, where);
   }
-}
-
-// The text passed for a parameter fed by another binding: that binding's
-// variable, or, when it has none, what its own step passed for it (a literal,
-// or the variable that fed it in turn).
-const std::string& fedArgument(const ParameterBinding& feeding) {
-  return feeding.varName.empty() ? feeding.argument : feeding.varName;
 }
 
 // Writes into `out` the text that stands in for a parameter name inside an
@@ -234,250 +211,139 @@ void indentFollowingLines(std::string& out, size_t textStart, size_t width) {
 
 namespace {
 
-// Appends the directive's value with the substitutions, indented by `width`.
-void appendIndentedCode(const Directive& code, const SubstitutionList& substitutions, size_t width,
+// Appends the directive's value with the substitutions, indented.
+void appendIndentedCode(const Directive& code, const SubstitutionList& substitutions,
                         std::string& out) {
-  out.append(width, ' ');
+  out.append(kStepIndentation, ' ');
   const size_t textStart = out.size();
   code.appendSubstitutedValueText(substitutions, out);
-  indentFollowingLines(out, textStart, width);
+  indentFollowingLines(out, textStart, kStepIndentation);
 }
 
 // The texts of the function's steps that are the same for each, made once
 // per run for each function.
 const StepScratch::FunctionTexts& functionTexts(StepScratch& scratch,
                                                 const TemplateFunction& function,
-                                                const std::string& errorMacro, size_t indentation) {
-  if (scratch.lastFunction == &function && scratch.textsIndentation == indentation &&
-      scratch.textsMacro == errorMacro) {
+                                                const std::string& errorMacro) {
+  if (scratch.lastFunction == &function && scratch.textsMacro == errorMacro) {
     return *scratch.lastTexts;
   }
-  if (scratch.textsIndentation != indentation || scratch.textsMacro != errorMacro) {
+  if (scratch.textsMacro != errorMacro) {
     scratch.functionTexts.clear();
-    scratch.textsIndentation = indentation;
     scratch.textsMacro = errorMacro;
   }
   auto texts = scratch.functionTexts.find(&function);
   if (texts == scratch.functionTexts.end()) {
-    texts = scratch.functionTexts.try_emplace(&function, function, errorMacro, indentation).first;
+    texts = scratch.functionTexts.try_emplace(&function, function, errorMacro).first;
   }
   scratch.lastFunction = &function;
   scratch.lastTexts = &texts->second;
   return texts->second;
 }
 
+// The literal of the configured value of planned parameter `index`.
+void writeConfiguredLiteral(const StepWriting& writing, uint32_t index, uint32_t stepIndex,
+                            StepScratch& scratch, std::string& out) {
+  const PlannedParameter& planned = writing.plan.parameters[index];
+  const PlannedStep& step = writing.plan.steps[stepIndex];
+  const ParameterPlace where{stepIndex, planned.parameter->name, step.function->getName()};
+  writeScalarArgument(writing.table, *planned.parameter, *writing.task.values[planned.value].value,
+                      where, scratch, out);
+}
+
+// The step whose planned parameters include `index`.
+uint32_t stepOfParameter(const GenerationPlan& plan, uint32_t index) {
+  const auto after = std::upper_bound(
+      plan.steps.begin(), plan.steps.end(), index,
+      [](uint32_t wanted, const PlannedStep& step) { return wanted < step.firstParameter; });
+  return static_cast<uint32_t>(after - plan.steps.begin()) - 1;
+}
+
 }  // namespace
 
 StepScratch::FunctionTexts::FunctionTexts(const TemplateFunction& function,
-                                          const std::string& errorMacro, size_t indentation)
+                                          const std::string& errorMacro)
     : callOpening(errorMacro, function.getName(), 1, 4) {
   outputLocalStarts.reserve(function.parameters.size());
   for (const Parameter* parameter : function.parameters) {
-    std::string& start = outputLocalStarts.emplace_back(indentation, ' ');
+    std::string& start = outputLocalStarts.emplace_back(kStepIndentation, ' ');
     if (parameter->isOutput()) {
       parameter->appendOutputLocalDeclarationStart(start);
     }
   }
 }
 
-void buildParameterBindings(Parser& parser, StepList& stepList) {
-  const size_t stepCount = stepList.steps.size();
-  // Steps in a row mostly use one template function: the last one found is
-  // tried first.
-  const std::string* lastName = nullptr;
-  TemplateFunction* function = nullptr;
-  for (size_t s = 0; s < stepCount; ++s) {
-    StepEntry& step = stepList.steps[s];
-    if (lastName == nullptr || step.templateFunction != *lastName) {
-      if (!parser.findTemplateFunction(step.templateFunction, function)) {
-        failUndefinedTemplateFunction(parser, s, step.templateFunction);
-      }
-      lastName = &step.templateFunction;
-    }
-    for (const StepLink& link : step.links) {
-      if (link.sourceStep >= stepCount) {
-        failRun("step " + std::to_string(s) + " links its parameter " + quoted(link.parameterName) +
-                " of " + quoted(step.templateFunction) + " to step " +
-                std::to_string(link.sourceStep) + ", but " + stepRangeText(stepCount));
-      }
-    }
-
-    const size_t parameterCount = function->parameters.size();
-    step.bindings.reserve(step.bindings.size() + parameterCount);
-    ParameterBinding* const made =
-        parameterCount > 0 ? stepList.newBindings(parameterCount) : nullptr;
-    for (size_t p = 0; p < parameterCount; ++p) {
-      Parameter* const parameter = function->parameters[p];
-      ParameterBinding* const binding = made + p;
-      binding->param = parameter;
-      binding->name = parameter->name;
-
-      // Only the first link for the parameter counts, and only a link to an
-      // earlier step can feed it: later steps have no bindings yet.
-      const auto link =
-          std::find_if(step.links.begin(), step.links.end(), [&](const StepLink& candidate) {
-            return equalsIgnoringAsciiCase(candidate.parameterName, binding->name);
-          });
-      if (link != step.links.end() && link->sourceStep < s) {
-        for (ParameterBinding* candidate : stepList.steps[link->sourceStep].bindings) {
-          if (equalsIgnoringAsciiCase(candidate->name, link->sourceName)) {
-            binding->source = candidate;
-            break;
-          }
-        }
-      }
-      step.bindings.push_back(binding);
-    }
-
-    for (ParameterBinding* array : step.bindings) {
-      const Directive* sizeParameter = array->param->sizeParamDirective();
-      if (sizeParameter == nullptr) {
-        continue;
-      }
-      for (ParameterBinding* size : step.bindings) {
-        if (sizeParameter->valueTextEquals(size->name)) {
-          array->sizeBinding = size;
-          size->arrayBinding = array;
-          break;
-        }
-      }
-    }
-    step.function = function;
+void appendPlannedArgument(const StepWriting& writing, uint32_t index, StepScratch& scratch,
+                           std::string& out) {
+  const PlannedArgument& argument = writing.plan.parameters[index].argument;
+  if (argument.isLiteral) {
+    // A literal that feeds later steps was written for its own step first.
+    std::string literal;
+    writeConfiguredLiteral(writing, argument.literalOf,
+                           stepOfParameter(writing.plan, argument.literalOf), scratch, literal);
+    out += literal;
+    return;
   }
-}
-
-void bindFunctionInputs(StepList& stepList) {
-  for (const FunctionBinding& input : stepList.inputs) {
-    if (input.step >= stepList.steps.size()) {
-      continue;  // stands for no step; the function's assembly reports it
-    }
-    for (ParameterBinding* binding : stepList.steps[input.step].bindings) {
-      if (equalsIgnoringAsciiCase(input.parameterName, binding->name)) {
-        binding->functionInput = &input;
-      }
-    }
-  }
+  if (argument.address)
+    out += '&';
+  out += argument.name;
 }
 
 namespace {
 
-// One step as it is being written: what its phases read, and the four texts
+// One step as it is being written: what its phases read, and the texts
 // they append to.
 struct StepWriter {
-  UniqueNames& names;
-  const StepEntry& step;
-  const unsigned stepIndex;
+  const StepWriting& writing;
+  const uint32_t stepIndex;
+  const PlannedStep& step;
+  const std::span<const PlannedParameter> parameters;
   const TemplateFunction& function;
-  const LookupTable* const table;
-  const size_t width;  // the indentation of the step's lines
   StepScratch& scratch;
   const StepScratch::FunctionTexts& texts;
-  std::string& localDeclarations;
-  std::string& initCode;
-  std::string& bodyCode;
-  std::string& discardCode;
+  StepTexts& out;
 
-  ParameterPlace place(const ParameterBinding& binding) const {
-    return {stepIndex, binding.name, function.getName()};
+  ParameterPlace place(const PlannedParameter& planned) const {
+    return {stepIndex, planned.parameter->name, function.getName()};
+  }
+  const VARIANT* configuredValue(const PlannedParameter& planned) const {
+    return writing.task.values[planned.value].value;
   }
 };
 
-// Phase 1: what the step passes for each parameter, and the variable that
-// holds it.
-
-// A configured value: a scalar input is passed as a literal; a time stamp,
-// an array or an output gets a variable of its own, declared in phase 2.
-void passConfiguredValue(StepWriter& writer, ParameterBinding& binding) {
-  const Parameter& parameter = *binding.param;
-  if (parameter.isArray() || parameter.isOutput()) {
-    writer.names.makeUniqueName(binding.name, binding.varName);
-    parameter.appendArgument(binding.varName, binding.argument);  // '&' for an output
-  } else if (parameter.isTimeStamp()) {
-    writer.names.makeUniqueName(binding.name, binding.varName);
-    binding.argument = binding.varName;
-  } else {
-    writeScalarArgument(writer.table, parameter, *binding.configuredValue->value,
-                        writer.place(binding), writer.scratch, binding.argument);
-  }
-}
-
-// A parameter of the generated function wins over a configured value; it is
-// passed as it is, without '&' even for an output.
-void passFunctionInput(ParameterBinding& binding) {
-  binding.varName = binding.functionInput->functionParameterName;
-  binding.argument = binding.functionInput->functionParameterName;
-  binding.boundToFunctionInput = true;
-}
-
-// An output fed by a link updates the feeding step's variable in place.  It
-// passes what it was given as it is: its address, or the generated
-// function's parameter that it writes through.
-void shareSourceVariable(ParameterBinding& binding, const ParameterBinding& source) {
-  binding.varName = source.varName;
-  if (source.param->isOutput()) {
-    binding.argument = source.argument;
-  } else {
-    binding.param->appendArgument(binding.varName, binding.argument);
-  }
-  binding.sharesSourceVariable = true;
-}
-
-// A parameter without a value or a function input: an input fed by a link
-// passes what feeds it, the size of an array fed by a link the feeding
-// array's size; anything else gets a variable of its own.
-void passUnconfigured(StepWriter& writer, ParameterBinding& binding) {
-  const Parameter& parameter = *binding.param;
-  const ParameterBinding* const source = binding.source;
-  const ParameterBinding* const array = binding.arrayBinding;
-  if (source != nullptr && parameter.isOutput() && !source->varName.empty()) {
-    shareSourceVariable(binding, *source);
-  } else if (source != nullptr && !parameter.isOutput()) {
-    binding.argument = fedArgument(*source);
-  } else if (parameter.isOutput()) {
-    // Also an output fed by a parameter without a variable (one passed a
-    // literal): there is nothing to update in place.
-    writer.names.makeUniqueName(binding.name, binding.varName);
-    parameter.appendArgument(binding.varName, binding.argument);
-  } else if (array != nullptr && array->source != nullptr &&
-             array->source->sizeBinding != nullptr) {
-    const ParameterBinding& feedingSize = *array->source->sizeBinding;
-    binding.varName = feedingSize.varName;
-    binding.argument = fedArgument(feedingSize);
-  } else {
-    writer.names.makeUniqueName(binding.name, binding.varName);
-    binding.argument = binding.varName;
-  }
-}
-
-// Sets the binding's argument and variable.  A parameter with both a value
-// and a function input still takes a name for the value, as the value came
-// first.
-void chooseArgument(StepWriter& writer, ParameterBinding& binding) {
-  binding.argument.clear();
-  binding.varName.clear();
-  binding.configuredValue = findConfiguredValue(writer.step, writer.place(binding));
-  if (binding.configuredValue != nullptr) {
-    passConfiguredValue(writer, binding);
-  }
-  if (binding.functionInput != nullptr) {
-    passFunctionInput(binding);
-  } else if (binding.configuredValue == nullptr) {
-    passUnconfigured(writer, binding);
-  }
-}
-
-// Chooses every parameter's argument and registers each variable as the
-// step's name for its parameter; true when any parameter has a variable.
-bool chooseArguments(StepWriter& writer) {
-  bool anyVariable = false;
-  for (ParameterBinding* binding : writer.step.bindings) {
-    chooseArgument(writer, *binding);
-    if (!binding->varName.empty()) {
-      writer.names.registerSubstitution(binding->name, writer.stepIndex, binding->varName);
-      anyVariable = true;
+// Phase 1: what the step passes for each parameter.  A configured scalar's
+// literal is written, and can fail, also when a function input then stands
+// for the parameter.
+void writeArguments(StepWriter& writer) {
+  std::vector<std::string>& arguments = writer.scratch.arguments;
+  if (arguments.size() < writer.parameters.size())
+    arguments.resize(writer.parameters.size());
+  for (size_t p = 0; p < writer.parameters.size(); ++p) {
+    const PlannedParameter& planned = writer.parameters[p];
+    std::string& argument = arguments[p];
+    argument.clear();
+    if (planned.value != kNoIndex) {
+      if (writer.configuredValue(planned) == nullptr) {
+        failRun(writer.place(planned).text() + " is configured without a value");
+      }
+      const Parameter& parameter = *planned.parameter;
+      if (!parameter.isArray() && !parameter.isOutput() && !parameter.isTimeStamp()) {
+        writeScalarArgument(writer.writing.table, parameter, *writer.configuredValue(planned),
+                            writer.place(planned), writer.scratch, argument);
+        if (planned.argument.isLiteral)
+          continue;
+        argument.clear();
+      }
+    }
+    if (planned.argument.isLiteral) {
+      appendPlannedArgument(writer.writing, writer.step.firstParameter + static_cast<uint32_t>(p),
+                            writer.scratch, argument);
+    } else {
+      if (planned.argument.address)
+        argument += '&';
+      argument += planned.argument.name;
     }
   }
-  return anyVariable;
 }
 
 const SubstitutionList& noSubstitutions() {
@@ -492,125 +358,127 @@ const SubstitutionList& noSubstitutions() {
 // none.
 class StepSubstitutions {
  public:
-  StepSubstitutions(const StepEntry& step, StepScratch& scratch, bool anyVariable)
-      : step_(step),
-        variables_(scratch.variables),
-        withArguments_(scratch.withArguments),
-        haveVariables_(!anyVariable) {
-    variables_.clear();
-  }
+  explicit StepSubstitutions(const StepWriter& writer) : writer_(writer) {}
 
   const SubstitutionList& forCode(const Directive* code) {
-    return directiveNamesAParameter(code, step_) ? variables() : noSubstitutions();
+    return directiveNamesAParameter(code, writer_.writing.plan, writer_.stepIndex) ? variables()
+                                                                                    : noSubstitutions();
   }
   const SubstitutionList& forOutputLocal(const Parameter& parameter) {
     const bool readsParameters =
-        (parameter.isArray() && directiveNamesAParameter(parameter.arraySizeDirective(), step_)) ||
-        directiveNamesAParameter(parameter.initialValueDirective(), step_);
+        (parameter.isArray() && directiveNamesAParameter(parameter.arraySizeDirective(),
+                                                         writer_.writing.plan, writer_.stepIndex)) ||
+        directiveNamesAParameter(parameter.initialValueDirective(), writer_.writing.plan,
+                                 writer_.stepIndex);
     return readsParameters ? withArguments() : noSubstitutions();
   }
 
  private:
   const SubstitutionList& variables() {
+    SubstitutionList& list = writer_.scratch.variables;
     if (!haveVariables_) {
-      for (const ParameterBinding* binding : step_.bindings) {
-        if (!binding->varName.empty()) {
-          appendSubstitution(variables_, binding->name, binding->varName);
+      list.clear();
+      for (const PlannedParameter& planned : writer_.parameters) {
+        if (!planned.variable.empty()) {
+          appendSubstitution(list, planned.parameter->name, planned.variable);
         }
       }
       haveVariables_ = true;
     }
-    return variables_;
+    return list;
   }
   const SubstitutionList& withArguments() {
+    SubstitutionList& list = writer_.scratch.withArguments;
     if (!haveWithArguments_) {
-      withArguments_.clear();
+      list.clear();
       for (const IdentifierSubstitution& each : variables()) {
-        appendSubstitution(withArguments_, each.from, each.to);
+        appendSubstitution(list, each.from, each.to);
       }
-      appendArgumentSubstitutions(step_, withArguments_);
+      appendArgumentOperands(list);
       haveWithArguments_ = true;
     }
-    return withArguments_;
+    return list;
+  }
+  void appendArgumentOperands(SubstitutionList& list) const {
+    for (size_t p = 0; p < writer_.parameters.size(); ++p) {
+      const std::string& argument = writer_.scratch.arguments[p];
+      if (writer_.parameters[p].variable.empty() && !argument.empty()) {
+        IdentifierSubstitution& added = list.emplace_back();
+        added.from = writer_.parameters[p].parameter->name;
+        writeOperand(argument, added.to);
+      }
+    }
   }
 
-  const StepEntry& step_;
-  SubstitutionList& variables_;
-  SubstitutionList& withArguments_;
-  bool haveVariables_;
+  const StepWriter& writer_;
+  bool haveVariables_ = false;
   bool haveWithArguments_ = false;
 };
 
 // Phase 2: the step's locals, initialisation and clean-up.
 
 // The output's local, declared as the template declares the parameter.
-void declareOutputLocal(StepWriter& writer, size_t index, const ParameterBinding& binding,
+void declareOutputLocal(StepWriter& writer, size_t index, const PlannedParameter& planned,
                         StepSubstitutions& substitutions) {
-  const Parameter& parameter = *binding.param;
-  // The bindings are the function's parameters in order, unless the caller
-  // added some of its own.
-  const std::vector<Parameter*>& parameters = writer.function.parameters;
-  if (writer.step.bindings.size() == parameters.size() && parameters[index] == &parameter) {
-    writer.localDeclarations += writer.texts.outputLocalStarts[index];
-  } else {
-    writer.localDeclarations.append(writer.width, ' ');
-    parameter.appendOutputLocalDeclarationStart(writer.localDeclarations);
-  }
-  parameter.appendOutputLocalDeclarationRest(
-      binding.varName, substitutions.forOutputLocal(parameter), writer.localDeclarations, ";\n");
+  const Parameter& parameter = *planned.parameter;
+  writer.out.localDeclarations += writer.texts.outputLocalStarts[index];
+  parameter.appendOutputLocalDeclarationRest(planned.variable,
+                                             substitutions.forOutputLocal(parameter),
+                                             writer.out.localDeclarations, ";\n");
 }
 
 // A local initialised with `literal`, wrapped as a declaration; the literal
 // and dimensions are the scratch's.
-void declareInitialisedLocal(StepWriter& writer, const ParameterBinding& binding,
+void declareInitialisedLocal(StepWriter& writer, const PlannedParameter& planned,
                              std::string_view dimensions) {
-  std::string& out = writer.localDeclarations;
+  std::string& out = writer.out.localDeclarations;
   const size_t start = out.size();
-  out.append(writer.width, ' ');
-  binding.param->appendLocalDeclaration(binding.varName, writer.scratch.literal, dimensions, out);
-  wrapDeclarationFrom(out, start, writer.width);
+  out.append(kStepIndentation, ' ');
+  planned.parameter->appendLocalDeclaration(planned.variable, writer.scratch.literal, dimensions,
+                                            out);
+  wrapDeclarationFrom(out, start, kStepIndentation);
   out += '\n';
 }
 
 // The local that holds a configured array or time stamp; a configured
 // scalar is passed as a literal and declares nothing.
-void declareConfiguredLocal(StepWriter& writer, const ParameterBinding& binding) {
-  const Parameter& parameter = *binding.param;
-  const VARIANT& value = *binding.configuredValue->value;
+void declareConfiguredLocal(StepWriter& writer, const PlannedParameter& planned) {
+  const Parameter& parameter = *planned.parameter;
+  const VARIANT& value = *writer.configuredValue(planned);
   if (parameter.isArray()) {
-    writeArrayLiteral(value, writer.place(binding), writer.scratch);
-    declareInitialisedLocal(writer, binding, writer.scratch.dimensions);
+    writeArrayLiteral(value, writer.place(planned), writer.scratch);
+    declareInitialisedLocal(writer, planned, writer.scratch.dimensions);
   } else if (parameter.isTimeStamp()) {
-    writeTimeStamp(value, writer.place(binding), writer.scratch.literal);
-    declareInitialisedLocal(writer, binding, "");
+    writeTimeStamp(value, writer.place(planned), writer.scratch.literal);
+    declareInitialisedLocal(writer, planned, "");
   }
 }
 
 void appendInitAndDiscard(StepWriter& writer, const Parameter& parameter,
                           StepSubstitutions& substitutions) {
   if (const Directive* code = parameter.initDirective()) {
-    appendIndentedCode(*code, substitutions.forCode(code), writer.width, writer.initCode);
+    appendIndentedCode(*code, substitutions.forCode(code), writer.out.initCode);
   }
   if (const Directive* code = parameter.discardDirective()) {
-    appendIndentedCode(*code, substitutions.forCode(code), writer.width, writer.discardCode);
-    writer.discardCode += '\n';
+    appendIndentedCode(*code, substitutions.forCode(code), writer.out.discardCode);
+    writer.out.discardCode += '\n';
   }
 }
 
-void writeParameterCode(StepWriter& writer, size_t index, const ParameterBinding& binding,
+void writeParameterCode(StepWriter& writer, size_t index, const PlannedParameter& planned,
                         StepSubstitutions& substitutions) {
-  if (binding.sharesSourceVariable) {
+  if (planned.binding == Binding::kSharesSource) {
     // The variable, its initialisation and its clean-up belong to the step
     // that declared it.
     return;
   }
-  const Parameter& parameter = *binding.param;
+  const Parameter& parameter = *planned.parameter;
   if (parameter.isOutput()) {
-    if (!binding.boundToFunctionInput) {
-      declareOutputLocal(writer, index, binding, substitutions);
+    if (planned.binding != Binding::kFunctionInput) {
+      declareOutputLocal(writer, index, planned, substitutions);
     }
-  } else if (binding.configuredValue != nullptr) {
-    declareConfiguredLocal(writer, binding);
+  } else if (planned.value != kNoIndex) {
+    declareConfiguredLocal(writer, planned);
   }
   appendInitAndDiscard(writer, parameter, substitutions);
 }
@@ -619,11 +487,11 @@ void writeParameterCode(StepWriter& writer, size_t index, const ParameterBinding
 
 // The template function's call wrapped in the error macro, and an empty line.
 void writeCall(StepWriter& writer) {
-  std::string& out = writer.bodyCode;
+  std::string& out = writer.out.bodyCode;
   {
     CallWriter call(out, out.size(), writer.texts.callOpening, 1, 4, 80);
-    for (const ParameterBinding* binding : writer.step.bindings) {
-      call.addArgument(binding->argument);
+    for (size_t p = 0; p < writer.parameters.size(); ++p) {
+      call.addArgument(writer.scratch.arguments[p]);
     }
     call.finish();
   }
@@ -631,60 +499,46 @@ void writeCall(StepWriter& writer) {
 }
 
 // The inline template's locals and body: the parameters read what the step
-// passes, the locals get names of their own.
+// passes, the locals their own names.
 void writeInlineBody(StepWriter& writer) {
   SubstitutionList& localSubstitutions = writer.scratch.inlineNames;
   localSubstitutions.clear();
-  for (const ParameterBinding* binding : writer.step.bindings) {
-    if (!binding->argument.empty()) {
-      appendSubstitution(localSubstitutions, binding->name, binding->argument);
+  for (size_t p = 0; p < writer.parameters.size(); ++p) {
+    const std::string& argument = writer.scratch.arguments[p];
+    if (!argument.empty()) {
+      appendSubstitution(localSubstitutions, writer.parameters[p].parameter->name, argument);
     }
   }
-  for (const LocalVarDecl* local : writer.function.localVarDecls) {
-    IdentifierSubstitution& renamed = localSubstitutions.emplace_back();
-    renamed.from = local->name;
-    writer.names.makeUniqueName(local->name, renamed.to);
+  const std::span<const std::string_view> names = writer.writing.plan.localsOf(writer.stepIndex);
+  for (size_t l = 0; l < names.size(); ++l) {
+    appendSubstitution(localSubstitutions, writer.function.localVarDecls[l]->name, names[l]);
   }
-  writer.function.appendLocalVarDeclBlockText(localSubstitutions, writer.localDeclarations);
-  const size_t codeStart = writer.bodyCode.size();
-  writer.function.appendInlineCodeText(localSubstitutions, writer.bodyCode);
-  if (writer.bodyCode.size() != codeStart) {
-    writer.bodyCode += '\n';
+  writer.function.appendLocalVarDeclBlockText(localSubstitutions, writer.out.localDeclarations);
+  const size_t codeStart = writer.out.bodyCode.size();
+  writer.function.appendInlineCodeText(localSubstitutions, writer.out.bodyCode);
+  if (writer.out.bodyCode.size() != codeStart) {
+    writer.out.bodyCode += '\n';
   }
 }
 
 }  // namespace
 
-void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
-                     LookupTable* table, int indent, const std::string& errorMacro,
-                     std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
-                     std::string& discardCode) {
-  StepScratch scratch;
-  instantiateStep(names, step, stepIndex, table, indent, errorMacro, localDeclarations, initCode,
-                  bodyCode, discardCode, scratch);
-}
-
-void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
-                     LookupTable* table, int indent, const std::string& errorMacro,
-                     std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
-                     std::string& discardCode, StepScratch& scratch) {
+void instantiateStep(const StepWriting& writing, uint32_t stepIndex, StepTexts& out,
+                     StepScratch& scratch) {
+  const PlannedStep& step = writing.plan.steps[stepIndex];
   const TemplateFunction& function = *step.function;
-  const size_t width = static_cast<size_t>(std::max(indent, 0));
-  StepWriter writer{names,
-                    step,
+  StepWriter writer{writing,
                     stepIndex,
+                    step,
+                    writing.plan.parametersOf(stepIndex),
                     function,
-                    table,
-                    width,
                     scratch,
-                    functionTexts(scratch, function, errorMacro, width),
-                    localDeclarations,
-                    initCode,
-                    bodyCode,
-                    discardCode};
-  StepSubstitutions substitutions(step, scratch, chooseArguments(writer));
-  for (size_t b = 0; b < step.bindings.size(); ++b) {
-    writeParameterCode(writer, b, *step.bindings[b], substitutions);
+                    functionTexts(scratch, function, writing.errorMacro),
+                    out};
+  writeArguments(writer);
+  StepSubstitutions substitutions(writer);
+  for (size_t p = 0; p < writer.parameters.size(); ++p) {
+    writeParameterCode(writer, p, writer.parameters[p], substitutions);
   }
   if (function.isInline()) {
     writeInlineBody(writer);
@@ -693,10 +547,14 @@ void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepInd
   }
 }
 
-bool directiveNamesAParameter(const Directive* directive, const StepEntry& step) {
-  return directive != nullptr && directive->anyIdentifier([&](std::string_view name) {
-    for (const ParameterBinding* binding : step.bindings) {
-      if (binding->name == name) {
+bool directiveNamesAParameter(const Directive* directive, const GenerationPlan& plan,
+                              uint32_t stepIndex) {
+  if (directive == nullptr)
+    return false;
+  const std::span<const PlannedParameter> parameters = plan.parametersOf(stepIndex);
+  return directive->anyIdentifier([&](std::string_view name) {
+    for (const PlannedParameter& planned : parameters) {
+      if (planned.parameter->name == name) {
         return true;
       }
     }
@@ -704,30 +562,26 @@ bool directiveNamesAParameter(const Directive* directive, const StepEntry& step)
   });
 }
 
-void appendArgumentSubstitutions(const StepEntry& step, SubstitutionList& out) {
-  for (const ParameterBinding* binding : step.bindings) {
-    if (binding->varName.empty() && !binding->argument.empty()) {
+void appendStepSubstitutions(const StepWriting& writing, uint32_t stepIndex, StepScratch& scratch,
+                             SubstitutionList& out) {
+  const std::span<const PlannedParameter> parameters = writing.plan.parametersOf(stepIndex);
+  for (const PlannedParameter& planned : parameters) {
+    if (!planned.variable.empty())
+      appendSubstitution(out, planned.parameter->name, planned.variable);
+  }
+  std::string argument;
+  const uint32_t first = writing.plan.steps[stepIndex].firstParameter;
+  for (uint32_t p = 0; p < parameters.size(); ++p) {
+    if (!parameters[p].variable.empty())
+      continue;
+    argument.clear();
+    appendPlannedArgument(writing, first + p, scratch, argument);
+    if (!argument.empty()) {
       IdentifierSubstitution& added = out.emplace_back();
-      added.from = binding->name;
-      writeOperand(binding->argument, added.to);
+      added.from = parameters[p].parameter->name;
+      writeOperand(argument, added.to);
     }
   }
-}
-
-void wrapDeclaration(std::string& text, int indent) {
-  const size_t width = static_cast<size_t>(std::max(indent, 0));
-  text.insert(0, width, ' ');
-  wrapDeclarationFrom(text, 0, width);
-}
-
-void indentCode(std::string& text, int n) {
-  indentCodeFrom(text, 0, n);
-}
-
-void indentCodeFrom(std::string& out, size_t start, int n) {
-  const size_t width = static_cast<size_t>(std::max(n, 0));
-  out.insert(start, width, ' ');
-  indentFollowingLines(out, start + width, width);
 }
 
 }  // namespace CCodeGenerator

@@ -1,5 +1,6 @@
-// Binding the parameters of every step and writing one step's declarations,
-// initialisation, call or inline body, and clean-up.
+// Writing one step of a plan: its declarations, initialisation, call or
+// inline body, and clean-up.  Every name and every choice of what a
+// parameter is passed comes from the plan; this only writes.
 #pragma once
 
 #include <array>
@@ -8,46 +9,38 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/step_list.h"
-#include "frontend/parser.h"
+#include "engine/generation_plan.h"
+#include "engine/output_files.h"
+#include "engine/task.h"
+#include "model/identifier_substitution.h"
 #include "model/lookup_table.h"
 #include "model/template_function.h"
-#include "model/unique_names.h"
 
 namespace CCodeGenerator {
 
-// Fills `bindings` and `function` of every step; E_FAIL for a step whose
-// template function the file does not define, or whose link names a step
-// index at or beyond the step count.
-void buildParameterBindings(Parser& parser, StepList& stepList);
+// Step declarations, INIT and DISCARD code are indented by this many spaces.
+inline constexpr size_t kStepIndentation = 4;
 
-// Points every binding at the last function input that stands for it (same
-// step, parameter name equal ignoring ASCII case), if any.  Call after the
-// inputs are complete (after addArraySizeParameters), before instantiateStep.
-void bindFunctionInputs(StepList& stepList);
-
-// Lists and texts that instantiateStep fills anew for every step, kept from
-// one step to the next by a caller that instantiates many, so that once they
-// have grown a step takes no memory for them.
+// Lists and texts that are made anew for every step, kept from one step to
+// the next, so that once they have grown a step takes no memory for them.
 struct StepScratch {
-  SubstitutionList variables;      // the step's names in its variables' place
-  SubstitutionList withArguments;  // those, and the texts passed for the other parameters
-  SubstitutionList inlineNames;    // the parameters and locals of an inline body
+  std::vector<std::string> arguments;  // what the step passes, per parameter
+  SubstitutionList variables;          // the step's names in its variables' place
+  SubstitutionList withArguments;      // those, and the texts passed for the other parameters
+  SubstitutionList inlineNames;        // the parameters and locals of an inline body
   std::string literal;
   std::string dimensions;
   // The texts that every step of one template function starts the same way:
   // how its call starts, and the start of each parameter's output local,
   // indented, up to its name.
   struct FunctionTexts {
-    FunctionTexts(const TemplateFunction& function, const std::string& errorMacro,
-                  size_t indentation);
+    FunctionTexts(const TemplateFunction& function, const std::string& errorMacro);
     CallOpening callOpening;
     std::vector<std::string> outputLocalStarts;  // per parameter
   };
-  // Of each function, for the error macro and indentation they were made for.
+  // Of each function, for the error macro they were made for.
   std::unordered_map<const TemplateFunction*, FunctionTexts> functionTexts;
   std::string textsMacro;
-  size_t textsIndentation = 0;
   const TemplateFunction* lastFunction = nullptr;  // the function of lastTexts
   const FunctionTexts* lastTexts = nullptr;
 
@@ -62,42 +55,43 @@ struct StepScratch {
   std::array<RealLiteral, 64> realLiterals;
 };
 
-// Writes one step of the task: appends its locals to `localDeclarations`, its
-// INIT code to `initCode`, its call wrapped in `errorMacro` (or, for an
-// inline template, its body) to `bodyCode` and its DISCARD code to
-// `discardCode`, naming its variables in `names`.  Declarations, INIT and
-// DISCARD code are indented by `indent` spaces.  Call after
-// buildParameterBindings, for each step in order.
-void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
-                     LookupTable* table, int indent, const std::string& errorMacro,
-                     std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
-                     std::string& discardCode);
-// The same, with the caller's scratch.
-void instantiateStep(UniqueNames& names, const StepEntry& step, unsigned stepIndex,
-                     LookupTable* table, int indent, const std::string& errorMacro,
-                     std::string& localDeclarations, std::string& initCode, std::string& bodyCode,
-                     std::string& discardCode, StepScratch& scratch);
+// What writing a plan reads besides the plan: the task it was made for, the
+// template's lookup table (null when it has none) and error macro.
+struct StepWriting {
+  const GenerationPlan& plan;
+  const Task& task;
+  const LookupTable* table;
+  const std::string& errorMacro;
+};
 
-// Appends, for every parameter of the step that has no variable of its own
-// (one passed a literal or fed by a link), its name with the text the step
-// passes for it, so that array sizes and initial values naming it read that
-// text instead of a name declared nowhere.  Call after instantiateStep.
-void appendArgumentSubstitutions(const StepEntry& step, SubstitutionList& out);
+// Writes step `stepIndex` of the plan: appends its locals, its INIT code,
+// its call wrapped in the error macro (or, for an inline template, its
+// body) and its DISCARD code to `out`.  Steps are written in order.  Fails
+// the run for a value that cannot be written.
+void instantiateStep(const StepWriting& writing, uint32_t stepIndex, StepTexts& out,
+                     StepScratch& scratch);
+
+// Appends the text that the step passes for the planned parameter `index`.
+void appendPlannedArgument(const StepWriting& writing, uint32_t index, StepScratch& scratch,
+                           std::string& out);
+
+// Appends the substitutions that array sizes and initial values read: the
+// step's names in its variables' place, then, for every parameter without a
+// variable of its own (one passed a literal or fed by a link), its name with
+// the text the step passes for it, so that they read that text instead of a
+// name declared nowhere.
+void appendStepSubstitutions(const StepWriting& writing, uint32_t stepIndex, StepScratch& scratch,
+                             SubstitutionList& out);
 
 // Whether the directive's value names one of the step's parameters (by
 // exact bytes): the step's substitutions replace those names alone, so a
 // value that names none is written the same without them.
-bool directiveNamesAParameter(const Directive* directive, const StepEntry& step);
+bool directiveNamesAParameter(const Directive* directive, const GenerationPlan& plan,
+                              uint32_t stepIndex);
 
-// Indents a declaration and breaks it after commas to keep lines near 70 columns.
-void wrapDeclaration(std::string& text, int indent);
-// Indents every line of `text` by `n` spaces.
-void indentCode(std::string& text, int n);
-// Indents every line of out[start..] by `n` spaces, as indentCode does.
-void indentCodeFrom(std::string& out, size_t start, int n);
-// Indents by `width` spaces every line of out[textStart..] but its first,
-// as indentCode does (a line feed at the very end starts no line), moving
-// the text right in place.
+// Indents by `width` spaces every line of out[textStart..] but its first
+// (a line feed at the very end starts no line), moving the text right in
+// place.
 void indentFollowingLines(std::string& out, size_t textStart, size_t width);
 
 }  // namespace CCodeGenerator

@@ -8,18 +8,15 @@
 
 #include "engine/test_template.h"
 #include "model/status_exception.h"
-#include "model/unique_names.h"
 
 namespace CCodeGenerator {
 namespace {
 
-using engine_testing::addInput;
-using engine_testing::addStep;
 using engine_testing::kErrorDirectives;
-using engine_testing::ParsedTemplate;
-using engine_testing::runSteps;
-using engine_testing::StepTexts;
+using engine_testing::TaskBuilder;
+using engine_testing::TestTemplate;
 using engine_testing::VariantPool;
+using engine_testing::WrittenSteps;
 
 // One template function of each kind the tests need.
 const std::string kLibrary = kErrorDirectives + R"(
@@ -89,132 +86,134 @@ void expectTexts(const StepTexts& expected, const StepTexts& actual) {
   EXPECT_EQ(expected.discardCode, actual.discardCode);
 }
 
-std::string substitutionsOf(const UniqueNames& names, unsigned stepIndex) {
-  SubstitutionList list;
-  names.getStepSubstitutions(stepIndex, list);
-  std::string text;
-  for (const IdentifierSubstitution& each : list) {
-    text += each.from + "->" + each.to + ";";
-  }
-  return text;
-}
-
-class StepInstantiationTest : public engine_testing::EngineTest {
+class StepInstantiationTest : public ::testing::Test {
  protected:
-  ParsedTemplate library{kLibrary};
+  TestTemplate library{kLibrary};
   VariantPool values;
-  StepList stepList;
+  TaskBuilder builder;
 };
 
 TEST_F(StepInstantiationTest, ScalarBecomesALiteralAndAnOutputArrayAVariable) {
-  addStep(stepList, "Acquire", {{"CHANNEL", values.integer(3)}});
-  expectTexts({"    double *data;\n", "", "\terrChk(Acquire(3, data));\n\n", ""},
-              runSteps(names, library, stepList));
+  builder.addStep("Acquire", {{"CHANNEL", values.integer(3)}});
+  const WrittenSteps written(library, builder.task);
+  expectTexts({"    double *data;\n", "", "\terrChk(Acquire(3, data));\n\n", ""}, written.texts);
 
-  const std::vector<ParameterBinding*>& bindings = stepList.steps[0].bindings;
-  ASSERT_EQ(2u, bindings.size());
-  EXPECT_EQ("channel", bindings[0]->name);
-  EXPECT_EQ("", bindings[0]->varName);
-  EXPECT_EQ("3", bindings[0]->argument);
-  EXPECT_EQ("data", bindings[1]->varName);
-  EXPECT_EQ("data->data;", substitutionsOf(names, 0));
+  const auto parameters = written.plan.parametersOf(0);
+  ASSERT_EQ(2u, parameters.size());
+  EXPECT_EQ("channel", parameters[0].parameter->name);
+  EXPECT_EQ(Binding::kConfigured, parameters[0].binding);
+  EXPECT_EQ("", parameters[0].variable);
+  EXPECT_TRUE(parameters[0].argument.isLiteral);
+  EXPECT_EQ("3", written.scratch.arguments[0]);
+  EXPECT_EQ("data", parameters[1].variable);
+  EXPECT_EQ(Binding::kOwnOutput, parameters[1].binding);
+  EXPECT_EQ("data->data;", written.variablesOf(0));
 }
 
 TEST_F(StepInstantiationTest, SecondStepOfTheSameTemplateGetsSuffixedNames) {
-  addStep(stepList, "Scale", {{"data", values.reals({1.5, 2})}, {"factor", values.real(2)}});
-  addStep(stepList, "Scale", {{"data", values.reals({3})}, {"factor", values.real(0.5)}});
+  builder.addStep("Scale", {{"data", values.reals({1.5, 2})}, {"factor", values.real(2)}});
+  builder.addStep("Scale", {{"data", values.reals({3})}, {"factor", values.real(0.5)}});
+  const WrittenSteps written(library, builder.task);
   // Initialisation code without a line feed of its own runs on.
   expectTexts({"    double data[2] = {1.5,2};\n    double data1[1] = {3};\n",
                "    setup (data);    setup (data1);",
                "\terrChk(Scale(data, 2));\n\n\terrChk(Scale(data1, 0.5));\n\n",
                "    teardown (data);\n    teardown (data1);\n"},
-              runSteps(names, library, stepList));
-  EXPECT_EQ("data->data;", substitutionsOf(names, 0));
-  EXPECT_EQ("data->data1;", substitutionsOf(names, 1));
+              written.texts);
+  EXPECT_EQ("data->data;", written.variablesOf(0));
+  EXPECT_EQ("data->data1;", written.variablesOf(1));
 }
 
 TEST_F(StepInstantiationTest, LinkedArrayPassesTheFeedingVariableAndItsSize) {
-  addStep(stepList, "Source");
-  addStep(stepList, "Sink", {}, {{"INPUT", 0, "Data"}});
-  addInput(stepList, "len", 0, "n");
-  // The fed array declares nothing and has no substitution of its own; its
-  // size is the feeding step's size variable.
+  builder.addStep("Source");
+  builder.addStep("Sink", {}, {{"INPUT", 0, "Data"}});
+  builder.addInput("len", 0, "n");
+  const WrittenSteps written(library, builder.task);
+  // The fed array declares nothing and has no variable of its own; its size
+  // is the feeding step's size variable.
   expectTexts(
       {"    double data[len];\n", "    check (input, len);",
        "\terrChk(Source(data, len));\n\n\terrChk(Sink(data, len));\n\n", "    done (input);\n"},
-      runSteps(names, library, stepList));
-  const ParameterBinding& input = *stepList.steps[1].bindings[0];
-  EXPECT_EQ(stepList.steps[0].bindings[0], input.source);
-  EXPECT_EQ(stepList.steps[1].bindings[1], input.sizeBinding);
-  EXPECT_EQ(&input, stepList.steps[1].bindings[1]->arrayBinding);
-  EXPECT_EQ("", input.varName);
-  EXPECT_EQ("count->len;", substitutionsOf(names, 1));
+      written.texts);
+  const GenerationPlan& plan = written.plan;
+  const PlannedParameter& input = plan.parameters[plan.parameterIndex(1, 0)];
+  EXPECT_EQ(plan.parameterIndex(0, 0), input.source);
+  EXPECT_EQ(Binding::kFed, input.binding);
+  EXPECT_EQ(plan.parameterIndex(1, 1), input.size);
+  EXPECT_EQ(plan.parameterIndex(1, 0), plan.parameters[plan.parameterIndex(1, 1)].array);
+  EXPECT_EQ(Binding::kFedSize, plan.parameters[plan.parameterIndex(1, 1)].binding);
+  EXPECT_EQ("", input.variable);
+  EXPECT_EQ("count->len;", written.variablesOf(1));
 }
 
 TEST_F(StepInstantiationTest, FeedingBindingWithoutVariablePassesItsArgument) {
-  addStep(stepList, "Gain", {{"in", values.real(1)}, {"gain", values.real(2)}});
-  addStep(stepList, "Gain", {}, {{"in", 0, "out"}, {"gain", 0, "gain"}});
-  addStep(stepList, "Gain", {}, {{"in", 1, "in"}, {"gain", 1, "gain"}});
+  builder.addStep("Gain", {{"in", values.real(1)}, {"gain", values.real(2)}});
+  builder.addStep("Gain", {}, {{"in", 0, "out"}, {"gain", 0, "gain"}});
+  builder.addStep("Gain", {}, {{"in", 1, "in"}, {"gain", 1, "gain"}});
   expectTexts({"    double out;\n    double out1;\n    double out2;\n", "",
                "\terrChk(Gain(1, 2, &out));\n\n"
                "\terrChk(Gain(out, 2, &out1));\n\n"
                "\terrChk(Gain(out, 2, &out2));\n\n",
                ""},
-              runSteps(names, library, stepList));
+              WrittenSteps(library, builder.task).texts);
 }
 
 TEST_F(StepInstantiationTest, SizeOfAnArrayFedFromALiteralSizeIsThatLiteral) {
-  addStep(stepList, "Source", {{"n", values.integer(4)}});
-  addStep(stepList, "Sink", {}, {{"input", 0, "data"}});
+  builder.addStep("Source", {{"n", values.integer(4)}});
+  builder.addStep("Sink", {}, {{"input", 0, "data"}});
   EXPECT_EQ("\terrChk(Source(data, 4));\n\n\terrChk(Sink(data, 4));\n\n",
-            runSteps(names, library, stepList).bodyCode);
+            WrittenSteps(library, builder.task).texts.bodyCode);
 }
 
 TEST_F(StepInstantiationTest, LinksToNoEarlierBindingFeedNothing) {
-  addStep(stepList, "Gain", {{"gain", values.real(2)}}, {{"in", 1, "out"}});
-  addStep(stepList, "Gain", {}, {{"in", 0, "nope"}, {"gain", 1, "in"}});
+  builder.addStep("Gain", {{"gain", values.real(2)}}, {{"in", 1, "out"}});
+  builder.addStep("Gain", {}, {{"in", 0, "nope"}, {"gain", 1, "in"}});
+  const WrittenSteps written(library, builder.task);
   EXPECT_EQ("\terrChk(Gain(in, 2, &out));\n\n\terrChk(Gain(in1, gain, &out1));\n\n",
-            runSteps(names, library, stepList).bodyCode);
-  EXPECT_EQ(nullptr, stepList.steps[0].bindings[0]->source);
-  EXPECT_EQ(nullptr, stepList.steps[1].bindings[0]->source);
-  EXPECT_EQ(nullptr, stepList.steps[1].bindings[1]->source);
+            written.texts.bodyCode);
+  const GenerationPlan& plan = written.plan;
+  EXPECT_EQ(kNoIndex, plan.parameters[plan.parameterIndex(0, 0)].source);
+  EXPECT_EQ(kNoIndex, plan.parameters[plan.parameterIndex(1, 0)].source);
+  EXPECT_EQ(kNoIndex, plan.parameters[plan.parameterIndex(1, 1)].source);
+  EXPECT_EQ(Binding::kUnset, plan.parameters[plan.parameterIndex(1, 1)].binding);
 }
 
 TEST_F(StepInstantiationTest, FunctionInputWinsAndIsPassedAsItIs) {
-  addStep(stepList, "Read", {{"channel", values.integer(3)}});
-  addInput(stepList, "chan", 0, "channel");
-  addInput(stepList, "chanB", 0, "CHANNEL");
-  addInput(stepList, "total", 0, "count");
-  addInput(stepList, "other", 1, "channel");
-  EXPECT_EQ("\terrChk(Read(chanB, total));\n\n", runSteps(names, library, stepList).bodyCode);
-  EXPECT_EQ("channel->chanB;count->total;", substitutionsOf(names, 0));
+  builder.addStep("Read", {{"channel", values.integer(3)}});
+  builder.addInput("chan", 0, "channel");
+  builder.addInput("chanB", 0, "CHANNEL");
+  builder.addInput("total", 0, "count");
+  builder.addInput("other", 1, "channel");
+  const WrittenSteps written(library, builder.task);
+  EXPECT_EQ("\terrChk(Read(chanB, total));\n\n", written.texts.bodyCode);
+  EXPECT_EQ("channel->chanB;count->total;", written.variablesOf(0));
 }
 
 TEST_F(StepInstantiationTest, EnumValuesAreLookedUpInTheTable) {
   LookupTable table;
   table.readText("[Mode]\n0 = MODE_OFF\n1 = MODE_ON\n");
-  addStep(stepList, "Mode", {{"mode", values.integer(1)}});
-  addStep(stepList, "Mode", {{"mode", values.integer(2)}});
+  builder.addStep("Mode", {{"mode", values.integer(1)}});
+  builder.addStep("Mode", {{"mode", values.integer(2)}});
   EXPECT_EQ("\terrChk(Mode(MODE_ON));\n\n\terrChk(Mode(2));\n\n",
-            runSteps(names, library, stepList, &table).bodyCode);
+            WrittenSteps(library, builder.task, &table).texts.bodyCode);
 
-  StepList withoutTable;
-  addStep(withoutTable, "Mode", {{"mode", values.integer(1)}});
-  EXPECT_EQ("\terrChk(Mode(1));\n\n", runSteps(names, library, withoutTable).bodyCode);
+  TaskBuilder withoutTable;
+  withoutTable.addStep("Mode", {{"mode", values.integer(1)}});
+  EXPECT_EQ("\terrChk(Mode(1));\n\n", WrittenSteps(library, withoutTable.task).texts.bodyCode);
 }
 
 TEST_F(StepInstantiationTest, TimeStampIsALocalWithAWrappedInitialiser) {
-  addStep(stepList, "Stamp", {{"when", values.date(42822 + (10 * 3600 + 5 * 60 + 9) / 86400.0)}});
+  builder.addStep("Stamp", {{"when", values.date(42822 + (10 * 3600 + 5 * 60 + 9) / 86400.0)}});
   expectTexts({"    struct tm when = { 9 /* second */, 5 /* minute */, 10 /* hour */,\n"
                "         28 /* day */, 3 /* month */, 2017 /* year */,\n"
                "         3 /* day of week */, 87 /* day of year */, 0 /* is DST */};\n",
                "", "\terrChk(Stamp(when));\n\n", ""},
-              runSteps(names, library, stepList));
+              WrittenSteps(library, builder.task).texts);
 }
 
 TEST_F(StepInstantiationTest, InlineBodyIsCopiedWithItsLocalsRenamedPerStep) {
-  addStep(stepList, "Accumulate", {{"value", values.real(1.5)}});
-  addStep(stepList, "Accumulate", {{"value", values.real(2)}});
+  builder.addStep("Accumulate", {{"value", values.real(1.5)}});
+  builder.addStep("Accumulate", {{"value", values.real(2)}});
   expectTexts({"    double total = 0.0;\n"
                "    int i;\n"
                "    double sum = 0.0;\n"
@@ -231,47 +230,40 @@ TEST_F(StepInstantiationTest, InlineBodyIsCopiedWithItsLocalsRenamedPerStep) {
                "    total1 = sum1;\n"
                "\n",
                ""},
-              runSteps(names, library, stepList));
+              WrittenSteps(library, builder.task).texts);
 }
 
 TEST_F(StepInstantiationTest, FailuresNameTheStepAndParameter) {
   struct Case {
-    std::function<void(StepList&, VariantPool&)> configure;
+    std::function<void(TaskBuilder&, VariantPool&)> configure;
     std::string cause;
   };
   const std::vector<Case> cases = {
-      {[](StepList& list, VariantPool&) {
-         addStep(list, "Gain");
-         addStep(list, "Gian");
+      {[](TaskBuilder& task, VariantPool&) {
+         task.addStep("Gain");
+         task.addStep("Gian");
        },
        "step 1 names the template function \"Gian\", which " +
            (library.directory / "step.c").string() + " does not define; did you mean \"Gain\"?"},
-      {[](StepList& list, VariantPool&) {
-         addStep(list, "Gain", {}, {{"in", 5, "out"}});
-       },
+      {[](TaskBuilder& task, VariantPool&) { task.addStep("Gain", {}, {{"in", 5, "out"}}); },
        "step 0 links its parameter \"in\" of \"Gain\" to step 5, but the task's steps are "
        "numbered 0 to 0"},
-      {[](StepList& list, VariantPool&) {
-         addStep(list, "Acquire", {{"channel", nullptr}});
-       },
+      {[](TaskBuilder& task, VariantPool&) { task.addStep("Acquire", {{"channel", nullptr}}); },
        "step 0, parameter \"channel\" of \"Acquire\" is configured without a value"},
-      {[](StepList& list, VariantPool& pool) {
-         addStep(list, "Stamp", {{"when", pool.integer(3)}});
+      {[](TaskBuilder& task, VariantPool& pool) {
+         task.addStep("Stamp", {{"when", pool.integer(3)}});
        },
        "step 0, parameter \"when\" of \"Stamp\" is a time stamp, but its configured value is not "
        "a date"},
-      {[](StepList& list, VariantPool& pool) {
-         addStep(list, "Scale", {{"data", pool.cube()}});
-       },
+      {[](TaskBuilder& task, VariantPool& pool) { task.addStep("Scale", {{"data", pool.cube()}}); },
        "the value of step 0, parameter \"data\" of \"Scale\" cannot be written: arrays of three "
        "or more dimensions are not supported"},
   };
   for (const Case& each : cases) {
-    names.clearRegistries();
-    StepList list;
-    each.configure(list, values);
+    TaskBuilder task;
+    each.configure(task, values);
     try {
-      runSteps(names, library, list);
+      const WrittenSteps written(library, task.task);
       ADD_FAILURE() << "no failure for: " << each.cause;
     } catch (const StatusException& failure) {
       EXPECT_EQ(E_FAIL, failure.status);
@@ -280,58 +272,56 @@ TEST_F(StepInstantiationTest, FailuresNameTheStepAndParameter) {
   }
 }
 
-TEST(WrapDeclaration, BreaksAfterTheLastCommaOfEverySeventyColumns) {
-  const std::string item = "1234.5678,";
-  std::string items;
-  for (int i = 0; i < 19; ++i) {
-    items += item;
-  }
-  const std::string longArray = "double v[20] = {" + items + "1234.5678};";
-  std::string fiveItems, sixItems, twoItems;
-  for (int i = 0; i < 6; ++i) {
-    sixItems += item;
-  }
-  fiveItems = sixItems.substr(0, 5 * item.size());
-  twoItems = sixItems.substr(0, 2 * item.size());
+// Configured arrays are declared with their literal, broken after the last
+// comma of every seventy columns.
+TEST(DeclarationWrapping, BreaksAfterTheLastCommaOfEverySeventyColumns) {
   const std::string longName(70, 'n');
-  const std::string seventy = "int a," + std::string(59, 'b') + ";";  // 70 with the indent
+  const std::string library = kErrorDirectives +
+                              "template static int Set(double v[], double " + longName +
+                              "[]);\ntemplate static int Set(double v[], double " + longName +
+                              "[])\n{\n    return 0;\n}\n";
+  const TestTemplate parsed(library);
+  std::vector<double> twenty(20, 1234.5678);
+  const std::string item = "1234.5678,";
+  std::string sixItems;
+  for (int i = 0; i < 6; ++i)
+    sixItems += item;
+  const std::string fiveItems = sixItems.substr(0, 5 * item.size());
+  const std::string twoItems = sixItems.substr(0, 2 * item.size());
 
   struct Case {
-    std::string text;
-    int indent;
+    std::vector<double> v;
+    std::vector<double> named;
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"int n = 5;", 4, "    int n = 5;"},
-      {seventy, 4, "    " + seventy},
-      {"int a," + std::string(60, 'b') + ";", 4,
-       "    int a,\n        " + std::string(60, 'b') + ";"},
-      {longArray, 4,
+      {{5}, {1}, "    double v[1] = {5};\n    double " + longName + "[1] = {1};\n"},
+      {twenty,
+       {1, 2},
        "    double v[20] = {" + fiveItems + "\n        " + sixItems + "\n        " + sixItems +
-           "\n        " + twoItems + "1234.5678};"},
-      // No comma within the first window: the first one after it ends the line.
-      {"int " + longName + ", b;", 4, "    int " + longName + ",\n         b;"},
-      {"int " + longName + longName + ";", 4, "    int " + longName + longName + ";"},
-      {"int " + longName + ", b;", 2, "  int " + longName + ",\n     b;"},
+           "\n        " + twoItems + "1234.5678};\n"
+           // No comma within the first window: the first one after it ends the line.
+           "    double " + longName + "[2] = {1,\n        2};\n"},
   };
   for (const Case& each : cases) {
-    std::string text = each.text;
-    wrapDeclaration(text, each.indent);
-    EXPECT_EQ(each.expected, text) << each.text;
+    VariantPool values;
+    TaskBuilder task;
+    task.addStep("Set", {{"v", values.reals(each.v)}, {longName, values.reals(each.named)}});
+    EXPECT_EQ(each.expected, WrittenSteps(parsed, task.task).texts.localDeclarations);
   }
 }
 
-TEST(IndentCode, IndentsEveryLineButNoneAfterTheLastLineFeed) {
+TEST(IndentFollowingLines, IndentsEveryLineButTheFirstAndNoneAfterTheLastLineFeed) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a;", "    a;"},
-      {"a;\nb;", "    a;\n    b;"},
-      {"a;\n\nb;\n", "    a;\n    \n    b;\n"},
-      {"", "    "},
+      {"a;", "a;"},
+      {"a;\nb;", "a;\n    b;"},
+      {"a;\n\nb;\n", "a;\n    \n    b;\n"},
+      {"", ""},
   };
   for (const auto& [text, expected] : cases) {
-    std::string indented = text;
-    indentCode(indented, 4);
-    EXPECT_EQ(expected, indented) << text;
+    std::string indented = "x" + text;
+    indentFollowingLines(indented, 1, 4);
+    EXPECT_EQ("x" + expected, indented) << text;
   }
 }
 

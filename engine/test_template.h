@@ -1,6 +1,6 @@
 // Helpers for engine tests: a template parsed from text, configured values
-// that release themselves, step lists built in a line, and the steps run the
-// way the generation driver runs them.
+// that release themselves, tasks built in a line, and a task planned and its
+// steps written with the engine's own functions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,15 +14,16 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "engine/function_assembly.h"
+#include "engine/generation_plan.h"
+#include "engine/run_failures.h"
 #include "engine/step_instantiation.h"
-#include "engine/step_list.h"
+#include "engine/task.h"
 #include "frontend/parser.h"
 #include "model/lookup_table.h"
-#include "model/unique_names.h"
 #include "platform/variant.h"
 
 namespace CCodeGenerator::engine_testing {
@@ -34,9 +35,9 @@ inline const std::string kErrorDirectives =
 
 // A template written to a file of its own and parsed; the file is removed
 // when the template goes.
-class ParsedTemplate {
+class TestTemplate {
  public:
-  explicit ParsedTemplate(const std::string& text) {
+  explicit TestTemplate(const std::string& text) {
     std::string pattern = (std::filesystem::temp_directory_path() / "engine_test_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       throw std::runtime_error("cannot create a directory for a test template");
@@ -53,18 +54,12 @@ class ParsedTemplate {
       throw;
     }
   }
-  ~ParsedTemplate() {
+  ~TestTemplate() {
     parser.reset();
     std::filesystem::remove_all(directory);
   }
-  ParsedTemplate(const ParsedTemplate&) = delete;
-  ParsedTemplate& operator=(const ParsedTemplate&) = delete;
-
-  TemplateFunction* function(const std::string& name) const {
-    TemplateFunction* found = nullptr;
-    parser->findTemplateFunction(name, found);
-    return found;
-  }
+  TestTemplate(const TestTemplate&) = delete;
+  TestTemplate& operator=(const TestTemplate&) = delete;
 
   std::filesystem::path directory;
   std::unique_ptr<Parser> parser;
@@ -132,67 +127,75 @@ struct Link {
   std::string sourceName;
 };
 
-// Appends a step with its values and links.
-inline StepEntry& addStep(StepList& stepList, const std::string& templateFunction,
-                          std::initializer_list<std::pair<std::string, const VARIANT*>> values = {},
-                          std::initializer_list<Link> links = {}) {
-  StepEntry& step = stepList.steps.emplace_back();
-  step.templatePath = "step.c";
-  step.templateFunction = templateFunction;
-  for (const auto& [name, value] : values) {
-    step.values.push_back(StepValue{name, value});
+// A task built a record at a time, every step naming the test template.
+class TaskBuilder {
+ public:
+  TaskBuilder() { task.templatePaths.push_back("step.c"); }
+
+  TaskBuilder& addStep(const std::string& function,
+                       std::initializer_list<std::pair<std::string, const VARIANT*>> values = {},
+                       std::initializer_list<Link> links = {}) {
+    TaskStep& step = task.steps.emplace_back();
+    step.function = name(function);
+    step.firstValue = static_cast<uint32_t>(task.values.size());
+    for (const auto& [parameter, value] : values)
+      task.values.push_back({name(parameter), value});
+    step.valueCount = static_cast<uint32_t>(values.size());
+    step.firstLink = static_cast<uint32_t>(task.links.size());
+    for (const Link& link : links)
+      task.links.push_back({name(link.parameterName), link.sourceStep, name(link.sourceName)});
+    step.linkCount = static_cast<uint32_t>(links.size());
+    return *this;
   }
-  for (const Link& link : links) {
-    step.links.push_back(StepLink{link.sourceName, link.sourceStep, link.parameterName});
+  TaskBuilder& addInput(const std::string& functionParameter, uint32_t step,
+                        const std::string& parameter) {
+    task.inputs.push_back({name(functionParameter), name(parameter), step});
+    return *this;
   }
-  return step;
-}
+  TaskBuilder& addOutput(const std::string& functionParameter, uint32_t step,
+                         const std::string& parameter) {
+    task.outputs.push_back({name(functionParameter), name(parameter), step});
+    return *this;
+  }
 
-inline void addInput(StepList& stepList, const std::string& functionParameterName, uint32_t step,
-                     const std::string& parameterName) {
-  stepList.inputs.push_back(FunctionBinding{functionParameterName, parameterName, step});
-}
+  Task task;
 
-inline void addOutput(StepList& stepList, const std::string& functionParameterName, uint32_t step,
-                      const std::string& parameterName) {
-  stepList.outputs.push_back(FunctionBinding{functionParameterName, parameterName, step});
-}
-
-struct StepTexts {
-  std::string localDeclarations;
-  std::string initCode;
-  std::string bodyCode;
-  std::string discardCode;
+ private:
+  NameId name(const std::string& text) {
+    const auto [entry, isNew] = ids_.try_emplace(text, static_cast<NameId>(task.names.size()));
+    if (isNew)
+      task.names.push_back(text);
+    return entry->second;
+  }
+  std::unordered_map<std::string, NameId> ids_;
 };
 
-// Binds and instantiates every step as the generation driver does, naming
-// the variables in `names`: the error variable and the function inputs are
-// names taken before the first step, and size parameters are added when the
-// template asks for them.
-inline StepTexts runSteps(UniqueNames& names, const ParsedTemplate& parsed, StepList& stepList,
-                          LookupTable* table = nullptr) {
-  buildParameterBindings(*parsed.parser, stepList);
-  Directive* directive = nullptr;
-  if (parsed.parser->findDirective("AUTO_GEN_ARRAY_SIZE_PARAMS", directive)) {
-    addArraySizeParameters(stepList);
+// A task planned against a template and its steps written in order, as a
+// run plans and writes them; fails as a run fails.
+struct WrittenSteps {
+  WrittenSteps(const TestTemplate& parsed, const Task& task, const LookupTable* table = nullptr)
+      : plan(planGeneration(*parsed.parser, task)), writing{plan, task, table, macro} {
+    if (plan.failureBeforeWriting != kNoIndex)
+      failRun(planFailureCause(*parsed.parser, plan, task, plan.notes[plan.failureBeforeWriting]));
+    for (uint32_t s = 0; s < plan.steps.size(); ++s)
+      instantiateStep(writing, s, texts, scratch);
   }
-  bindFunctionInputs(stepList);
-  names.reserveName("error");
-  for (const FunctionBinding& input : stepList.inputs) {
-    names.reserveName(input.functionParameterName);
-  }
-  StepTexts texts;
-  for (unsigned i = 0; i < stepList.steps.size(); ++i) {
-    instantiateStep(names, stepList.steps[i], i, table, 4, "errChk", texts.localDeclarations,
-                    texts.initCode, texts.bodyCode, texts.discardCode);
-  }
-  return texts;
-}
 
-// Every test starts with name registries of its own, as a run does.
-class EngineTest : public ::testing::Test {
- protected:
-  UniqueNames names;
+  // "name->variable;" for each parameter of the step that has a variable.
+  std::string variablesOf(uint32_t step) const {
+    std::string text;
+    for (const PlannedParameter& planned : plan.parametersOf(step)) {
+      if (!planned.variable.empty())
+        text += planned.parameter->name + "->" + std::string(planned.variable) + ";";
+    }
+    return text;
+  }
+
+  const std::string macro = "errChk";
+  const GenerationPlan plan;
+  const StepWriting writing;
+  StepScratch scratch;
+  StepTexts texts;
 };
 
 }  // namespace CCodeGenerator::engine_testing

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/generation_driver.h"
+#include "plugin/generate_code.h"
 #include "engine/test_host.h"
 #include "host/task_file.h"
 

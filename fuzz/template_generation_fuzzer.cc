@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/generation_driver.h"
+#include "plugin/generate_code.h"
 #include "engine/test_host.h"
 #include "frontend/parser.h"
 #include "fuzz/fuzz_file.h"

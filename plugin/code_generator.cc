@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/generation_driver.h"
+#include "plugin/generate_code.h"
 #include "platform/icon.h"
 #include "platform/narrow_text.h"
 #include "plugin/debug_log.h"

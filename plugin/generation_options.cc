@@ -6,7 +6,6 @@
 #include "model/status_exception.h"
 #include "platform/bstr.h"
 #include "platform/narrow_text.h"
-#include "plugin/request_conversion.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -47,7 +46,7 @@ void readOptionsText(HRESULT status, const OwnedBstr& text, const char* fallback
   if (text.get() == nullptr) {
     out = fallback;
   } else {
-    toNarrow(text.get(), out);
+    utf16ToNarrow(text.get(), out);
   }
 }
 
@@ -134,14 +133,14 @@ void resolveOptions(IUnknown* options, GenerationOptions& out, const SaveFileCho
   if (pathText.get() == nullptr)
     throw StatusException(E_FAIL, "the options object gives no output path");
   std::string path;
-  toNarrow(pathText.get(), path);
+  utf16ToNarrow(pathText.get(), path);
 
   bool dialogUsed = false;
   if (path.empty()) {
     std::u16string chosen;
     if (!chooseFile(SaveDialogSettings{}, chosen))
       throw StatusException(S_FALSE, "the save dialog was cancelled");
-    toNarrow(chosen.c_str(), path);
+    utf16ToNarrow(chosen.c_str(), path);
     dialogUsed = true;
   }
 

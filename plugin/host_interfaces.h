@@ -59,8 +59,8 @@ class IhbwGenericGenerateCodeOptions5 : public IUnknown {
 
 // Optional extensions of a host: an options object or code target that also
 // answers this identifier is told, in plain words, why a generation failed,
-// and may ask for files with bare line feeds.  Neither changes what the
-// error sink receives.
+// may ask for files with bare line feeds, and is told which files a
+// generation wrote.  None of them changes what the error sink receives.
 inline constexpr GUID IID_IOrvekHostExtensions = {
     0x6F1D2A47, 0x93B8, 0x4C1E, {0xA5, 0x0D, 0x7E, 0x21, 0x4B, 0x9C, 0x36, 0xE8}};
 
@@ -69,6 +69,8 @@ class IOrvekHostExtensions : public IUnknown {
   virtual HRESULT ReportFailureCause(const char* cause) = 0;  // slot 3
   // S_OK asks for files with bare line feeds; S_FALSE for CR LF.
   virtual HRESULT UseBareLineFeeds() = 0;  // slot 4
+  // After a generation that wrote files: their paths, 8-bit text.
+  virtual HRESULT ReportWrittenFiles(const char*, const char*) { return E_NOTIMPL; }  // slot 5
 
  protected:
   ~IOrvekHostExtensions() = default;

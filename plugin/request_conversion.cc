@@ -2,47 +2,51 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "model/large_buffers.h"
-#include "model/sanitize_identifier.h"
-#include "platform/narrow_text.h"
 
 namespace CCodeGenerator {
 namespace {
 
-// The request's texts in the locale current when the conversion starts,
-// whose codeset is looked at once for the whole request.  A host hands the
-// same text of a name to every step that uses it, so conversions are kept by
-// the text's address: within one request an address always holds the same
-// text, and most names are converted once however many steps use them.
-class TextConversion {
+// The request's texts in the task's tables, each distinct text once.  A
+// host hands the same text of a name to every step that uses it, so
+// conversions are kept by the text's address: within one request an address
+// always holds the same text, and most names are converted once however many
+// steps use them.
+class TaskTables {
  public:
-  // A file path, not a name: kept as it is.
-  void text(const char16_t* text, std::pmr::string& out) {
-    if (text == nullptr || text != lastPath_) {
-      writer_.write(text, path_);
-      lastPath_ = text;
-    }
-    out.assign(path_);
+  TaskTables(const NameConversion& names, Task& task) : names_(names), task_(task) {}
+
+  uint32_t path(const char16_t* text) {
+    if (havePath_ && text == lastPath_)
+      return lastPathId_;
+    names_.path(text, scratch_);
+    lastPathId_ = intern(scratch_, task_.templatePaths, paths_);
+    lastPath_ = text;
+    havePath_ = true;
+    return lastPathId_;
   }
-  // Converted and made a C identifier.
-  const std::string& identifier(const char16_t* text) {
+
+  NameId name(const char16_t* text) {
     if (text == nullptr) {
-      convert(text, uncached_);
-      return uncached_;
+      names_.identifier(text, scratch_);
+      return intern(scratch_, task_.names, nameIndex_);
     }
     CachedName& cached = cache_[slotOf(text)];
     if (cached.text != text) {
-      convert(text, cached.name);
+      names_.identifier(text, scratch_);
+      cached.id = intern(scratch_, task_.names, nameIndex_);
       cached.text = text;
     }
-    return cached.name;
+    return cached.id;
   }
 
  private:
   struct CachedName {
     const char16_t* text = nullptr;
-    std::string name;
+    NameId id = 0;
   };
   static constexpr size_t kCacheBits = 7;
 
@@ -52,81 +56,72 @@ class TextConversion {
     return static_cast<size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - kCacheBits));
   }
 
-  void convert(const char16_t* text, std::string& name) const {
-    if (text != nullptr && writer_.writeAscii(text, name)) {
-      sanitizeSingleByteIdentifier(name, identifierRule_);
-    } else {
-      writer_.write(text, name);
-      sanitizeIdentifier(name);
-    }
+  // The position of `text` in `table`, added when it is new.
+  static uint32_t intern(const std::string& text, std::vector<std::string>& table,
+                         std::unordered_map<std::string, uint32_t>& index) {
+    const auto [entry, isNew] = index.try_emplace(text, static_cast<uint32_t>(table.size()));
+    if (isNew)
+      table.push_back(text);
+    return entry->second;
   }
 
-  const NarrowTextWriter writer_;
-  const SingleByteIdentifierRule identifierRule_;
+  const NameConversion& names_;
+  Task& task_;
+  std::string scratch_;
+  std::unordered_map<std::string, uint32_t> nameIndex_;
+  std::unordered_map<std::string, uint32_t> paths_;
   const char16_t* lastPath_ = nullptr;
-  std::string path_;  // the text of lastPath_
-  std::string uncached_;
+  uint32_t lastPathId_ = 0;
+  bool havePath_ = false;
   std::array<CachedName, size_t(1) << kCacheBits> cache_;
 };
 
-std::vector<FunctionBinding> convertBindings(TextConversion& convert,
-                                             const CodeGenRequestBinding* bindings,
-                                             uint32_t count) {
-  std::vector<FunctionBinding> converted;
-  reserveLarge(converted, count);
+void convertEntries(TaskTables& tables, const CodeGenRequestBinding* entries, uint32_t count,
+                    std::vector<TaskEntry>& out) {
+  reserveLarge(out, count);
   for (uint32_t i = 0; i < count; ++i) {
-    const CodeGenRequestBinding& binding = bindings[i];
-    FunctionBinding& entry = converted.emplace_back();
-    entry.functionParameterName = convert.identifier(binding.functionParameterName);
-    entry.parameterName = convert.identifier(binding.parameterName);
-    entry.step = binding.step;
-  }
-  return converted;
-}
-
-void convertStep(TextConversion& convert, const CodeGenRequestStep& step, StepEntry& entry) {
-  convert.text(step.templatePath, entry.templatePath);
-  entry.templateFunction = convert.identifier(step.templateFunction);
-
-  entry.values.reserve(step.valueCount);
-  for (uint32_t i = 0; i < step.valueCount; ++i) {
-    StepValue& value = entry.values.emplace_back();
-    value.parameterName = convert.identifier(step.values[i].parameterName);
-    // The host's value is read in place when the step is instantiated.
-    value.value = step.values[i].value;
-  }
-
-  entry.links.reserve(step.linkCount);
-  for (uint32_t i = 0; i < step.linkCount; ++i) {
-    StepLink& link = entry.links.emplace_back();
-    link.sourceName = convert.identifier(step.links[i].sourceName);
-    link.sourceStep = step.links[i].sourceStep;
-    link.parameterName = convert.identifier(step.links[i].parameterName);
+    const CodeGenRequestBinding& entry = entries[i];
+    out.push_back({tables.name(entry.functionParameterName), tables.name(entry.parameterName),
+                   entry.step});
   }
 }
 
 }  // namespace
 
-void toNarrow(const char16_t* text, std::string& out) {
-  utf16ToNarrow(text, out);
-}
-
-StepList* convertRequest(const CodeGenRequest* request) {
-  // Held until complete, so that a failure part way frees what was built.
-  auto list = std::make_unique<StepList>();
-  TextConversion convert;
-  reserveLarge(list->steps, request->stepCount);
-  for (uint32_t i = 0; i < request->stepCount; ++i) {
-    convertStep(convert, request->steps[i], list->steps.emplace_back(list->memory()));
+Task convertRequest(const CodeGenRequest& request, const NameConversion& names) {
+  Task task;
+  TaskTables tables(names, task);
+  size_t valueCount = 0;
+  size_t linkCount = 0;
+  for (uint32_t s = 0; s < request.stepCount; ++s) {
+    valueCount += request.steps[s].valueCount;
+    linkCount += request.steps[s].linkCount;
   }
-  list->outputs = convertBindings(convert, request->outputs, request->outputCount);
-  list->inputs = convertBindings(convert, request->inputs, request->inputCount);
-  return list.release();
-}
-
-void freeStepList(StepList* list) {
-  // The list's destructor deletes the parameter bindings of every step.
-  delete list;
+  reserveLarge(task.steps, request.stepCount);
+  reserveLarge(task.values, valueCount);
+  reserveLarge(task.links, linkCount);
+  for (uint32_t s = 0; s < request.stepCount; ++s) {
+    const CodeGenRequestStep& step = request.steps[s];
+    TaskStep& converted = task.steps.emplace_back();
+    converted.templatePath = tables.path(step.templatePath);
+    converted.function = tables.name(step.templateFunction);
+    converted.firstValue = static_cast<uint32_t>(task.values.size());
+    converted.valueCount = step.valueCount;
+    for (uint32_t i = 0; i < step.valueCount; ++i) {
+      // The host's value is read in place when the step is written.
+      task.values.push_back({tables.name(step.values[i].parameterName), step.values[i].value});
+    }
+    converted.firstLink = static_cast<uint32_t>(task.links.size());
+    converted.linkCount = step.linkCount;
+    for (uint32_t i = 0; i < step.linkCount; ++i) {
+      const CodeGenRequestLink& link = step.links[i];
+      task.links.push_back(
+          {tables.name(link.parameterName), link.sourceStep, tables.name(link.sourceName)});
+    }
+  }
+  convertEntries(tables, request.outputs, request.outputCount, task.outputs);
+  convertEntries(tables, request.inputs, request.inputCount, task.inputs);
+  return task;
 }
 
 }  // namespace CCodeGenerator

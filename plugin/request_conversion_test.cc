@@ -3,16 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <memory>
 #include <string>
 
 namespace CCodeGenerator {
 namespace {
-
-struct StepListDeleter {
-  void operator()(StepList* list) const { freeStepList(list); }
-};
-using OwnedStepList = std::unique_ptr<StepList, StepListDeleter>;
 
 // Switches LC_CTYPE for one test and restores it afterwards.
 class CtypeLocale {
@@ -28,14 +22,12 @@ class CtypeLocale {
   std::string previous_;
 };
 
-TEST(RequestConversionTest, EmptyRequestGivesAnEmptyList) {
+TEST(RequestConversionTest, EmptyRequestGivesAnEmptyTask) {
   const CodeGenRequest request{7, nullptr, nullptr, nullptr, 0, 0, 0};
-  OwnedStepList list(convertRequest(&request));
-  ASSERT_NE(list, nullptr);
-  EXPECT_TRUE(list->steps.empty());
-  EXPECT_TRUE(list->outputs.empty());
-  EXPECT_TRUE(list->inputs.empty());
-  freeStepList(nullptr);  // accepted and ignored
+  const Task task = convertRequest(request, NameConversion());
+  EXPECT_TRUE(task.steps.empty());
+  EXPECT_TRUE(task.outputs.empty());
+  EXPECT_TRUE(task.inputs.empty());
 }
 
 TEST(RequestConversionTest, CopiesEveryFieldAndSanitisesOnlyNames) {
@@ -51,45 +43,46 @@ TEST(RequestConversionTest, CopiesEveryFieldAndSanitisesOnlyNames) {
   CodeGenRequestBinding inputs[] = {{7, u"rate", u"rate", 0}, {8, nullptr, u"", 9}};
   const CodeGenRequest request{9, steps, outputs, inputs, 2, 1, 2};
 
-  OwnedStepList list(convertRequest(&request));
-  ASSERT_EQ(list->steps.size(), 2u);
+  const Task task = convertRequest(request, NameConversion());
+  ASSERT_EQ(task.steps.size(), 2u);
 
-  const StepEntry& acquire = list->steps[0];
-  EXPECT_EQ(acquire.templatePath, "C:\\My Templates\\acq 1.c");
-  EXPECT_EQ(acquire.templateFunction, "AcqRead");
-  ASSERT_EQ(acquire.values.size(), 2u);
-  EXPECT_EQ(acquire.values[0].parameterName, "gain");
-  EXPECT_EQ(acquire.values[0].value, &first);  // read in place, never copied
-  EXPECT_EQ(acquire.values[1].parameterName, "_2ndvalue");
-  EXPECT_EQ(acquire.values[1].value, &second);
-  EXPECT_TRUE(acquire.links.empty());
-  EXPECT_TRUE(acquire.bindings.empty());
+  const TaskStep& acquire = task.steps[0];
+  EXPECT_EQ(task.templatePathOf(acquire), "C:\\My Templates\\acq 1.c");
+  EXPECT_EQ(task.name(acquire.function), "AcqRead");
+  ASSERT_EQ(task.valuesOf(acquire).size(), 2u);
+  EXPECT_EQ(task.name(task.valuesOf(acquire)[0].parameter), "gain");
+  EXPECT_EQ(task.valuesOf(acquire)[0].value, &first);  // read in place, never copied
+  EXPECT_EQ(task.name(task.valuesOf(acquire)[1].parameter), "_2ndvalue");
+  EXPECT_EQ(task.valuesOf(acquire)[1].value, &second);
+  EXPECT_TRUE(task.linksOf(acquire).empty());
 
-  const StepEntry& scale = list->steps[1];
-  EXPECT_EQ(scale.templateFunction, "Scale");
-  EXPECT_TRUE(scale.values.empty());
-  ASSERT_EQ(scale.links.size(), 1u);
-  EXPECT_EQ(scale.links[0].sourceName, "output");
-  EXPECT_EQ(scale.links[0].sourceStep, 0u);
-  EXPECT_EQ(scale.links[0].parameterName, "input");
+  const TaskStep& scale = task.steps[1];
+  EXPECT_EQ(task.templatePathOf(scale), "other.c");
+  EXPECT_EQ(task.name(scale.function), "Scale");
+  EXPECT_TRUE(task.valuesOf(scale).empty());
+  ASSERT_EQ(task.linksOf(scale).size(), 1u);
+  EXPECT_EQ(task.name(task.linksOf(scale)[0].from), "output");
+  EXPECT_EQ(task.linksOf(scale)[0].fromStep, 0u);
+  EXPECT_EQ(task.name(task.linksOf(scale)[0].parameter), "input");
 
-  ASSERT_EQ(list->outputs.size(), 1u);
-  EXPECT_EQ(list->outputs[0].functionParameterName, "meanvalue");
-  EXPECT_EQ(list->outputs[0].parameterName, "mean");
-  EXPECT_EQ(list->outputs[0].step, 1u);
+  ASSERT_EQ(task.outputs.size(), 1u);
+  EXPECT_EQ(task.name(task.outputs[0].name), "meanvalue");
+  EXPECT_EQ(task.name(task.outputs[0].parameter), "mean");
+  EXPECT_EQ(task.outputs[0].step, 1u);
 
   // A null or empty name is no identifier; step indexes are not checked.
-  ASSERT_EQ(list->inputs.size(), 2u);
-  EXPECT_EQ(list->inputs[0].functionParameterName, "rate");
-  EXPECT_EQ(list->inputs[1].functionParameterName, "_INVALID_IDENTIFIER_REPLACED_");
-  EXPECT_EQ(list->inputs[1].parameterName, "_INVALID_IDENTIFIER_REPLACED_");
-  EXPECT_EQ(list->inputs[1].step, 9u);
+  ASSERT_EQ(task.inputs.size(), 2u);
+  EXPECT_EQ(task.name(task.inputs[0].name), "rate");
+  EXPECT_EQ(task.name(task.inputs[1].name), "_INVALID_IDENTIFIER_REPLACED_");
+  EXPECT_EQ(task.name(task.inputs[1].parameter), "_INVALID_IDENTIFIER_REPLACED_");
+  EXPECT_EQ(task.inputs[1].step, 9u);
 
-  // Bindings the engine adds later go with the list.
-  list->steps[0].bindings.push_back(new ParameterBinding);
+  // Each distinct name is kept once, whichever record carries it.
+  EXPECT_EQ(task.inputs[0].name, task.inputs[0].parameter);
+  EXPECT_EQ(task.inputs[1].name, task.inputs[1].parameter);
 }
 
-TEST(RequestConversionTest, TextFollowsTheCtypeLocale) {
+TEST(RequestConversionTest, TextFollowsTheCtypeLocaleOfTheConversion) {
   const CodeGenRequestStep step{0, u"Me\u00DFwerte/acq.c", u"Gr\u00F6\u00DFe", nullptr, nullptr, 0,
                                 0};
   const CodeGenRequest request{0, const_cast<CodeGenRequestStep*>(&step), nullptr, nullptr, 1, 0,
@@ -97,21 +90,18 @@ TEST(RequestConversionTest, TextFollowsTheCtypeLocale) {
   {
     CtypeLocale locale("C.UTF-8");
     ASSERT_TRUE(locale.active);
-    OwnedStepList list(convertRequest(&request));
-    EXPECT_EQ(list->steps[0].templatePath, "Me\xC3\x9Fwerte/acq.c");
+    const Task task = convertRequest(request, NameConversion());
+    EXPECT_EQ(task.templatePathOf(task.steps[0]), "Me\xC3\x9Fwerte/acq.c");
     // Multibyte characters never become part of an identifier.
-    EXPECT_EQ(list->steps[0].templateFunction, "Gre");
+    EXPECT_EQ(task.name(task.steps[0].function), "Gre");
   }
   {
     CtypeLocale locale("C");
     ASSERT_TRUE(locale.active);
-    OwnedStepList list(convertRequest(&request));
-    EXPECT_EQ(list->steps[0].templatePath, "Me?werte/acq.c");
-    EXPECT_EQ(list->steps[0].templateFunction, "Gre");
+    const Task task = convertRequest(request, NameConversion());
+    EXPECT_EQ(task.templatePathOf(task.steps[0]), "Me?werte/acq.c");
+    EXPECT_EQ(task.name(task.steps[0].function), "Gre");
   }
-  std::string narrow = "stale";
-  toNarrow(nullptr, narrow);
-  EXPECT_EQ(narrow, "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/generation_driver.h"
+#include "plugin/generate_code.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TestRequest acquireRequest(const std::string& templateName = "acquire.c") {
   return request;
 }
 
-TEST(GenerationDriver, WorkedExampleGivesTheFunctionLineForLine) {
+TEST(GenerateCode, WorkedExampleGivesTheFunctionLineForLine) {
   TestRequest request = acquireRequest();
   TestCodeTarget target;
   ASSERT_EQ(generateCode(request.build(), target.unknown()), S_OK) << target.cause;
@@ -54,7 +54,7 @@ TEST(GenerationDriver, WorkedExampleGivesTheFunctionLineForLine) {
   EXPECT_EQ(target.references, 0);
 }
 
-TEST(GenerationDriver, SecondRunGivesTheSameText) {
+TEST(GenerateCode, SecondRunGivesTheSameText) {
   TestRequest request = acquireRequest();
   TestCodeTarget first;
   TestCodeTarget second;
@@ -129,7 +129,7 @@ void expectTexts(const Texts& expected, const Texts& actual, const Task& task) {
 // which receives the source while the first run still holds its names), give
 // each task the texts it gives alone: no name, table or text of one run
 // reaches another.
-TEST(GenerationDriver, RunsInOneProcessShareNoNames) {
+TEST(GenerateCode, RunsInOneProcessShareNoNames) {
   struct NestingTarget : TestCodeTarget {
     const Task* innerTask = nullptr;
     Texts inner;
@@ -168,7 +168,7 @@ TEST(GenerationDriver, RunsInOneProcessShareNoNames) {
   }
 }
 
-TEST(GenerationDriver, FailuresReturnTheirStatusAndWriteNothing) {
+TEST(GenerateCode, FailuresReturnTheirStatusAndWriteNothing) {
   struct Case {
     const char* what;
     std::string templateName;
@@ -198,7 +198,7 @@ TEST(GenerationDriver, FailuresReturnTheirStatusAndWriteNothing) {
   }
 }
 
-TEST(GenerationDriver, NullOptionsFailAndNoStepsSucceedWithoutOutput) {
+TEST(GenerateCode, NullOptionsFailAndNoStepsSucceedWithoutOutput) {
   TestRequest empty;
   EXPECT_EQ(generateCode(empty.build(), nullptr), E_FAIL);
   TestCodeTarget target;
@@ -207,7 +207,7 @@ TEST(GenerationDriver, NullOptionsFailAndNoStepsSucceedWithoutOutput) {
   EXPECT_EQ(target.references, 0);
 }
 
-TEST(GenerationDriver, TemplateErrorsPassOnAsTheParserException) {
+TEST(GenerateCode, TemplateErrorsPassOnAsTheParserException) {
   TestRequest request = acquireRequest("does_not_exist.c");
   TestCodeTarget target;
   EXPECT_THROW(generateCode(request.build(), target.unknown()), CCodeGenException);
@@ -218,7 +218,7 @@ TEST(GenerationDriver, TemplateErrorsPassOnAsTheParserException) {
 
 // A value without C text for an argument fails the run naming the step, the
 // parameter and the value's type; nothing is printed and nothing handed over.
-TEST(GenerationDriver, ValuesWithoutCTextFailNamingStepParameterAndType) {
+TEST(GenerateCode, ValuesWithoutCTextFailNamingStepParameterAndType) {
   const auto typed = [](VARTYPE type) {
     VARIANT v;
     VariantInit(&v);

@@ -1,0 +1,202 @@
+#include "engine/generation.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/emitted_functions.h"
+#include "engine/function_assembly.h"
+#include "engine/generation_plan.h"
+#include "engine/run_failures.h"
+#include "engine/shared_constructs.h"
+#include "engine/step_instantiation.h"
+#include "frontend/error_manager.h"
+#include "frontend/parser.h"
+#include "model/large_buffers.h"
+#include "model/lookup_table.h"
+#include "model/status_exception.h"
+
+namespace CCodeGenerator {
+namespace {
+
+// Everything one run reads its template from.
+struct TemplateFile {
+  std::unique_ptr<LookupTable> table;
+  std::unique_ptr<Parser> parser;
+};
+
+std::string requiredDirective(const Parser& parser, const char* key,
+                              const std::string& templatePath) {
+  Directive* directive = nullptr;
+  if (!parser.findDirective(key, directive)) {
+    throw StatusException(E_FAIL, "the template '" + templatePath + "' has no " + key +
+                                      " directive, which generation needs");
+  }
+  std::string value;
+  directive->getValueText(value);
+  return value;
+}
+
+bool findOptionalDirective(const Parser& parser, const char* key, std::string& value) {
+  Directive* directive = nullptr;
+  if (!parser.findDirective(key, directive))
+    return false;
+  directive->getValueText(value);
+  return true;
+}
+
+// The texts that every step adds to get their room ahead of the steps,
+// doubling, in memory advised for huge pages: a step that adds more than the
+// margin makes its text grow as any string does.
+void growStepTexts(StepTexts& texts) {
+  constexpr size_t kMargin = 4096;
+  for (std::string* text :
+       {&texts.localDeclarations, &texts.initCode, &texts.bodyCode, &texts.discardCode}) {
+    if (text->capacity() - text->size() < kMargin)
+      reserveLarge(*text, 2 * text->capacity() + kMargin);
+  }
+}
+
+// The template's directives that every generated function is built with.
+struct ErrorDirectives {
+  std::string type;
+  std::string varName;
+  std::string macro;
+};
+
+// Reads the lookup table beside the first step's template, if there is one,
+// and parses the template, which every step is looked up in.
+void readTemplate(const std::string& templatePath, TemplateFile& file) {
+  const std::string tablePath = lookupTablePath(templatePath);
+  if (!tablePath.empty()) {
+    file.table = std::make_unique<LookupTable>();
+    file.table->readFile(tablePath);
+  }
+  file.parser = std::make_unique<Parser>(templatePath);
+  file.parser->parse();
+}
+
+ErrorDirectives readErrorDirectives(const Parser& parser, const std::string& templatePath) {
+  return {requiredDirective(parser, DirectiveKey::kErrorType, templatePath),
+          requiredDirective(parser, DirectiveKey::kErrorVarName, templatePath),
+          requiredDirective(parser, DirectiveKey::kErrorMacro, templatePath)};
+}
+
+// The texts that come from the settings and the template alone: the
+// preamble, the prologue, the start of the signature and the declaration of
+// the error variable.
+void startTexts(Parser& parser, const GenerationSettings& settings, const ErrorDirectives& error,
+                GeneratedTexts& texts) {
+  texts.filePreamble = settings.filePreamble;
+  texts.taskName = settings.taskName;
+  texts.errorVarName = error.varName;
+  texts.prologue = parser.prologueText();
+  texts.signature = error.type + " " + settings.functionName + "(";
+  std::string errorInit = "0";
+  findOptionalDirective(parser, DirectiveKey::kErrorInit, errorInit);
+  texts.steps.localDeclarations =
+      "\t" + error.type + " " + error.varName + " = " + errorInit + ";\n";
+}
+
+// Writes every step in order.  Each template function is emitted with the
+// first step that uses it; returns the functions the steps use, each once,
+// in the order of first use, told apart by name.
+std::vector<TemplateFunction*> writeSteps(const StepWriting& writing, EmittedFunctions& emitted,
+                                          StepScratch& scratch, GeneratedTexts& texts) {
+  std::vector<TemplateFunction*> usedTemplateFunctions;
+  std::unordered_set<std::string_view> usedNames;
+  std::unordered_set<const TemplateFunction*> seen;
+  const TemplateFunction* lastSeen = nullptr;
+  for (uint32_t index = 0; index < writing.plan.steps.size(); ++index) {
+    // The write phase reads the constructs; the emitted functions are
+    // recorded by the construct the parser owns.
+    auto* const function = const_cast<TemplateFunction*>(writing.plan.steps[index].function);
+    if (function != lastSeen && seen.insert(function).second) {
+      if (usedNames.insert(function->getName()).second)
+        usedTemplateFunctions.push_back(function);
+      if (!function->isInline()) {
+        emitted.writeTemplatePrototype(*function, texts.templatePrototypes);
+        emitted.writeFunctionDefinition(*function, texts.templateDefinitions);
+      }
+    }
+    lastSeen = function;
+    growStepTexts(texts.steps);
+    instantiateStep(writing, index, texts.steps, scratch);
+  }
+  return usedTemplateFunctions;
+}
+
+// The utility functions and the other constructs that the used template
+// functions reference, in the order of the template.
+void writeSharedConstructs(Parser& parser, const std::vector<TemplateFunction*>& used,
+                           EmittedFunctions& emitted, GeneratedTexts& texts) {
+  std::vector<CodeConstruct*> sharedFunctions;
+  std::vector<CodeConstruct*> sharedConstructs;
+  collectSharedConstructs(parser, used, sharedFunctions, sharedConstructs);
+  sortBySourcePosition(sharedFunctions);
+  sortBySourcePosition(sharedConstructs);
+  for (CodeConstruct* construct : sharedFunctions) {
+    auto& function = static_cast<Function&>(*construct);
+    writeSharedFunctionPrototype(function, texts.utilityPrototypes);
+    emitted.writeFunctionDefinition(function, texts.utilityDefinitions);
+  }
+  for (CodeConstruct* construct : sharedConstructs) {
+    writeSharedConstruct(*construct, texts.sharedConstructText);
+  }
+}
+
+void run(const Task& task, const GenerationSettings& settings, TemplateFile& file,
+         GenerationResult& result) {
+  if (task.steps.empty())
+    return;
+  const std::string& templatePath = task.templatePathOf(task.steps[0]);
+  readTemplate(templatePath, file);
+  Parser& parser = *file.parser;
+  const ErrorDirectives error = readErrorDirectives(parser, templatePath);
+  GeneratedTexts texts;
+  startTexts(parser, settings, error, texts);
+
+  const GenerationPlan plan = planGeneration(parser, task);
+  if (plan.failureBeforeWriting != kNoIndex)
+    failRun(planFailureCause(parser, plan, task, plan.notes[plan.failureBeforeWriting]));
+
+  const StepWriting writing{plan, task, file.table.get(), error.macro};
+  EmittedFunctions emitted;
+  StepScratch scratch;
+  const std::vector<TemplateFunction*> used = writeSteps(writing, emitted, scratch, texts);
+  writeSharedConstructs(parser, used, emitted, texts);
+  assembleFunction(writing, scratch, texts.signature, texts.headerPrototype, texts.copyOutCode);
+
+  std::string sourceText;
+  std::string headerText;
+  composeSourceText(parser, texts, sourceText);
+  composeHeaderText(parser, texts, headerText);
+  writeOutput(settings.receiver, sourceText, headerText, settings.sourcePath, settings.headerPath,
+              settings.lineEnding);
+  if (settings.receiver == nullptr)
+    result.writtenFiles = {settings.sourcePath, settings.headerPath};
+}
+
+}  // namespace
+
+GenerationResult generate(const Task& task, const GenerationSettings& settings) {
+  GenerationResult result;
+  TemplateFile file;
+  try {
+    run(task, settings, file, result);
+  } catch (const StatusException& failure) {
+    result.status = failure.status;
+    result.cause = failure.cause;
+  } catch (const CCodeGenException& error) {
+    // The template's own report, not cut to the exception's buffer.
+    result.status = E_FAIL;
+    result.templateError = true;
+    result.templateErrorText = error.what();
+    result.cause = file.parser ? file.parser->errorManager().buildReport() : std::string(error.what());
+  }
+  return result;
+}
+
+}  // namespace CCodeGenerator

@@ -1,0 +1,610 @@
+#include "engine/generation_plan.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include "frontend/parser.h"
+#include "model/ascii_folded_hash.h"
+#include "model/directive.h"
+#include "model/local_var_decl.h"
+#include "model/parameter.h"
+#include "model/template_function.h"
+#include "model/unique_names.h"
+#include "platform/text/ascii.h"
+
+namespace CCodeGenerator {
+
+std::span<const PlannedParameter> GenerationPlan::parametersOf(uint32_t step) const {
+  const PlannedStep& planned = steps[step];
+  const size_t end = step + 1 < steps.size() ? steps[step + 1].firstParameter : parameters.size();
+  return std::span<const PlannedParameter>(parameters)
+      .subspan(planned.firstParameter, end - planned.firstParameter);
+}
+
+std::span<const std::string_view> GenerationPlan::localsOf(uint32_t step) const {
+  const PlannedStep& planned = steps[step];
+  const size_t end = step + 1 < steps.size() ? steps[step + 1].firstLocal : localNames.size();
+  return std::span<const std::string_view>(localNames)
+      .subspan(planned.firstLocal, end - planned.firstLocal);
+}
+
+namespace {
+
+// What planning needs of a template function, found once for each one that
+// steps name: for each parameter, the first parameter of a name equal to its
+// own ignoring ASCII case, which stands for both wherever names are matched
+// so.
+struct FunctionFacts {
+  explicit FunctionFacts(const TemplateFunction& function) {
+    const std::vector<Parameter*>& list = function.parameters;
+    sameName.resize(list.size());
+    for (size_t p = 0; p < list.size(); ++p) {
+      sameName[p] = static_cast<uint32_t>(p);
+      for (size_t q = 0; q < p; ++q) {
+        if (equalsIgnoringAsciiCase(list[q]->name, list[p]->name)) {
+          sameName[p] = static_cast<uint32_t>(q);
+          break;
+        }
+      }
+    }
+  }
+  std::vector<uint32_t> sameName;
+};
+
+// A mark per parameter of the step being planned: `stamp` is that step's
+// number plus one while the mark holds, so that marks need no clearing.
+struct Mark {
+  size_t stamp = 0;
+  uint32_t index = 0;
+};
+
+// The first parameter whose name equals `name` ignoring ASCII case, or -1.
+int32_t parameterNamed(const TemplateFunction& function, std::string_view name) {
+  const std::vector<Parameter*>& parameters = function.parameters;
+  for (size_t p = 0; p < parameters.size(); ++p) {
+    if (equalsIgnoringAsciiCase(parameters[p]->name, name))
+      return static_cast<int32_t>(p);
+  }
+  return -1;
+}
+
+}  // namespace
+
+class GenerationPlanner {
+ public:
+  GenerationPlanner(const Parser& parser, const Task& task, GenerationPlan& plan)
+      : parser_(parser), task_(task), plan_(plan) {}
+
+  void run() {
+    bindSteps();
+    Directive* directive = nullptr;
+    const bool addsSizes = parser_.findDirective(DirectiveKey::kAutoGenArraySizeParams, directive);
+    planEntries(task_.inputs, false, addsSizes, plan_.inputs);
+    planEntries(task_.outputs, true, addsSizes, plan_.outputs);
+    bindFunctionInputs();
+    nameVariables();
+    nameOutputs();
+    findFailureBeforeWriting(addsSizes);
+  }
+
+ private:
+  // --- Binding: what each parameter is given, step by step.
+
+  const FunctionFacts& factsOf(const TemplateFunction& function) {
+    const auto [entry, isNew] = facts_.try_emplace(&function, nullptr);
+    if (isNew)
+      entry->second = std::make_unique<FunctionFacts>(function);
+    return *entry->second;
+  }
+
+  void note(PlanNote::Kind kind, uint32_t step, uint32_t index, uint32_t first = 0) {
+    PlanNote& added = plan_.notes.emplace_back();
+    added.kind = kind;
+    added.step = step;
+    added.index = index;
+    added.first = first;
+  }
+
+  // Steps in a row mostly use one template function: the last one found is
+  // tried first.
+  const TemplateFunction* functionOf(const TaskStep& step) {
+    if (!haveLastFunction_ || step.function != lastFunctionName_) {
+      TemplateFunction* found = nullptr;
+      parser_.findTemplateFunction(task_.names[step.function], found);
+      lastFunction_ = found;
+      lastFunctionName_ = step.function;
+      haveLastFunction_ = true;
+    }
+    return lastFunction_;
+  }
+
+  void bindSteps() {
+    const size_t stepCount = task_.steps.size();
+    reserveLarge(plan_.steps, stepCount);
+    plan_.valueTargets.assign(task_.values.size(), kNoIndex);
+    plan_.linkTargets.assign(task_.links.size(), kNoIndex);
+    for (uint32_t s = 0; s < stepCount; ++s) {
+      const TaskStep& step = task_.steps[s];
+      PlannedStep& planned = plan_.steps.emplace_back();
+      planned.firstParameter = static_cast<uint32_t>(plan_.parameters.size());
+      planned.firstLocal = static_cast<uint32_t>(plan_.localNames.size());
+      planned.function = functionOf(step);
+      if (planned.function == nullptr) {
+        note(PlanNote::Kind::kUndefinedFunction, s, 0);
+      } else {
+        const FunctionFacts& facts = factsOf(*planned.function);
+        fitMarks(planned.function->parameters.size());
+        markValues(s, step, *planned.function, facts);
+        markLinks(s, step, *planned.function, facts);
+      }
+      noteLinkSources(s, step);
+      if (planned.function != nullptr)
+        bindParameters(s, step, *planned.function, factsOf(*planned.function));
+    }
+  }
+
+  void fitMarks(size_t parameterCount) {
+    if (valueMarks_.size() < parameterCount) {
+      valueMarks_.resize(parameterCount);
+      linkMarks_.resize(parameterCount);
+    }
+  }
+
+  // The value of each parameter is the first that names it; the others, and
+  // values naming no parameter, are noted.
+  void markValues(uint32_t s, const TaskStep& step, const TemplateFunction& function,
+                  const FunctionFacts& facts) {
+    const size_t stamp = size_t{s} + 1;
+    const std::span<const TaskValue> values = task_.valuesOf(step);
+    for (uint32_t i = 0; i < values.size(); ++i) {
+      const int32_t p = parameterNamed(function, task_.names[values[i].parameter]);
+      if (p < 0) {
+        note(PlanNote::Kind::kValueNamesNoParameter, s, i);
+        continue;
+      }
+      // The step's parameters are planned next, from this position on.
+      plan_.valueTargets[step.firstValue + i] =
+          static_cast<uint32_t>(plan_.parameters.size()) + static_cast<uint32_t>(p);
+      Mark& first = valueMarks_[facts.sameName[static_cast<size_t>(p)]];
+      if (first.stamp == stamp) {
+        note(PlanNote::Kind::kSecondValue, s, i, first.index);
+        continue;
+      }
+      first = {stamp, i};
+    }
+  }
+
+  // Likewise only the first link of each parameter counts.
+  void markLinks(uint32_t s, const TaskStep& step, const TemplateFunction& function,
+                 const FunctionFacts& facts) {
+    const size_t stamp = size_t{s} + 1;
+    const std::span<const TaskLink> links = task_.linksOf(step);
+    for (uint32_t j = 0; j < links.size(); ++j) {
+      const int32_t p = parameterNamed(function, task_.names[links[j].parameter]);
+      if (p < 0) {
+        note(PlanNote::Kind::kLinkNamesNoParameter, s, j);
+        continue;
+      }
+      plan_.linkTargets[step.firstLink + j] =
+          static_cast<uint32_t>(plan_.parameters.size()) + static_cast<uint32_t>(p);
+      Mark& first = linkMarks_[facts.sameName[static_cast<size_t>(p)]];
+      if (first.stamp == stamp) {
+        note(PlanNote::Kind::kSecondLink, s, j, first.index);
+        continue;
+      }
+      first = {stamp, j};
+    }
+  }
+
+  // Only a link from an earlier step can feed a parameter: later steps are
+  // not bound yet.
+  void noteLinkSources(uint32_t s, const TaskStep& step) {
+    const std::span<const TaskLink> links = task_.linksOf(step);
+    for (uint32_t j = 0; j < links.size(); ++j) {
+      const TaskLink& link = links[j];
+      if (link.fromStep >= task_.steps.size()) {
+        note(PlanNote::Kind::kLinkFromNoStep, s, j);
+      } else if (link.fromStep == s) {
+        note(PlanNote::Kind::kLinkFromItself, s, j);
+      } else if (link.fromStep > s) {
+        note(PlanNote::Kind::kLinkFromLaterStep, s, j);
+      } else if (const TemplateFunction* source = plan_.steps[link.fromStep].function;
+                 source != nullptr && parameterNamed(*source, task_.names[link.from]) < 0) {
+        note(PlanNote::Kind::kLinkFromNoParameter, s, j);
+      }
+    }
+  }
+
+  // The planned parameter of step `fromStep` that a link from its parameter
+  // `from` reaches: the first whose name equals it ignoring ASCII case.
+  uint32_t feedingParameter(const TaskLink& link) const {
+    const PlannedStep& source = plan_.steps[link.fromStep];
+    if (source.function == nullptr)
+      return kNoIndex;
+    const int32_t p = parameterNamed(*source.function, task_.names[link.from]);
+    return p < 0 ? kNoIndex : source.firstParameter + static_cast<uint32_t>(p);
+  }
+
+  void bindParameters(uint32_t s, const TaskStep& step, const TemplateFunction& function,
+                      const FunctionFacts& facts) {
+    const size_t stamp = size_t{s} + 1;
+    const std::vector<Parameter*>& parameters = function.parameters;
+    const uint32_t first = static_cast<uint32_t>(plan_.parameters.size());
+    for (size_t p = 0; p < parameters.size(); ++p) {
+      roomForOneMore(plan_.parameters);
+      PlannedParameter& planned = plan_.parameters.emplace_back();
+      planned.parameter = parameters[p];
+      const uint32_t named = facts.sameName[p];
+      if (valueMarks_[named].stamp == stamp)
+        planned.value = step.firstValue + valueMarks_[named].index;
+      if (linkMarks_[named].stamp == stamp) {
+        const TaskLink& link = task_.linksOf(step)[linkMarks_[named].index];
+        if (link.fromStep < s)
+          planned.source = feedingParameter(link);
+      }
+    }
+    // Each array's SIZE_PARAM parameter, matched by exact name.
+    for (size_t a = 0; a < parameters.size(); ++a) {
+      const Directive* sizeParameter = parameters[a]->sizeParamDirective();
+      if (sizeParameter == nullptr)
+        continue;
+      for (size_t p = 0; p < parameters.size(); ++p) {
+        if (sizeParameter->valueTextEquals(parameters[p]->name)) {
+          plan_.parameters[first + a].size = first + static_cast<uint32_t>(p);
+          plan_.parameters[first + p].array = first + static_cast<uint32_t>(a);
+          break;
+        }
+      }
+    }
+    if (function.isInline())
+      plan_.localNames.resize(plan_.localNames.size() + function.localVarDecls.size());
+  }
+
+  // --- The generated function's parameters.
+
+  // The planned parameter an entry stands for: in its step, the first
+  // parameter whose name equals the entry's ignoring ASCII case.  Notes an
+  // entry naming a step or a parameter that does not exist.
+  uint32_t resolveEntry(const PlannedEntry& entry, uint32_t position, bool isOutput) {
+    PlanNote::Kind problem = PlanNote::Kind::kEntryNamesNoStep;
+    if (entry.step < plan_.steps.size()) {
+      const PlannedStep& step = plan_.steps[entry.step];
+      // A step without a function is noted already; its entries stand for nothing.
+      if (step.function == nullptr)
+        return kNoIndex;
+      const int32_t p = parameterNamed(*step.function, entry.parameterName);
+      if (p >= 0)
+        return step.firstParameter + static_cast<uint32_t>(p);
+      problem = PlanNote::Kind::kEntryNamesNoParameter;
+    }
+    note(problem, entry.step, position);
+    plan_.notes.back().isOutput = isOutput;
+    return kNoIndex;
+  }
+
+  // The task's entries, each followed, when the template asks for size
+  // parameters, by an entry "<name>Size" for the SIZE_PARAM parameter of
+  // its parameter, and that one by the entry of its own SIZE_PARAM, and so
+  // on.  After an entry that stands for nothing, or a loop of SIZE_PARAM
+  // directives, no more size entries are added: a run stops there.
+  void planEntries(const std::vector<TaskEntry>& entries, bool isOutput, bool addsSizes,
+                   std::vector<PlannedEntry>& out) {
+    reserveLarge(out, entries.size());
+    bool stopped = !addsSizes;
+    size_t chainLength = 0;
+    for (uint32_t k = 0; k < entries.size(); ++k) {
+      roomForOneMore(out);
+      PlannedEntry& entry = out.emplace_back();
+      entry.name = task_.names[entries[k].name];
+      entry.parameterName = task_.names[entries[k].parameter];
+      entry.step = entries[k].step;
+      entry.origin = k;
+      entry.parameter = resolveEntry(entry, static_cast<uint32_t>(out.size() - 1), isOutput);
+      while (!stopped) {
+        const PlannedEntry& last = out.back();
+        if (last.parameter == kNoIndex) {
+          stopped = true;
+          break;
+        }
+        const Parameter& parameter = *plan_.parameters[last.parameter].parameter;
+        const Directive* sizeParameter = parameter.sizeParamDirective();
+        if (sizeParameter == nullptr) {
+          chainLength = 0;
+          break;
+        }
+        const PlannedStep& step = plan_.steps[last.step];
+        if (++chainLength > step.function->parameters.size()) {
+          note(PlanNote::Kind::kSizeParamLoop, last.step, static_cast<uint32_t>(out.size() - 1));
+          plan_.notes.back().isOutput = isOutput;
+          stopped = true;
+          break;
+        }
+        std::string sizeParameterName;
+        sizeParameter->getValueText(sizeParameterName);
+        const int32_t size = parameterNamed(*step.function, sizeParameterName);
+        std::string sizeEntryName(last.name);
+        sizeEntryName += "Size";
+        PlannedEntry added;
+        added.name = keep(sizeEntryName);
+        added.parameterName =
+            size < 0 ? std::string_view() : std::string_view(step.function->parameters[size]->name);
+        added.step = last.step;
+        added.origin = k;
+        added.addedForSize = true;
+        roomForOneMore(out);
+        out.push_back(added);
+        out.back().parameter =
+            resolveEntry(out.back(), static_cast<uint32_t>(out.size() - 1), isOutput);
+      }
+    }
+  }
+
+  // Every parameter that a function input names (ignoring ASCII case) is
+  // passed that input, the last one when several name it; the first input
+  // of each name is the one the generated function declares.
+  void bindFunctionInputs() {
+    std::unordered_map<std::string_view, uint32_t> declared;
+    for (uint32_t k = 0; k < plan_.inputs.size(); ++k) {
+      PlannedEntry& input = plan_.inputs[k];
+      input.declares = declared.try_emplace(input.name, k).second;
+      if (input.step >= plan_.steps.size())
+        continue;
+      const PlannedStep& step = plan_.steps[input.step];
+      if (step.function == nullptr)
+        continue;
+      const size_t count = step.function->parameters.size();
+      for (size_t p = 0; p < count; ++p) {
+        PlannedParameter& planned = plan_.parameters[step.firstParameter + p];
+        if (equalsIgnoringAsciiCase(input.parameterName, planned.parameter->name))
+          planned.input = k;
+      }
+    }
+  }
+
+  // --- Names.
+
+  std::string_view keep(std::string_view text) {
+    if (text.empty())
+      return {};
+    char* const copy = static_cast<char*>(plan_.names_->allocateBytes(text.size(), 1));
+    std::memcpy(copy, text.data(), text.size());
+    return std::string_view(copy, text.size());
+  }
+
+  std::string_view take(std::string_view name) {
+    names_.makeUniqueName(name, scratch_);
+    return keep(scratch_);
+  }
+
+  // About as many names as the steps will take: one for each output, array
+  // and time stamp, and each local of an inline template, and one for each
+  // output of the generated function; the registry gets its room at once.
+  void reserveNameRoom() {
+    size_t expected = plan_.outputs.size();
+    const TemplateFunction* last = nullptr;
+    size_t perStep = 0;
+    for (const PlannedStep& step : plan_.steps) {
+      if (step.function != last && step.function != nullptr) {
+        last = step.function;
+        perStep = last->localVarDecls.size();
+        for (const Parameter* parameter : last->parameters)
+          perStep += parameter->isOutput() || parameter->isArray() || parameter->isTimeStamp();
+      }
+      expected += perStep;
+    }
+    names_.reserveRoom(expected, 0);
+  }
+
+  static PlannedArgument named(std::string_view name, bool address = false) {
+    PlannedArgument argument;
+    argument.name = name;
+    argument.address = address;
+    return argument;
+  }
+
+  // What a parameter fed by `feeding` is passed: the feeding parameter's
+  // variable, or, when it has none, what its own step passed for it.
+  PlannedArgument fedArgument(uint32_t feeding) const {
+    const PlannedParameter& source = plan_.parameters[feeding];
+    return source.variable.empty() ? source.argument : named(source.variable);
+  }
+
+  // A configured value: a scalar input is passed as a literal; a time
+  // stamp, an array or an output gets a variable of its own.
+  void passConfiguredValue(uint32_t index, PlannedParameter& planned) {
+    const Parameter& parameter = *planned.parameter;
+    planned.binding = Binding::kConfigured;
+    if (parameter.isArray() || parameter.isOutput() || parameter.isTimeStamp()) {
+      planned.ownName = planned.variable = take(parameter.name);
+      planned.argument = named(planned.variable, parameter.isOutput() && !parameter.isArray());
+    } else {
+      planned.argument.isLiteral = true;
+      planned.argument.literalOf = index;
+    }
+  }
+
+  // A parameter without a value or a function input: an input fed by a
+  // link passes what feeds it, an output fed by a link writes into the
+  // feeding variable, the size of an array fed by a link is the feeding
+  // array's size; anything else gets a variable of its own.
+  void passUnconfigured(PlannedParameter& planned) {
+    const Parameter& parameter = *planned.parameter;
+    const bool address = parameter.isOutput() && !parameter.isArray();
+    const uint32_t source = planned.source;
+    if (source != kNoIndex && parameter.isOutput() &&
+        !plan_.parameters[source].variable.empty()) {
+      const PlannedParameter& feeding = plan_.parameters[source];
+      planned.binding = Binding::kSharesSource;
+      planned.variable = feeding.variable;
+      // What the feeding output passed, which may be the generated
+      // function's parameter that it writes through.
+      planned.argument =
+          feeding.parameter->isOutput() ? feeding.argument : named(planned.variable, address);
+    } else if (source != kNoIndex && !parameter.isOutput()) {
+      planned.binding = Binding::kFed;
+      planned.argument = fedArgument(source);
+    } else if (parameter.isOutput()) {
+      // Also an output fed by a parameter without a variable (one passed a
+      // literal): there is nothing to update in place.
+      planned.binding = Binding::kOwnOutput;
+      planned.ownName = planned.variable = take(parameter.name);
+      planned.argument = named(planned.variable, address);
+    } else if (const uint32_t feedingArray = arraySource(planned);
+               feedingArray != kNoIndex && plan_.parameters[feedingArray].size != kNoIndex) {
+      const uint32_t feedingSize = plan_.parameters[feedingArray].size;
+      planned.binding = Binding::kFedSize;
+      planned.variable = plan_.parameters[feedingSize].variable;
+      planned.argument = fedArgument(feedingSize);
+    } else {
+      planned.binding = Binding::kUnset;
+      planned.ownName = planned.variable = take(parameter.name);
+      planned.argument = named(planned.variable);
+    }
+  }
+
+  // The parameter that feeds the array this one is the size of.
+  uint32_t arraySource(const PlannedParameter& planned) const {
+    return planned.array == kNoIndex ? kNoIndex : plan_.parameters[planned.array].source;
+  }
+
+  // The error variable and the function's inputs are names of the generated
+  // function from the start: step variables and outputs must not take them.
+  // Then each step's parameters take their variables in order, and the
+  // locals of an inline template theirs after them.
+  void nameVariables() {
+    Directive* errorVariable = nullptr;
+    if (parser_.findDirective(DirectiveKey::kErrorVarName, errorVariable)) {
+      std::string name;
+      errorVariable->getValueText(name);
+      plan_.errorVariable = keep(name);
+      names_.reserveName(name);
+    }
+    for (const PlannedEntry& input : plan_.inputs)
+      names_.reserveName(std::string(input.name));
+    reserveNameRoom();
+
+    for (uint32_t s = 0; s < plan_.steps.size(); ++s) {
+      const PlannedStep& step = plan_.steps[s];
+      if (step.function == nullptr)
+        continue;
+      const size_t count = step.function->parameters.size();
+      for (size_t p = 0; p < count; ++p) {
+        const uint32_t index = step.firstParameter + static_cast<uint32_t>(p);
+        PlannedParameter& planned = plan_.parameters[index];
+        if (planned.value != kNoIndex)
+          passConfiguredValue(index, planned);
+        if (planned.input != kNoIndex) {
+          // A parameter of the generated function wins over a configured
+          // value, whose variable is named all the same, as the value came
+          // first; it is passed as it is, without '&' even for an output.
+          planned.binding = Binding::kFunctionInput;
+          planned.variable = plan_.inputs[planned.input].name;
+          planned.argument = named(planned.variable);
+        } else if (planned.value == kNoIndex) {
+          passUnconfigured(planned);
+        }
+      }
+      if (step.function->isInline()) {
+        const std::vector<LocalVarDecl*>& locals = step.function->localVarDecls;
+        for (size_t l = 0; l < locals.size(); ++l)
+          plan_.localNames[step.firstLocal + l] = take(locals[l]->name);
+      }
+    }
+  }
+
+  // The copy to an output reads the step's variable for its parameter: the
+  // last of the step's parameters of that name (ignoring ASCII case) that
+  // has one, or the name itself when none has.
+  std::string_view copySource(const PlannedEntry& output) const {
+    const std::span<const PlannedParameter> parameters = plan_.parametersOf(output.step);
+    for (size_t p = parameters.size(); p-- > 0;) {
+      if (!parameters[p].variable.empty() &&
+          equalsIgnoringAsciiCase(parameters[p].parameter->name, output.parameterName))
+        return parameters[p].variable;
+    }
+    return output.parameterName;
+  }
+
+  void nameOutputs() {
+    bool anyRenamed = false;
+    for (PlannedEntry& output : plan_.outputs) {
+      if (output.parameter == kNoIndex)
+        continue;
+      output.finalName = take(output.name);
+      output.copySource = copySource(output);
+      anyRenamed = anyRenamed || output.finalName != output.name;
+    }
+    if (anyRenamed)
+      findOwnersOfRenamedOutputs();
+  }
+
+  // An output is renamed when a name equal to its own ignoring ASCII case
+  // was taken before: the first such name, in the order names were taken,
+  // is the one the registry holds, and its taker is the owner.
+  void findOwnersOfRenamedOutputs() {
+    struct Taken {
+      std::string_view name;
+      NameOwner owner;
+    };
+    std::unordered_map<std::string_view, Taken, AsciiFoldedHash, AsciiFoldedEqual> first;
+    const auto add = [&](std::string_view name, NameOwner::Kind kind, uint32_t step,
+                         std::string_view subject) {
+      if (!name.empty())
+        first.try_emplace(name, Taken{name, NameOwner{kind, step, subject}});
+    };
+    add(plan_.errorVariable, NameOwner::Kind::kErrorVariable, 0, {});
+    for (const PlannedEntry& input : plan_.inputs)
+      add(input.name, NameOwner::Kind::kFunctionInput, 0, input.name);
+    for (uint32_t s = 0; s < plan_.steps.size(); ++s) {
+      for (const PlannedParameter& planned : plan_.parametersOf(s))
+        add(planned.ownName, NameOwner::Kind::kStepVariable, s, {});
+      const TemplateFunction* function = plan_.steps[s].function;
+      for (const std::string_view local : plan_.localsOf(s))
+        add(local, NameOwner::Kind::kInlineLocal, s, function->getName());
+    }
+    for (PlannedEntry& output : plan_.outputs) {
+      if (output.parameter == kNoIndex)
+        continue;
+      if (output.finalName != output.name) {
+        const Taken& taken = first.at(output.name);
+        output.takenName = taken.name;
+        output.owner = taken.owner;
+      }
+      add(output.finalName, NameOwner::Kind::kOutput, 0, output.name);
+    }
+  }
+
+  void findFailureBeforeWriting(bool addsSizes) {
+    for (uint32_t n = 0; n < plan_.notes.size(); ++n) {
+      const PlanNote& note = plan_.notes[n];
+      const bool ofEntry = note.kind == PlanNote::Kind::kEntryNamesNoStep ||
+                           note.kind == PlanNote::Kind::kEntryNamesNoParameter ||
+                           note.kind == PlanNote::Kind::kSizeParamLoop;
+      if (note.isFatal() && (!ofEntry || addsSizes)) {
+        plan_.failureBeforeWriting = n;
+        return;
+      }
+    }
+  }
+
+ private:
+  const Parser& parser_;
+  const Task& task_;
+  GenerationPlan& plan_;
+  UniqueNames names_;
+  std::string scratch_;
+  std::unordered_map<const TemplateFunction*, std::unique_ptr<FunctionFacts>> facts_;
+  std::vector<Mark> valueMarks_;
+  std::vector<Mark> linkMarks_;
+  NameId lastFunctionName_ = 0;
+  bool haveLastFunction_ = false;
+  const TemplateFunction* lastFunction_ = nullptr;
+};
+
+GenerationPlan planGeneration(const Parser& parser, const Task& task) {
+  GenerationPlan plan;
+  GenerationPlanner(parser, task, plan).run();
+  return plan;
+}
+
+}  // namespace CCodeGenerator

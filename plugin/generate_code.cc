@@ -1,0 +1,119 @@
+#include "plugin/generate_code.h"
+
+#include <optional>
+#include <string>
+
+#include "engine/generation.h"
+#include "frontend/error_manager.h"
+#include "model/name_conversion.h"
+#include "model/status_exception.h"
+#include "plugin/generation_options.h"
+#include "plugin/host_interfaces.h"
+#include "plugin/request_conversion.h"
+
+namespace CCodeGenerator {
+namespace {
+
+// The host's options object or code target, with its extensions when it has them.
+class HostExtensions {
+ public:
+  explicit HostExtensions(IUnknown* options) {
+    if (options != nullptr &&
+        options->QueryInterface(IID_IOrvekHostExtensions, extensions_.put()) != S_OK) {
+      extensions_.reset();
+    }
+  }
+
+  LineEnding lineEnding() const {
+    return extensions_ && extensions_->UseBareLineFeeds() == S_OK ? LineEnding::Lf
+                                                                   : LineEnding::CrLf;
+  }
+  void reportFailureCause(const std::string& cause) const {
+    if (extensions_ && !cause.empty())
+      extensions_->ReportFailureCause(cause.c_str());
+  }
+  void reportWrittenFiles(const std::string& source, const std::string& header) const {
+    if (extensions_)
+      extensions_->ReportWrittenFiles(source.c_str(), header.c_str());
+  }
+
+ private:
+  ComPtr<IOrvekHostExtensions> extensions_;
+};
+
+// The host's code target as the engine's receiver of texts.  The target's
+// results are not looked at: what it does with the texts is its own affair.
+class CodeTargetReceiver final : public TextReceiver {
+ public:
+  explicit CodeTargetReceiver(IOrvekCodeTarget* target) : target_(target) {}
+  void receiveSource(const std::string& text) override { target_->ReceiveSource(text.c_str()); }
+  void receiveHeader(const std::string& text) override { target_->ReceiveHeader(text.c_str()); }
+
+ private:
+  IOrvekCodeTarget* target_;
+};
+
+// The options' code target, released however the run ends.
+struct ResolvedOptions {
+  ResolvedOptions() = default;
+  ResolvedOptions(const ResolvedOptions&) = delete;
+  ResolvedOptions& operator=(const ResolvedOptions&) = delete;
+  ~ResolvedOptions() {
+    if (options.codeTarget != nullptr)
+      options.codeTarget->Release();
+  }
+  GenerationOptions options;
+};
+
+HRESULT runGeneration(const CodeGenRequest* request, IUnknown* options,
+                      const HostExtensions& host) {
+  ResolvedOptions resolved;
+  resolveOptions(options, resolved.options);  // fails for a null options object
+  if (request == nullptr)
+    throw StatusException(E_FAIL, "the host passed no generation request");
+  // Host names become identifiers under the character classification of
+  // the locale the run is made in.
+  const NameConversion names;
+  const Task task = convertRequest(*request, names);
+
+  const GenerationOptions& chosen = resolved.options;
+  std::optional<CodeTargetReceiver> receiver;
+  if (chosen.codeTarget != nullptr)
+    receiver.emplace(chosen.codeTarget);
+  GenerationSettings settings;
+  settings.taskName = chosen.taskName;
+  settings.functionName = chosen.functionName;
+  settings.filePreamble = chosen.filePreamble;
+  settings.receiver = receiver ? &*receiver : nullptr;
+  settings.sourcePath = chosen.sourcePath;
+  settings.headerPath = chosen.headerPath;
+  settings.lineEnding = host.lineEnding();
+
+  GenerationResult result = generate(task, settings);
+  if (result.templateError) {
+    host.reportFailureCause(result.cause);
+    throw CCodeGenException(result.templateErrorText);
+  }
+  if (FAILED(result.status)) {
+    host.reportFailureCause(result.cause);
+    return result.status;
+  }
+  if (result.writtenFiles.size() == 2)
+    host.reportWrittenFiles(result.writtenFiles[0], result.writtenFiles[1]);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT generateCode(const CodeGenRequest* request, IUnknown* options) {
+  const HostExtensions host(options);
+  try {
+    return runGeneration(request, options, host);
+  } catch (const StatusException& failure) {
+    if (FAILED(failure.status))
+      host.reportFailureCause(failure.cause);
+    return failure.status;
+  }
+}
+
+}  // namespace CCodeGenerator
