@@ -1,6 +1,9 @@
 #include "engine/generation_plan.h"
 
+#include <array>
+#include <charconv>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "frontend/parser.h"
@@ -30,12 +33,22 @@ std::span<const std::string_view> GenerationPlan::localsOf(uint32_t step) const 
 
 namespace {
 
+// The first parameter whose name equals `name` ignoring ASCII case, or -1.
+int32_t parameterNamed(const TemplateFunction& function, std::string_view name) {
+  const std::vector<Parameter*>& parameters = function.parameters;
+  for (size_t p = 0; p < parameters.size(); ++p) {
+    if (equalsIgnoringAsciiCase(parameters[p]->name, name))
+      return static_cast<int32_t>(p);
+  }
+  return -1;
+}
+
 // What planning needs of a template function, found once for each one that
 // steps name: for each parameter, the first parameter of a name equal to its
 // own ignoring ASCII case, which stands for both wherever names are matched
 // so.
 struct FunctionFacts {
-  explicit FunctionFacts(const TemplateFunction& function) {
+  explicit FunctionFacts(const TemplateFunction& function) : function(function) {
     const std::vector<Parameter*>& list = function.parameters;
     sameName.resize(list.size());
     for (size_t p = 0; p < list.size(); ++p) {
@@ -48,7 +61,27 @@ struct FunctionFacts {
       }
     }
   }
+  // The parameter a name of the task names (see parameterNamed), the
+  // answers kept by name: steps name the same few parameters again and again.
+  int32_t parameterOf(NameId id, std::string_view name) {
+    CachedName& cached = cache_[id & (kCacheSize - 1)];
+    if (cached.id != id) {
+      cached.id = id;
+      cached.parameter = parameterNamed(function, name);
+    }
+    return cached.parameter;
+  }
+
+  const TemplateFunction& function;
   std::vector<uint32_t> sameName;
+
+ private:
+  struct CachedName {
+    NameId id = UINT32_MAX;
+    int32_t parameter = -1;
+  };
+  static constexpr size_t kCacheSize = 64;
+  std::array<CachedName, kCacheSize> cache_;
 };
 
 // A mark per parameter of the step being planned: `stamp` is that step's
@@ -58,15 +91,70 @@ struct Mark {
   uint32_t index = 0;
 };
 
-// The first parameter whose name equals `name` ignoring ASCII case, or -1.
-int32_t parameterNamed(const TemplateFunction& function, std::string_view name) {
-  const std::vector<Parameter*>& parameters = function.parameters;
-  for (size_t p = 0; p < parameters.size(); ++p) {
-    if (equalsIgnoringAsciiCase(parameters[p]->name, name))
-      return static_cast<int32_t>(p);
+
+// The names of the generated function, handed out as UniqueNames hands them
+// out: a name itself the first time, then the first spelling of it followed
+// by the next free number.  When no name that is ever asked for ends in a
+// digit, no number-suffixed name can be asked for or made twice, so each
+// stem only counts: the names are the same, without an index of every name
+// made.
+class PlanNames {
+ public:
+  PlanNames(bool anyNameEndsInADigit, Arena& arena)
+      : countsOnly_(!anyNameEndsInADigit), arena_(arena) {}
+
+  void reserveRoom(size_t names) {
+    if (!countsOnly_)
+      exact_.reserveRoom(names, 0);
   }
-  return -1;
-}
+
+  // `name` must stay where it is while the plan lives.
+  void reserve(std::string_view name) {
+    if (countsOnly_)
+      stems_.try_emplace(name, Stem{name});
+    else
+      exact_.reserveName(std::string(name));
+  }
+
+  // `name` must stay where it is while the plan lives.
+  std::string_view take(std::string_view name) {
+    if (!countsOnly_) {
+      exact_.makeUniqueName(name, scratch_);
+      return keep(scratch_);
+    }
+    const auto [entry, isNew] = stems_.try_emplace(name, Stem{name});
+    if (isNew)
+      return name;
+    Stem& stem = entry->second;
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, stem.next++).ptr;
+    const size_t suffix = static_cast<size_t>(end - digits);
+    char* const made = static_cast<char*>(arena_.allocateBytes(stem.spelling.size() + suffix, 1));
+    std::memcpy(made, stem.spelling.data(), stem.spelling.size());
+    std::memcpy(made + stem.spelling.size(), digits, suffix);
+    return std::string_view(made, stem.spelling.size() + suffix);
+  }
+
+  std::string_view keep(std::string_view text) {
+    if (text.empty())
+      return {};
+    char* const copy = static_cast<char*>(arena_.allocateBytes(text.size(), 1));
+    std::memcpy(copy, text.data(), text.size());
+    return std::string_view(copy, text.size());
+  }
+
+ private:
+  struct Stem {
+    std::string_view spelling;  // as first asked for
+    uint32_t next = 1;
+  };
+
+  const bool countsOnly_;
+  Arena& arena_;
+  UniqueNames exact_;
+  std::string scratch_;
+  std::unordered_map<std::string_view, Stem, AsciiFoldedHash, AsciiFoldedEqual> stems_;
+};
 
 }  // namespace
 
@@ -90,11 +178,14 @@ class GenerationPlanner {
  private:
   // --- Binding: what each parameter is given, step by step.
 
-  const FunctionFacts& factsOf(const TemplateFunction& function) {
+  FunctionFacts& factsOf(const TemplateFunction& function) {
+    if (lastFacts_ != nullptr && &lastFacts_->function == &function)
+      return *lastFacts_;
     const auto [entry, isNew] = facts_.try_emplace(&function, nullptr);
     if (isNew)
       entry->second = std::make_unique<FunctionFacts>(function);
-    return *entry->second;
+    lastFacts_ = entry->second.get();
+    return *lastFacts_;
   }
 
   void note(PlanNote::Kind kind, uint32_t step, uint32_t index, uint32_t first = 0) {
@@ -123,23 +214,31 @@ class GenerationPlanner {
     reserveLarge(plan_.steps, stepCount);
     plan_.valueTargets.assign(task_.values.size(), kNoIndex);
     plan_.linkTargets.assign(task_.links.size(), kNoIndex);
+    // Each step's function, and room for all their parameters at once.
+    size_t parameterCount = 0;
+    for (const TaskStep& step : task_.steps) {
+      const TemplateFunction* function = functionOf(step);
+      plan_.steps.push_back({function, 0, 0});
+      if (function != nullptr)
+        parameterCount += function->parameters.size();
+    }
+    reserveLarge(plan_.parameters, parameterCount);
     for (uint32_t s = 0; s < stepCount; ++s) {
       const TaskStep& step = task_.steps[s];
-      PlannedStep& planned = plan_.steps.emplace_back();
+      PlannedStep& planned = plan_.steps[s];
       planned.firstParameter = static_cast<uint32_t>(plan_.parameters.size());
       planned.firstLocal = static_cast<uint32_t>(plan_.localNames.size());
-      planned.function = functionOf(step);
       if (planned.function == nullptr) {
         note(PlanNote::Kind::kUndefinedFunction, s, 0);
-      } else {
-        const FunctionFacts& facts = factsOf(*planned.function);
-        fitMarks(planned.function->parameters.size());
-        markValues(s, step, *planned.function, facts);
-        markLinks(s, step, *planned.function, facts);
+        noteLinkSources(s, step);
+        continue;
       }
+      FunctionFacts& facts = factsOf(*planned.function);
+      fitMarks(planned.function->parameters.size());
+      markValues(s, step, facts);
+      markLinks(s, step, facts);
       noteLinkSources(s, step);
-      if (planned.function != nullptr)
-        bindParameters(s, step, *planned.function, factsOf(*planned.function));
+      bindParameters(s, step, facts);
     }
   }
 
@@ -152,12 +251,12 @@ class GenerationPlanner {
 
   // The value of each parameter is the first that names it; the others, and
   // values naming no parameter, are noted.
-  void markValues(uint32_t s, const TaskStep& step, const TemplateFunction& function,
-                  const FunctionFacts& facts) {
+  void markValues(uint32_t s, const TaskStep& step, FunctionFacts& facts) {
     const size_t stamp = size_t{s} + 1;
     const std::span<const TaskValue> values = task_.valuesOf(step);
     for (uint32_t i = 0; i < values.size(); ++i) {
-      const int32_t p = parameterNamed(function, task_.names[values[i].parameter]);
+      const NameId name = values[i].parameter;
+      const int32_t p = facts.parameterOf(name, task_.names[name]);
       if (p < 0) {
         note(PlanNote::Kind::kValueNamesNoParameter, s, i);
         continue;
@@ -175,12 +274,12 @@ class GenerationPlanner {
   }
 
   // Likewise only the first link of each parameter counts.
-  void markLinks(uint32_t s, const TaskStep& step, const TemplateFunction& function,
-                 const FunctionFacts& facts) {
+  void markLinks(uint32_t s, const TaskStep& step, FunctionFacts& facts) {
     const size_t stamp = size_t{s} + 1;
     const std::span<const TaskLink> links = task_.linksOf(step);
     for (uint32_t j = 0; j < links.size(); ++j) {
-      const int32_t p = parameterNamed(function, task_.names[links[j].parameter]);
+      const NameId name = links[j].parameter;
+      const int32_t p = facts.parameterOf(name, task_.names[name]);
       if (p < 0) {
         note(PlanNote::Kind::kLinkNamesNoParameter, s, j);
         continue;
@@ -208,8 +307,8 @@ class GenerationPlanner {
         note(PlanNote::Kind::kLinkFromItself, s, j);
       } else if (link.fromStep > s) {
         note(PlanNote::Kind::kLinkFromLaterStep, s, j);
-      } else if (const TemplateFunction* source = plan_.steps[link.fromStep].function;
-                 source != nullptr && parameterNamed(*source, task_.names[link.from]) < 0) {
+      } else if (plan_.steps[link.fromStep].function != nullptr &&
+                 feedingParameter(link) == kNoIndex) {
         note(PlanNote::Kind::kLinkFromNoParameter, s, j);
       }
     }
@@ -217,21 +316,20 @@ class GenerationPlanner {
 
   // The planned parameter of step `fromStep` that a link from its parameter
   // `from` reaches: the first whose name equals it ignoring ASCII case.
-  uint32_t feedingParameter(const TaskLink& link) const {
+  uint32_t feedingParameter(const TaskLink& link) {
     const PlannedStep& source = plan_.steps[link.fromStep];
     if (source.function == nullptr)
       return kNoIndex;
-    const int32_t p = parameterNamed(*source.function, task_.names[link.from]);
+    const int32_t p = factsOf(*source.function).parameterOf(link.from, task_.names[link.from]);
     return p < 0 ? kNoIndex : source.firstParameter + static_cast<uint32_t>(p);
   }
 
-  void bindParameters(uint32_t s, const TaskStep& step, const TemplateFunction& function,
-                      const FunctionFacts& facts) {
+  void bindParameters(uint32_t s, const TaskStep& step, const FunctionFacts& facts) {
     const size_t stamp = size_t{s} + 1;
+    const TemplateFunction& function = facts.function;
     const std::vector<Parameter*>& parameters = function.parameters;
     const uint32_t first = static_cast<uint32_t>(plan_.parameters.size());
     for (size_t p = 0; p < parameters.size(); ++p) {
-      roomForOneMore(plan_.parameters);
       PlannedParameter& planned = plan_.parameters.emplace_back();
       planned.parameter = parameters[p];
       const uint32_t named = facts.sameName[p];
@@ -370,10 +468,34 @@ class GenerationPlanner {
     std::memcpy(copy, text.data(), text.size());
     return std::string_view(copy, text.size());
   }
+  std::string_view take(std::string_view name) { return names_->take(name); }
 
-  std::string_view take(std::string_view name) {
-    names_.makeUniqueName(name, scratch_);
-    return keep(scratch_);
+  static bool endsInADigit(std::string_view name) {
+    return !name.empty() && name.back() >= '0' && name.back() <= '9';
+  }
+
+  // Whether any name that the steps, the inputs, the outputs or the error
+  // variable will ask for ends in a digit.
+  bool anyNameEndsInADigit(std::string_view errorVariable) const {
+    if (endsInADigit(errorVariable))
+      return true;
+    for (const std::vector<PlannedEntry>* entries : {&plan_.inputs, &plan_.outputs}) {
+      for (const PlannedEntry& entry : *entries) {
+        if (endsInADigit(entry.name))
+          return true;
+      }
+    }
+    for (const auto& [function, facts] : facts_) {
+      for (const Parameter* parameter : function->parameters) {
+        if (endsInADigit(parameter->name))
+          return true;
+      }
+      for (const LocalVarDecl* local : function->localVarDecls) {
+        if (endsInADigit(local->name))
+          return true;
+      }
+    }
+    return false;
   }
 
   // About as many names as the steps will take: one for each output, array
@@ -392,7 +514,7 @@ class GenerationPlanner {
       }
       expected += perStep;
     }
-    names_.reserveRoom(expected, 0);
+    names_->reserveRoom(expected);
   }
 
   static PlannedArgument named(std::string_view name, bool address = false) {
@@ -473,14 +595,18 @@ class GenerationPlanner {
   // locals of an inline template theirs after them.
   void nameVariables() {
     Directive* errorVariable = nullptr;
-    if (parser_.findDirective(DirectiveKey::kErrorVarName, errorVariable)) {
-      std::string name;
-      errorVariable->getValueText(name);
-      plan_.errorVariable = keep(name);
-      names_.reserveName(name);
+    std::string errorName;
+    const bool hasErrorVariable =
+        parser_.findDirective(DirectiveKey::kErrorVarName, errorVariable);
+    if (hasErrorVariable)
+      errorVariable->getValueText(errorName);
+    names_.emplace(anyNameEndsInADigit(errorName), *plan_.names_);
+    if (hasErrorVariable) {
+      plan_.errorVariable = keep(errorName);
+      names_->reserve(plan_.errorVariable);
     }
     for (const PlannedEntry& input : plan_.inputs)
-      names_.reserveName(std::string(input.name));
+      names_->reserve(input.name);
     reserveNameRoom();
 
     for (uint32_t s = 0; s < plan_.steps.size(); ++s) {
@@ -591,9 +717,9 @@ class GenerationPlanner {
   const Parser& parser_;
   const Task& task_;
   GenerationPlan& plan_;
-  UniqueNames names_;
-  std::string scratch_;
+  std::optional<PlanNames> names_;
   std::unordered_map<const TemplateFunction*, std::unique_ptr<FunctionFacts>> facts_;
+  FunctionFacts* lastFacts_ = nullptr;
   std::vector<Mark> valueMarks_;
   std::vector<Mark> linkMarks_;
   NameId lastFunctionName_ = 0;
