@@ -11,7 +11,7 @@
 
 #include "bench/inputs.h"
 #include "plugin/generate_code.h"
-#include "engine/test_host.h"
+#include "plugin/test_host.h"
 #include "host/task_file.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "plugin/generate_code.h"
-#include "engine/test_host.h"
+#include "plugin/test_host.h"
 #include "host/task_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plugin/generate_code.h"
-#include "engine/test_host.h"
+#include "plugin/test_host.h"
 #include "frontend/parser.h"
 #include "fuzz/fuzz_file.h"
 

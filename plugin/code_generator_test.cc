@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/test_host.h"
+#include "plugin/test_host.h"
 #include "frontend/error_manager.h"
 #include "platform/icon.h"
 #include "platform/registry.h"

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "engine/test_host.h"
+#include "plugin/test_host.h"
 #include "frontend/error_manager.h"
 #include "testsupport/golden.h"
 

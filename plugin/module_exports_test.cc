@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/test_host.h"
+#include "plugin/test_host.h"
 #include "plugin/hbw_interfaces.h"
 #include "plugin/test_global_helper.h"
 #include "testsupport/golden.h"

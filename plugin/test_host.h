@@ -1,4 +1,4 @@
-// A host for engine tests: a generation request built from plain values, and
+// A host for tests of the module: a generation request built from plain values, and
 // a code target that keeps the texts it receives and the failure cause.
 #pragma once
 
