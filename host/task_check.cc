@@ -1074,6 +1074,14 @@ struct MirroredBinding {
 // The bindings of one step, in a store that holds those of every step.
 using MirroredStep = std::span<MirroredBinding>;
 
+// What the mirror names: the bindings of every step, and the names of the
+// generated function's outputs in the order it declares them.
+struct MirroredNames {
+  std::vector<MirroredBinding> store;
+  std::vector<MirroredStep> steps;
+  std::vector<std::string> outputs;
+};
+
 // A function input or output with the place of the task's entry it comes
 // from: the generator adds size entries after the entries of arrays.
 struct MirroredEntry {
@@ -1298,13 +1306,15 @@ void checkUnset(MirrorContext& context, size_t s, const MirroredStep& bindings,
 }
 
 void checkRenamedOutputs(MirrorContext& context, const std::vector<MirroredEntry>& outputs,
-                         NameMirror& names) {
+                         NameMirror& names, std::vector<std::string>& outputNames) {
+  outputNames.reserve(outputs.size());
   for (const MirroredEntry& output : outputs) {
     if (entryParameter(context, output.binding) == nullptr)
       continue;
     const std::string& name = output.binding.functionParameterName;
     const auto owner = names.ownerOf(name);
-    const std::string given = names.take(name, {NameOwner::Kind::Output, 0, name});
+    outputNames.push_back(names.take(name, {NameOwner::Kind::Output, 0, name}));
+    const std::string& given = outputNames.back();
     // Renamed exactly when some name equal to it ignoring case was taken.
     if (!owner || given == name)
       continue;
@@ -1336,7 +1346,8 @@ MirroredEntries reserveEntryNames(const MirrorContext& context, NameMirror& name
   return entries;
 }
 
-void checkStepNames(MirrorContext& context, const MirroredEntries& entries, NameMirror& names) {
+void checkStepNames(MirrorContext& context, const MirroredEntries& entries, NameMirror& names,
+                    MirroredNames& named) {
   const std::unordered_set<std::string> declared = fileLevelNames(context.parser);
   const InputsOfSteps inputs = inputsOfSteps(context, entries.inputs);
   const SizeOutputs sizeOutputs(entries.outputs);
@@ -1344,10 +1355,10 @@ void checkStepNames(MirrorContext& context, const MirroredEntries& entries, Name
   size_t bindingCount = 0;
   for (size_t s = 0; s < context.stepCount(); ++s)
     bindingCount += context.functions[s]->parameters.size();
-  std::vector<MirroredBinding> store;
+  std::vector<MirroredBinding>& store = named.store;
   CCodeGenerator::reserveLarge(store, bindingCount);
   store.resize(bindingCount);
-  std::vector<MirroredStep> steps;
+  std::vector<MirroredStep>& steps = named.steps;
   CCodeGenerator::reserveLarge(steps, context.stepCount());
   steps.resize(context.stepCount());
   size_t first = 0;
@@ -1361,11 +1372,30 @@ void checkStepNames(MirrorContext& context, const MirroredEntries& entries, Name
   }
 }
 
-void mirrorNames(MirrorContext& context) {
+MirroredNames mirrorNames(MirrorContext& context) {
   NameMirror names;
+  MirroredNames named;
   const MirroredEntries entries = reserveEntryNames(context, names);
-  checkStepNames(context, entries, names);
-  checkRenamedOutputs(context, entries.outputs, names);
+  checkStepNames(context, entries, names, named);
+  checkRenamedOutputs(context, entries.outputs, names, named.outputs);
+  return named;
+}
+
+// Every name the mirror gives, whether or not a warning needs it.
+NamePredictions predictedNames(CheckContext& check) {
+  MirrorContext context(check);
+  MirroredNames named = mirrorNames(context);
+  NamePredictions predictions;
+  predictions.steps.reserve(named.steps.size());
+  for (size_t s = 0; s < named.steps.size(); ++s) {
+    PredictedStep& step = predictions.steps.emplace_back();
+    step.function = context.functions[s]->getName();
+    step.isInline = context.functions[s]->isInline();
+    for (const MirroredBinding& binding : named.steps[s])
+      step.parameters.push_back({binding.parameter->name, binding.variable, binding.unset});
+  }
+  predictions.outputs = std::move(named.outputs);
+  return predictions;
 }
 
 // ---------------------------------------------------------------------------
@@ -1544,6 +1574,16 @@ std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task, Parser& 
   if (!context.findings.hasErrors)
     checkWarnings(context, addsSizes);
   return std::move(context.findings.list);
+}
+
+std::optional<NamePredictions> predictNames(const TaskFile& task, Parser& parser) {
+  if (task.request()->stepCount == 0)
+    return std::nullopt;
+  CheckContext context(task, parser);
+  checkSteps(context, false);
+  if (context.findings.hasErrors)
+    return std::nullopt;
+  return predictedNames(context);
 }
 
 std::string findingLine(const std::string& taskFileName, const TaskFinding& finding) {
