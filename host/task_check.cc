@@ -626,6 +626,30 @@ std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task, Parser& 
   return std::move(context.findings.list);
 }
 
+std::optional<NamePredictions> predictNames(const TaskFile& task, Parser& parser) {
+  if (task.request()->stepCount == 0)
+    return std::nullopt;
+  CheckContext context(task, parser);
+  checkSteps(context);
+  if (context.findings.hasErrors)
+    return std::nullopt;
+  NamePredictions predictions;
+  for (uint32_t s = 0; s < context.plan.steps.size(); ++s) {
+    PredictedStep& step = predictions.steps.emplace_back();
+    step.function = context.function(s)->getName();
+    step.isInline = context.function(s)->isInline();
+    for (const PlannedParameter& planned : context.plan.parametersOf(s)) {
+      step.parameters.push_back({planned.parameter->name, std::string(planned.variable),
+                                 planned.binding == Binding::kUnset});
+    }
+  }
+  for (const PlannedEntry& output : context.plan.outputs) {
+    if (output.parameter != kNoIndex)
+      predictions.outputs.emplace_back(output.finalName);
+  }
+  return predictions;
+}
+
 std::string findingLine(const std::string& taskFileName, const TaskFinding& finding) {
   if (finding.isError)
     return "orvek-codegen: error: " + placeMessage(taskFileName, finding.path, finding.message);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,33 @@ std::vector<TaskFinding> checkTemplateFiles(const TaskFile& task);
 // about a task that can be generated.
 std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task,
                                                   CCodeGenerator::Parser& parser);
+
+// The names that the check's warnings about names read from the plan of the
+// task, all of them, for comparing with the code that is generated.
+struct PredictedParameter {
+  std::string name;  // the template's
+  // The variable passed for it: its own, the function input's, or the one
+  // it updates or takes its size from; empty for a literal, and for an
+  // input fed by a link, which passes what feeds it.
+  std::string variable;
+  bool unset = false;  // `variable` is a name that nothing gives a value
+};
+struct PredictedStep {
+  std::string function;  // the template function
+  bool isInline = false;
+  std::vector<PredictedParameter> parameters;  // in the order of the function's
+};
+struct NamePredictions {
+  std::vector<PredictedStep> steps;
+  // The generated function's outputs in the order it declares them, the
+  // size entries among them.
+  std::vector<std::string> outputs;
+};
+
+// The names predicted for the task, whichever warnings it gets: nothing
+// when it has no steps, or errors that the check reports.  `parser` as for
+// checkTaskAgainstTemplate.
+std::optional<NamePredictions> predictNames(const TaskFile& task, CCodeGenerator::Parser& parser);
 
 // "orvek-codegen: error: task.json: PATH: MESSAGE" for an error,
 // "task.json:PATH: warning: MESSAGE" for a warning; no line feed.
