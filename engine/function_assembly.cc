@@ -5,9 +5,9 @@
 
 #include "engine/run_failures.h"
 #include "engine/step_instantiation.h"
-#include "model/comparators.h"
 #include "model/status_exception.h"
 #include "model/unique_names.h"
+#include "platform/text/ascii.h"
 
 namespace CCodeGenerator {
 namespace {

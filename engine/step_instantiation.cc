@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "engine/run_failures.h"
-#include "model/comparators.h"
 #include "model/directive.h"
 #include "model/status_exception.h"
 #include "model/unique_names.h"
 #include "model/value_literal.h"
+#include "platform/text/ascii.h"
 
 namespace CCodeGenerator {
 namespace {

@@ -27,7 +27,6 @@
 #include "host/error_sink.h"
 #include "host/json_place.h"
 #include "host/task_file.h"
-#include "model/comparators.h"
 #include "model/directive.h"
 #include "model/large_buffers.h"
 #include "model/lookup_table.h"
@@ -36,6 +35,7 @@
 #include "model/unique_names.h"
 #include "model/value_literal.h"
 #include "platform/narrow_text.h"
+#include "platform/text/ascii.h"
 #include "platform/text/unicode.h"
 #include "plugin/request_conversion.h"
 

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "frontend/test_scanned_tokens.h"
-#include "model/comparators.h"
 #include "model/function.h"
 
 namespace CCodeGenerator {
@@ -138,17 +137,6 @@ TEST(CodeConstructTest, OfTwoCandidatesWithOneNameTheFirstIsReported) {
   std::vector<CodeConstruct*> referenced;
   user->collectReferences({second.get(), first.get()}, referenced);
   EXPECT_EQ((std::vector<CodeConstruct*>{second.get()}), referenced);
-}
-
-// Only the letters A-Z and a-z fold: the characters whose codes differ from
-// theirs by the same bit do not.
-TEST(ComparatorTest, AsciiCaseFoldTouchesLettersOnly) {
-  EXPECT_TRUE(equalsIgnoringAsciiCase("Step_1", "sTEP_1"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("\xC4", "\xE4"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("@", "`"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("[", "{"));
-  EXPECT_TRUE(equalsIgnoringAsciiCase("AZ", "az"));
-  EXPECT_TRUE(equalsIgnoringAsciiCase("", ""));
 }
 
 }  // namespace

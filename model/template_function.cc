@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/comparators.h"
 #include "model/directive.h"
+#include "platform/text/ascii.h"
 
 namespace CCodeGenerator {
 namespace {
