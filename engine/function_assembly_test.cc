@@ -187,12 +187,12 @@ TEST_F(FunctionAssemblyTest, EntriesWithoutTheirParameterFail) {
        "the SIZE_PARAM directives of the template function \"Loop\" name each other in a loop"},
   };
   for (const Case& each : cases) {
-    names.clearRegistries();
+    UniqueNames run;  // each case a run of its own
     StepList list;
     each.configure(list);
     try {
-      runSteps(names, each.parsed, list);
-      assemble(names, list);
+      runSteps(run, each.parsed, list);
+      assemble(run, list);
       ADD_FAILURE() << "no failure for: " << each.cause;
     } catch (const StatusException& failure) {
       EXPECT_EQ(E_FAIL, failure.status);

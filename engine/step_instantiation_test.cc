@@ -267,11 +267,11 @@ TEST_F(StepInstantiationTest, FailuresNameTheStepAndParameter) {
        "or more dimensions are not supported"},
   };
   for (const Case& each : cases) {
-    names.clearRegistries();
+    UniqueNames run;  // each case a run of its own
     StepList list;
     each.configure(list, values);
     try {
-      runSteps(names, library, list);
+      runSteps(run, library, list);
       ADD_FAILURE() << "no failure for: " << each.cause;
     } catch (const StatusException& failure) {
       EXPECT_EQ(E_FAIL, failure.status);

@@ -72,9 +72,6 @@ class UniqueNames {
   // `stepIndex`, or `name` itself when there is none.
   void lookupSubstitutedName(const std::string& name, unsigned stepIndex, std::string& out) const;
 
-  // Empties both registries.
-  void clearRegistries();
-
   // Read-only views of the registries in registration order, for diagnostics
   // and tests.
   const std::vector<UsedName>& usedNames() const { return usedNames_; }
