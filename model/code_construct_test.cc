@@ -117,16 +117,19 @@ TEST(CodeConstructTest, CollectReferencesReportsEachCandidateOnceInOrderOfFirstU
   std::unique_ptr<Function> user = makeFunction("user", userTokens, "static c user(int x);");
 
   std::vector<CodeConstruct*> referenced = {f.get()};
-  user->collectReferences(candidates, referenced);
+  ReferenceCandidates forUser(candidates);
+  user->collectReferences(forUser, referenced);
   EXPECT_EQ((std::vector<std::string>{"f", "d", "c", "b", "a"}), namesOf(referenced));
 
   std::unique_ptr<GlobalVarDecl> global = makeGlobal("g", "int g = a + b + a;");
   referenced.clear();
-  global->collectReferences(candidates, referenced);
+  ReferenceCandidates forGlobal(candidates);
+  global->collectReferences(forGlobal, referenced);
   EXPECT_EQ((std::vector<std::string>{"a", "b"}), namesOf(referenced));
 
+  // What was reached has left the candidates.
   referenced.clear();
-  global->collectReferences({}, referenced);
+  global->collectReferences(forGlobal, referenced);
   EXPECT_TRUE(referenced.empty());
 }
 
@@ -135,7 +138,8 @@ TEST(CodeConstructTest, OfTwoCandidatesWithOneNameTheFirstIsReported) {
   std::unique_ptr<GlobalVarDecl> second = makeGlobal("s", "extern int s;");
   std::unique_ptr<GlobalVarDecl> user = makeGlobal("t", "int t = s;");
   std::vector<CodeConstruct*> referenced;
-  user->collectReferences({second.get(), first.get()}, referenced);
+  ReferenceCandidates candidates({second.get(), first.get()});
+  user->collectReferences(candidates, referenced);
   EXPECT_EQ((std::vector<CodeConstruct*>{second.get()}), referenced);
 }
 

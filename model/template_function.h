@@ -90,7 +90,6 @@ class TemplateFunction : public Function {
   TemplateFunction(const TemplateFunction&) = delete;
   TemplateFunction& operator=(const TemplateFunction&) = delete;
 
-  using Function::collectReferences;
   void collectReferences(ReferenceCandidates& candidates,
                          std::vector<CodeConstruct*>& referenced) override;
 

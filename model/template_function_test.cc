@@ -114,7 +114,8 @@ TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBod
       testing::keepTokens(scanTokens("void Step(int count) { u (count); g = 1; }"));
 
   std::vector<CodeConstruct*> referenced;
-  step->collectReferences(candidates, referenced);
+  ReferenceCandidates index(candidates);
+  step->collectReferences(index, referenced);
   std::vector<std::string> names;
   for (CodeConstruct* construct : referenced) {
     std::string name;
@@ -124,7 +125,8 @@ TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBod
   EXPECT_EQ((std::vector<std::string>{"f", "g", "h", "k", "count", "u"}), names);
 
   referenced.clear();
-  step->collectReferences({}, referenced);
+  ReferenceCandidates none;
+  step->collectReferences(none, referenced);
   EXPECT_TRUE(referenced.empty());
 }
 
