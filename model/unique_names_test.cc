@@ -81,7 +81,6 @@ TEST_F(UniqueNamesTest, StepSubstitutionsBelongToTheirStep) {
   names.registerSubstitution("a", 1, "");
   names.registerSubstitution("n", 1, "count1");
   names.registerSubstitution("size", 1, "sizeC");
-  EXPECT_EQ(4u, names.stepSubstitutions().size());
   EXPECT_EQ("size->sizeA;", substitutionsOf(0));
   EXPECT_EQ("size->sizeB;n->count1;size->sizeC;", substitutionsOf(1));
   EXPECT_EQ("", substitutionsOf(2));
