@@ -20,8 +20,7 @@ std::unique_ptr<Parameter> makeParameter(const std::string& name, const std::str
                                          const std::vector<DirectiveEntry>& directives = {}) {
   std::vector<Directive*> owned;
   for (const DirectiveEntry& entry : directives) {
-    const std::vector<Token> tokens = scanTokens(entry.second);
-    owned.push_back(new Directive(entry.first, tokens.begin(), tokens.end()));
+    owned.push_back(new Directive(entry.first, testing::keepTokens(scanTokens(entry.second))));
   }
   return std::make_unique<Parameter>(name, type, pointerLevel, isArray, owned);
 }

@@ -14,8 +14,7 @@ namespace {
 using testing::scanTokens;
 
 Directive* makeDirective(const std::string& key, const std::string& value) {
-  const std::vector<Token> tokens = scanTokens(value);
-  return new Directive(key, tokens.begin(), tokens.end());
+  return new Directive(key, testing::keepTokens(scanTokens(value)));
 }
 
 Parameter* makeParameter(const std::string& name, const std::vector<Directive*>& directives = {}) {
