@@ -19,7 +19,6 @@ class Parameter {
   Parameter(const Parameter&) = delete;
   Parameter& operator=(const Parameter&) = delete;
 
-  void getName(std::string& out) const { out = name; }
   bool isArray() const { return isArray_; }
   // The first directive of exactly this key.
   bool findDirective(std::string_view key, Directive*& out) const;

@@ -34,9 +34,6 @@ TEST(ParameterTest, DirectiveQueries) {
                                                          {"INIT", "buf = malloc (len);"},
                                                          {"DISCARD", "free (buf); // release"},
                                                          {"out", ""}});
-  std::string name;
-  data->getName(name);
-  EXPECT_EQ("data", name);
   EXPECT_TRUE(data->isArray());
   EXPECT_FALSE(data->isOutput());
 
