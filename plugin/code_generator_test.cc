@@ -402,6 +402,24 @@ TEST_F(GenerateCodeTest, RealRunsThroughTheDriver) {
   EXPECT_EQ(ctypeDuringRun, "C.UTF-8");
 }
 
+TEST_F(GenerateCodeTest, EachGeneratorRunsThroughTheHooksItWasMadeWith) {
+  GenerateCodeHooks refusing = countingHooks();
+  refusing.runGeneration = [](const CodeGenRequest*, IUnknown*) { return E_INVALIDARG; };
+  IhbwCodeGenerator4* const example = new CVxComObject<OrvekExampleCodeGenerator>(refusing);
+  example->AddRef();
+  TestRequest request;
+  TestCodeTarget target;
+  EXPECT_EQ(
+      example->GenerateCode(const_cast<CodeGenRequest*>(request.build()), target.unknown(), &sink),
+      E_INVALIDARG);
+  EXPECT_EQ(runs, 0);
+  // The fixture's generator still runs the real driver, which fails without options.
+  EXPECT_EQ(generator->GenerateCode(const_cast<CodeGenRequest*>(request.build()), nullptr, &sink),
+            E_FAIL);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(example->Release(), 0u);
+}
+
 // A missing template file ends the run with the front end's exception.
 class DebugLogTest : public GenerateCodeTest {
  protected:
