@@ -36,11 +36,4 @@ void EmittedFunctions::writeFunctionDefinition(Function& function, std::string& 
   definitions_.push_back(name);
 }
 
-void EmittedFunctions::clearEmittedNames() {
-  prototypeNames_.clear();
-  definitionNames_.clear();
-  prototypes_.clear();
-  definitions_.clear();
-}
-
 }  // namespace CCodeGenerator

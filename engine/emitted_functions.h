@@ -27,9 +27,6 @@ class EmittedFunctions {
   void writeTemplatePrototype(TemplateFunction& function, std::string& text);
   void writeFunctionDefinition(Function& function, std::string& text);
 
-  // Empties the emitted-prototype and emitted-definition lists.
-  void clearEmittedNames();
-
   // The names in the order they were written.
   const std::vector<std::string>& emittedPrototypes() const { return prototypes_; }
   const std::vector<std::string>& emittedDefinitions() const { return definitions_; }

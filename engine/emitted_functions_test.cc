@@ -46,23 +46,16 @@ template static int Run(int x)
   EXPECT_EQ(emitted.emittedPrototypes(), (std::vector<std::string>{"Run"}));
   EXPECT_EQ(emitted.emittedDefinitions(), (std::vector<std::string>{"Run"}));
 
-  // Emptied lists write them again, as does the list of another run.
-  emitted.clearEmittedNames();
-  EXPECT_TRUE(emitted.emittedPrototypes().empty());
-  EXPECT_TRUE(emitted.emittedDefinitions().empty());
-  prototypes.clear();
-  definitions.clear();
-  emitted.writeTemplatePrototype(*templateRun, prototypes);
-  emitted.writeFunctionDefinition(*utilityRun, definitions);
-  EXPECT_EQ(prototypes, "static int Run(int x);\n");
-  EXPECT_EQ(definitions, "static int Run(int x)\n{\n    return x;\n}\n");
+  // The lists of another run write them again; there the utility function
+  // comes first and wins.
   EmittedFunctions otherRun;
   prototypes.clear();
   definitions.clear();
   otherRun.writeTemplatePrototype(*templateRun, prototypes);
+  otherRun.writeFunctionDefinition(*utilityRun, definitions);
   otherRun.writeFunctionDefinition(*templateRun, definitions);
   EXPECT_EQ(prototypes, "static int Run(int x);\n");
-  EXPECT_EQ(definitions, "static int Run(int x)\n{\n    return x + 1;\n}\n");
+  EXPECT_EQ(definitions, "static int Run(int x)\n{\n    return x;\n}\n");
 }
 
 }  // namespace

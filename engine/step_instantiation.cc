@@ -11,6 +11,7 @@
 #include "model/parameter.h"
 #include "model/status_exception.h"
 #include "model/value_literal.h"
+#include "platform/text/ascii.h"
 
 namespace CCodeGenerator {
 namespace {

@@ -133,13 +133,6 @@ bool Parser::skipBalanced(TokenKind open, TokenKind close) {
   return false;
 }
 
-uint32_t Parser::nextSignificant(uint32_t index, uint32_t close) const {
-  ++index;
-  while (index < close && isLayoutToken(tokens[index].kind))
-    ++index;
-  return std::min(index, close);
-}
-
 // ---------------------------------------------------------------------------
 // Diagnostics
 

@@ -118,8 +118,6 @@ class Parser {
 
   // File structure, directive lists and preprocessor lines.
   void parseConstruct(uint32_t& prevEnd, void (Parser::*parseFunction)(uint32_t));
-  // Index of the first significant token after `index`, or `close`.
-  uint32_t nextSignificant(uint32_t index, uint32_t close) const;
   void parseTopLevelDirectiveList(uint32_t& prevEnd);
   void parseDirectiveList(std::vector<Directive*>& list);
   TokenSpan parseDirectiveValue();

@@ -179,10 +179,15 @@ TEST(ParserDirectives, ValueIsScannedAnewIntoTokensOfItsOwn) {
   std::string value;
   directive->getValueText(value);
   EXPECT_EQ(valueText, value);
-  const LineTable lines(valueText);
+  CCodeGenErrorManager errors;
+  Scanner valueScanner(errors);
+  valueScanner.setTextView(valueText);
+  bool complete = false;
+  valueScanner.countTokens(complete);
+  ASSERT_TRUE(complete);
   std::string tokens;
   for (const Token& token : valueTokens) {
-    const TextPosition position = lines.positionOf(token);
+    const TextPosition position = valueScanner.positionOf(token);
     tokens += std::string(tokenDisplayName(token.kind)) + " " + std::to_string(position.line) +
               ":" + std::to_string(position.column) + "; ";
   }

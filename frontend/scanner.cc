@@ -112,12 +112,6 @@ void Scanner::openFile(const std::string& fileName) {
   setTextView(std::string_view(ownedText_.get(), size));
 }
 
-void Scanner::setText(const std::string& text) {
-  ownedText_ = std::make_unique_for_overwrite<char[]>(text.size() + 1);
-  std::memcpy(ownedText_.get(), text.data(), text.size());
-  setTextView(std::string_view(ownedText_.get(), text.size()));
-}
-
 void Scanner::setTextView(std::string_view text) {
   // An empty view may have no characters at all; tokens always point somewhere.
   text_ = text.data() != nullptr ? text : std::string_view("", 0);
@@ -146,11 +140,6 @@ bool Scanner::failAt(const char* place, const char* message) {
 // string, so only a comment that stays behind may hold one.
 constexpr const char* kNulInComment = "a NUL byte in a comment that reaches the generated code";
 constexpr const char* kNulInLiteral = "a NUL byte in a literal";
-
-void Scanner::nextToken(Token& out) {
-  if (!scanToken(out))
-    errors_.reportFatal(error_.line, error_.column, error_.message);
-}
 
 bool Scanner::scanToken(Token& out) {
   return scanNext(out);

@@ -31,19 +31,15 @@ class Scanner {
   // Loads a template file in one read; a missing or unreadable file is a
   // fatal diagnostic.  The scanner keeps the text, which the tokens view.
   void openFile(const std::string& fileName);
-  // Scans a copy of `text` from its start.
-  void setText(const std::string& text);
   // Scans `text` from its start without copying it: the caller keeps the
   // characters alive for as long as the tokens are used.
   void setTextView(std::string_view text);
   // Starts again at the beginning of the current text.
   void restart() { setTextView(text_); }
 
-  // The next token; EndOfInput for ever once the text is exhausted.  A
-  // lexical error is a fatal diagnostic of the error manager.
-  void nextToken(Token& out);
-  // The same without the error manager: false at a lexical error, which
-  // lastError() then describes.  `out` is unspecified after an error.
+  // The next token; EndOfInput for ever once the text is exhausted.  False
+  // at a lexical error, which lastError() then describes; `out` is
+  // unspecified after an error.
   bool scanToken(Token& out);
   const ScanError& lastError() const { return error_; }
   // The number of tokens from here to EndOfInput, that one included, which
@@ -83,7 +79,7 @@ class Scanner {
   }
 
   CCodeGenErrorManager& errors_;
-  std::unique_ptr<char[]> ownedText_;  // the text of openFile and setText
+  std::unique_ptr<char[]> ownedText_;  // the text of openFile
   std::string_view text_;
   const char* current_ = nullptr;
   const char* end_ = nullptr;

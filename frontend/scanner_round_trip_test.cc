@@ -60,14 +60,16 @@ std::string joinedTokenTexts(const std::string& path, std::string& report) {
   CCodeGenErrorManager errors;
   Scanner scanner(errors);
   std::string joined;
-  try {
-    scanner.openFile(path);
-    Token token;
-    for (scanner.nextToken(token); token.kind != TokenKind::EndOfInput; scanner.nextToken(token))
-      joined += token.text;
-  } catch (const CCodeGenException& error) {
-    report = error.what();
+  scanner.openFile(path);
+  Token token;
+  while (scanner.scanToken(token)) {
+    if (token.kind == TokenKind::EndOfInput)
+      return joined;
+    joined += token.text;
   }
+  const ScanError& error = scanner.lastError();
+  report = "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) +
+           ": " + error.message + "\n";
   return joined;
 }
 
@@ -102,7 +104,7 @@ TEST_P(ScannerRoundTrip, TokenTextsJoinedGiveBackEveryFile) {
         EXPECT_EQ(report, "");
         EXPECT_EQ(joined, text);
       } else {
-        EXPECT_EQ(report, file.path() + ":\n" + lexicalError->second);
+        EXPECT_EQ(report, lexicalError->second);
         EXPECT_LT(joined.size(), text.size());
         EXPECT_EQ(joined, text.substr(0, joined.size()));
       }

@@ -24,12 +24,16 @@ void PrintTo(const Lexeme& lexeme, std::ostream* out) {
   *out << tokenDisplayName(lexeme.kind) << " \"" << lexeme.text << '"';
 }
 
-// Every token of `text`, the first EndOfInput included.
+// Every token of the scanner's text, the first EndOfInput included; the
+// texts of these tests have no lexical error.
 std::vector<Token> scanAll(Scanner& scanner) {
   std::vector<Token> tokens;
   Token token;
   do {
-    scanner.nextToken(token);
+    if (!scanner.scanToken(token)) {
+      ADD_FAILURE() << "lexical error: " << scanner.lastError().message;
+      break;
+    }
     tokens.push_back(token);
   } while (token.kind != TokenKind::EndOfInput);
   return tokens;
@@ -303,55 +307,57 @@ TEST(Scanner, CountsLinesAndColumns) {
 TEST(Scanner, EndOfInputRepeatsAtTheEndOfTheText) {
   CCodeGenErrorManager errors;
   Scanner scanner(errors);
-  scanner.setText("ab\n");
+  const std::string text = "ab\n";
+  scanner.setTextView(text);
   Token token;
-  scanner.nextToken(token);
-  const char* const text = token.text.data();
-  scanner.nextToken(token);
+  ASSERT_TRUE(scanner.scanToken(token));
+  ASSERT_TRUE(scanner.scanToken(token));
   for (int i = 0; i < 3; ++i) {
-    scanner.nextToken(token);
-    EXPECT_EQ(describe(scanner, text, token), "end of input \"\" 2:1 [3,3)");
+    ASSERT_TRUE(scanner.scanToken(token));
+    EXPECT_EQ(describe(scanner, text.data(), token), "end of input \"\" 2:1 [3,3)");
   }
 }
 
-TEST(Scanner, LexicalErrorsAreFatalAtTheirPosition) {
+// The scan of a whole text, as the parser counts a file's tokens, stops at a
+// lexical error, which the scanner then describes.
+TEST(Scanner, LexicalErrorsStopTheScanAtTheirPosition) {
   const struct {
     const char* text;
-    const char* report;
+    const char* error;  // line:column message
   } cases[] = {
-      {"a ~", "t.c:\nline 1, column 3: invalid character\n"},
-      {"x\n $", "t.c:\nline 2, column 2: invalid character\n"},
-      {"@", "t.c:\nline 1, column 1: invalid character\n"},
-      {"a`", "t.c:\nline 1, column 2: invalid character\n"},
-      {"^", "t.c:\nline 1, column 1: invalid character\n"},
-      {"\x01", "t.c:\nline 1, column 1: invalid character\n"},
-      {"int \xC3\xA9;", "t.c:\nline 1, column 5: invalid character\n"},
-      {"\xEF\xBB\xBFint x;", "t.c:\nline 1, column 1: invalid character\n"},
-      {"x\n  \"ab\ncd\"", "t.c:\nline 2, column 3: invalid string literal\n"},
-      {"\t'a\n'", "t.c:\nline 1, column 2: invalid character literal\n"},
-      {"x \"abc", "t.c:\nline 1, column 3: unexpected end of file\n"},
-      {"\"abc\\", "t.c:\nline 1, column 1: unexpected end of file\n"},
-      {"'x", "t.c:\nline 1, column 1: unexpected end of file\n"},
-      {"1e+", "t.c:\nline 1, column 1: unexpected end of file\n"},
-      {"x 1e", "t.c:\nline 1, column 3: unexpected end of file\n"},
-      {"1ex", "t.c:\nline 1, column 1: invalid real literal\n"},
-      {"a = 1.5e-q", "t.c:\nline 1, column 5: invalid real literal\n"},
-      {"x /* a", "t.c:\nline 1, column 3: unexpected end of file\n"},
-      {"/* a\nbc", "t.c:\nline 2, column 1: unexpected end of file\n"},
-      {"x\n/* a\n\nb", "t.c:\nline 4, column 1: unexpected end of file\n"},
+      {"a ~", "1:3 invalid character"},
+      {"x\n $", "2:2 invalid character"},
+      {"@", "1:1 invalid character"},
+      {"a`", "1:2 invalid character"},
+      {"^", "1:1 invalid character"},
+      {"\x01", "1:1 invalid character"},
+      {"int \xC3\xA9;", "1:5 invalid character"},
+      {"\xEF\xBB\xBFint x;", "1:1 invalid character"},
+      {"x\n  \"ab\ncd\"", "2:3 invalid string literal"},
+      {"\t'a\n'", "1:2 invalid character literal"},
+      {"x \"abc", "1:3 unexpected end of file"},
+      {"\"abc\\", "1:1 unexpected end of file"},
+      {"'x", "1:1 unexpected end of file"},
+      {"1e+", "1:1 unexpected end of file"},
+      {"x 1e", "1:3 unexpected end of file"},
+      {"1ex", "1:1 invalid real literal"},
+      {"a = 1.5e-q", "1:5 invalid real literal"},
+      {"x /* a", "1:3 unexpected end of file"},
+      {"/* a\nbc", "2:1 unexpected end of file"},
+      {"x\n/* a\n\nb", "4:1 unexpected end of file"},
   };
   for (const auto& testCase : cases) {
     CCodeGenErrorManager errors;
-    errors.setFileName("t.c");
     Scanner scanner(errors);
-    scanner.setText(testCase.text);
-    std::string report = "(no exception)";
-    try {
-      scanAll(scanner);
-    } catch (const CCodeGenException& error) {
-      report = error.what();
-    }
-    EXPECT_EQ(report, testCase.report) << testCase.text;
+    const std::string text = testCase.text;
+    scanner.setTextView(text);
+    bool complete = true;
+    scanner.countTokens(complete);
+    EXPECT_FALSE(complete) << testCase.text;
+    const ScanError& error = scanner.lastError();
+    EXPECT_EQ(std::to_string(error.line) + ":" + std::to_string(error.column) + " " + error.message,
+              testCase.error)
+        << testCase.text;
   }
 }
 

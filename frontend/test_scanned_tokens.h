@@ -15,9 +15,11 @@
 
 namespace CCodeGenerator::testing {
 
-// A test text scanned to its end.  The scanner keeps the text, which the
-// tokens view, and the line table that gives their positions.
+// A test text scanned to its end: the text, which the tokens view, and the
+// scanner, which keeps the line table that gives their positions.
 struct ScannedText {
+  explicit ScannedText(const std::string& source) : text(source) {}
+  std::string text;
   CCodeGenErrorManager errors;
   Scanner scanner{errors};
 };
@@ -32,20 +34,29 @@ inline std::deque<ScannedText>& scannedTexts() {
 // The tokens of `text`, EndOfInput left out.  A lexical error in a test text
 // throws CCodeGenException, as it does for a template file.
 inline std::vector<Token> scanTokens(const std::string& text) {
-  Scanner& scanner = scannedTexts().emplace_back().scanner;
-  scanner.setText(text);
+  ScannedText& scanned = scannedTexts().emplace_back(text);
+  Scanner& scanner = scanned.scanner;
+  scanner.setTextView(scanned.text);
   std::vector<Token> tokens;
   Token token;
-  for (scanner.nextToken(token); token.kind != TokenKind::EndOfInput; scanner.nextToken(token))
+  while (true) {
+    if (!scanner.scanToken(token)) {
+      const ScanError& error = scanner.lastError();
+      scanned.errors.reportFatal(error.line, error.column, error.message);
+    }
+    if (token.kind == TokenKind::EndOfInput)
+      return tokens;
     tokens.push_back(token);
-  return tokens;
+  }
 }
 
-// The line table of the scanned text that `token` views; null for a token of
-// another text.
+// The line table of the scanned text that `token` views, its end included;
+// null for a token of another text.
 inline const LineTable* linesOf(const Token& token) {
+  const char* const place = token.text.data();
   for (const ScannedText& scanned : scannedTexts()) {
-    if (scanned.scanner.lines().contains(token.text.data()))
+    const char* const begin = scanned.text.data();
+    if (place >= begin && place <= begin + scanned.text.size())
       return &scanned.scanner.lines();
   }
   return nullptr;

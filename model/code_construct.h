@@ -58,12 +58,6 @@ class CodeConstruct {
   // appended leaves the candidates.
   virtual void collectReferences(ReferenceCandidates& candidates,
                                  std::vector<CodeConstruct*>& referenced) = 0;
-  // The same over a plain list, which stays as it is.
-  void collectReferences(const std::vector<CodeConstruct*>& candidates,
-                         std::vector<CodeConstruct*>& referenced) {
-    ReferenceCandidates index(candidates);
-    collectReferences(index, referenced);
-  }
   // Line and column of the first token; std::out_of_range without tokens.
   virtual void getPosition(int& line, int& column) = 0;
 };
@@ -81,7 +75,6 @@ class NamedTokenConstruct : public CodeConstruct {
                       const LineTable* lines = nullptr);
   void getName(std::string& out) override { out = name; }
   void getText(std::string& out) override;
-  using CodeConstruct::collectReferences;
   void collectReferences(ReferenceCandidates& candidates,
                          std::vector<CodeConstruct*>& referenced) override;
   void getPosition(int& line, int& column) override;

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "frontend/test_scanned_tokens.h"
-#include "model/comparators.h"
 #include "model/function.h"
 
 namespace CCodeGenerator {
@@ -118,16 +117,19 @@ TEST(CodeConstructTest, CollectReferencesReportsEachCandidateOnceInOrderOfFirstU
   std::unique_ptr<Function> user = makeFunction("user", userTokens, "static c user(int x);");
 
   std::vector<CodeConstruct*> referenced = {f.get()};
-  user->collectReferences(candidates, referenced);
+  ReferenceCandidates forUser(candidates);
+  user->collectReferences(forUser, referenced);
   EXPECT_EQ((std::vector<std::string>{"f", "d", "c", "b", "a"}), namesOf(referenced));
 
   std::unique_ptr<GlobalVarDecl> global = makeGlobal("g", "int g = a + b + a;");
   referenced.clear();
-  global->collectReferences(candidates, referenced);
+  ReferenceCandidates forGlobal(candidates);
+  global->collectReferences(forGlobal, referenced);
   EXPECT_EQ((std::vector<std::string>{"a", "b"}), namesOf(referenced));
 
+  // What was reached has left the candidates.
   referenced.clear();
-  global->collectReferences({}, referenced);
+  global->collectReferences(forGlobal, referenced);
   EXPECT_TRUE(referenced.empty());
 }
 
@@ -136,19 +138,9 @@ TEST(CodeConstructTest, OfTwoCandidatesWithOneNameTheFirstIsReported) {
   std::unique_ptr<GlobalVarDecl> second = makeGlobal("s", "extern int s;");
   std::unique_ptr<GlobalVarDecl> user = makeGlobal("t", "int t = s;");
   std::vector<CodeConstruct*> referenced;
-  user->collectReferences({second.get(), first.get()}, referenced);
+  ReferenceCandidates candidates({second.get(), first.get()});
+  user->collectReferences(candidates, referenced);
   EXPECT_EQ((std::vector<CodeConstruct*>{second.get()}), referenced);
-}
-
-// Only the letters A-Z and a-z fold: the characters whose codes differ from
-// theirs by the same bit do not.
-TEST(ComparatorTest, AsciiCaseFoldTouchesLettersOnly) {
-  EXPECT_TRUE(equalsIgnoringAsciiCase("Step_1", "sTEP_1"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("\xC4", "\xE4"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("@", "`"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("[", "{"));
-  EXPECT_TRUE(equalsIgnoringAsciiCase("AZ", "az"));
-  EXPECT_TRUE(equalsIgnoringAsciiCase("", ""));
 }
 
 }  // namespace

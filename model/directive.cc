@@ -2,22 +2,8 @@
 
 namespace CCodeGenerator {
 
-Directive::Directive(const std::string& key, TokenIterator first, TokenIterator last)
-    : key(key), ownedValueTokens_(first, last) {
-  valueTokens = ownedValueTokens_;
-  compiledValue_ = CompiledTokens(valueTokens);
-}
-
 Directive::Directive(const std::string& key, TokenSpan valueTokens)
     : key(key), valueTokens(valueTokens), compiledValue_(valueTokens) {}
-
-bool Directive::hasValueToken(const std::string& text) const {
-  for (const Token& token : valueTokens) {
-    if (token.text == text)
-      return true;
-  }
-  return false;
-}
 
 void Directive::getValueText(std::string& out) const {
   out.clear();

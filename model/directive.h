@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "model/token.h"
 #include "model/identifier_substitution.h"
@@ -14,8 +13,6 @@ namespace CCodeGenerator {
 
 class Directive {
  public:
-  // Keeps a copy of the value tokens; their texts must outlive the directive.
-  Directive(const std::string& key, TokenIterator first, TokenIterator last);
   // Views value tokens kept elsewhere, by the parser, which outlive the
   // directive: directives with equal values share one scan of it.
   Directive(const std::string& key, TokenSpan valueTokens);
@@ -23,10 +20,6 @@ class Directive {
   Directive(const Directive&) = delete;
   Directive& operator=(const Directive&) = delete;
 
-  void getKey(std::string& out) const { out = key; }
-  const std::string& getKey() const { return key; }
-  // True if some value token's text is exactly `text`, whatever its kind.
-  bool hasValueToken(const std::string& text) const;
   // The unescaped value as written, less carriage returns.
   void getValueText(std::string& out) const;
   // Whether getValueText would give exactly `text`.
@@ -55,7 +48,6 @@ class Directive {
   int32_t keyColumn = 0;
 
  private:
-  std::vector<Token> ownedValueTokens_;  // for the copying constructor
   // The value's text for substitutions, as made from valueTokens at
   // construction; unused should valueTokens be pointed elsewhere.
   CompiledTokens compiledValue_;

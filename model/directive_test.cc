@@ -7,11 +7,11 @@
 namespace CCodeGenerator {
 namespace {
 
+using testing::keepTokens;
 using testing::scanTokens;
 
 Directive makeDirective(const std::string& key, const std::string& value) {
-  const std::vector<Token> tokens = scanTokens(value);
-  return Directive(key, tokens.begin(), tokens.end());
+  return Directive(key, keepTokens(scanTokens(value)));
 }
 
 struct ValueCase {
@@ -44,24 +44,8 @@ TEST(DirectiveTest, RawAndSubstitutedValues) {
 
 TEST(DirectiveTest, KeyIsKeptAsWritten) {
   const Directive directive = makeDirective("FOO", "");
-  std::string key;
-  directive.getKey(key);
-  EXPECT_EQ("FOO", key);
-  EXPECT_EQ("FOO", directive.getKey());
+  EXPECT_EQ("FOO", directive.key);
   EXPECT_TRUE(directive.valueTokens.empty());
-}
-
-TEST(DirectiveTest, HasValueTokenMatchesWholeTokenTexts) {
-  const Directive identifier = makeDirective("DISCARD", "free (buf);");
-  EXPECT_TRUE(identifier.hasValueToken("buf"));
-  EXPECT_TRUE(identifier.hasValueToken("("));
-  EXPECT_TRUE(identifier.hasValueToken(" "));
-  EXPECT_FALSE(identifier.hasValueToken("bu"));
-  EXPECT_FALSE(identifier.hasValueToken("BUF"));
-  EXPECT_FALSE(makeDirective("DISCARD", "free (buffer);").hasValueToken("buf"));
-  EXPECT_FALSE(makeDirective("DISCARD", "free (\"buf\");").hasValueToken("buf"));
-  EXPECT_TRUE(makeDirective("DISCARD", "free (\"buf\");").hasValueToken("\"buf\""));
-  EXPECT_FALSE(makeDirective("OUT", "").hasValueToken(""));
 }
 
 }  // namespace

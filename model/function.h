@@ -17,7 +17,6 @@ class Function : public CodeConstruct {
 
   void getName(std::string& out) override { out = name; }
   void getText(std::string& out) override;
-  using CodeConstruct::collectReferences;
   void collectReferences(ReferenceCandidates& candidates,
                          std::vector<CodeConstruct*>& referenced) override;
   void getPosition(int& line, int& column) override;

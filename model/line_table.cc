@@ -4,17 +4,8 @@
 
 namespace CCodeGenerator {
 
-LineTable::LineTable(std::string_view text) {
-  reset(text);
-  for (const char& c : text) {
-    if (c == '\n')
-      addLineStart(&c + 1);
-  }
-}
-
 void LineTable::reset(std::string_view text) {
   begin_ = text.data() != nullptr ? text.data() : "";
-  size_ = text.size();
   lineStarts_.assign(1, 0);
   skipped_.clear();
 }

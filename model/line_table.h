@@ -22,17 +22,12 @@ struct TextPosition {
 class LineTable {
  public:
   LineTable() = default;
-  // The table of `text` with every line feed in it and no skipped carriage
-  // return, as the scanner records for a text that it scans to its end.
-  explicit LineTable(std::string_view text);
 
   // Starts afresh for `text`: one line, from its first character.
   void reset(std::string_view text);
   void addLineStart(const char* start) { lineStarts_.push_back(offsetOf(start)); }
   void addSkippedCarriageReturn(const char* place) { skipped_.push_back(offsetOf(place)); }
 
-  // Whether `place` lies in the text or just past its end.
-  bool contains(const char* place) const { return place >= begin_ && place <= begin_ + size_; }
   // The line and column of a place recorded so far; both count from 1.
   TextPosition positionOf(const char* place) const;
   TextPosition positionOf(const Token& token) const { return positionOf(token.text.data()); }
@@ -45,7 +40,6 @@ class LineTable {
   TextPosition positionOnLine(uint32_t offset, size_t line) const;
 
   const char* begin_ = "";
-  size_t size_ = 0;
   std::vector<uint32_t> lineStarts_ = {0};  // ascending
   std::vector<uint32_t> skipped_;           // ascending
 };

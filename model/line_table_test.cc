@@ -17,10 +17,9 @@ TEST(LineTable, LookUpsFromAHintGiveThePlainPositions) {
   CCodeGenErrorManager errors;
   Scanner scanner(errors);
   scanner.setTextView(text);
-  Token token;
-  do {
-    scanner.nextToken(token);
-  } while (token.kind != TokenKind::EndOfInput);
+  bool complete = false;
+  scanner.countTokens(complete);
+  ASSERT_TRUE(complete);
   const LineTable& lines = scanner.lines();
 
   std::vector<size_t> order;
@@ -41,18 +40,6 @@ TEST(LineTable, LookUpsFromAHintGiveThePlainPositions) {
   EXPECT_EQ(lines.positionOf(text.data() + text.find('f')), (TextPosition{4, 9}));
   EXPECT_EQ(lines.positionOf(text.data() + text.find('g')), (TextPosition{45, 2}));
   EXPECT_EQ(lines.positionOf(text.data() + text.find('h')), (TextPosition{46, 2}));
-}
-
-// Without the scanner, a table of a text counts every line feed.
-TEST(LineTable, TableOfAText) {
-  const std::string text = "ab\ncd\n\nef";
-  const LineTable lines(text);
-  EXPECT_EQ(lines.positionOf(text.data()), (TextPosition{1, 1}));
-  EXPECT_EQ(lines.positionOf(text.data() + 4), (TextPosition{2, 2}));
-  EXPECT_EQ(lines.positionOf(text.data() + 6), (TextPosition{3, 1}));
-  EXPECT_EQ(lines.positionOf(text.data() + text.size()), (TextPosition{4, 3}));
-  EXPECT_TRUE(lines.contains(text.data() + text.size()));
-  EXPECT_FALSE(lines.contains(text.data() + text.size() + 1));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@ class LocalVarDecl {
  public:
   explicit LocalVarDecl(const std::string& name) : name(name) {}
   virtual ~LocalVarDecl() = default;
-  void getName(std::string& out) const { out = name; }
 
   std::string name;
 };

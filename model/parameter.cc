@@ -115,12 +115,6 @@ bool Parameter::getSizeParamName(std::string& out) const {
   return true;
 }
 
-void Parameter::writeLocalDeclaration(const std::string& name, const std::string& literal,
-                                      const std::string& dimensions, std::string& out) const {
-  out.clear();
-  appendLocalDeclaration(name, literal, dimensions, out);
-}
-
 void Parameter::appendLocalDeclaration(std::string_view name, std::string_view literal,
                                        std::string_view dimensions, std::string& out) const {
   out += typeText;
@@ -144,13 +138,6 @@ void Parameter::appendLocalDeclaration(std::string_view name, std::string_view l
   out += ';';
 }
 
-void Parameter::writeInputParameterDeclaration(const std::string& name,
-                                               const SubstitutionList& substitutions,
-                                               std::string& out) const {
-  out.clear();
-  appendInputParameterDeclaration(name, substitutions, out);
-}
-
 void Parameter::appendInputParameterDeclaration(std::string_view name,
                                                 const SubstitutionList& substitutions,
                                                 std::string& out) const {
@@ -161,13 +148,6 @@ void Parameter::appendInputParameterDeclaration(std::string_view name,
   }
 }
 
-void Parameter::writeOutputParameterDeclaration(const std::string& name,
-                                                const SubstitutionList& substitutions,
-                                                std::string& out) const {
-  out.clear();
-  appendOutputParameterDeclaration(name, substitutions, out);
-}
-
 void Parameter::appendOutputParameterDeclaration(std::string_view name,
                                                  const SubstitutionList& substitutions,
                                                  std::string& out) const {
@@ -176,20 +156,6 @@ void Parameter::appendOutputParameterDeclaration(std::string_view name,
   if (isOutput()) {
     appendParameterDeclarator(*this, name, substitutions, "**", out);
   }
-}
-
-void Parameter::writeOutputLocalDeclaration(const std::string& name,
-                                            const SubstitutionList& substitutions,
-                                            std::string& out) const {
-  out.clear();
-  appendOutputLocalDeclaration(name, substitutions, out);
-}
-
-void Parameter::appendOutputLocalDeclaration(std::string_view name,
-                                             const SubstitutionList& substitutions,
-                                             std::string& out) const {
-  appendOutputLocalDeclarationStart(out);
-  appendOutputLocalDeclarationRest(name, substitutions, out);
 }
 
 void Parameter::appendOutputLocalDeclarationStart(std::string& out) const {
@@ -219,19 +185,8 @@ void Parameter::appendOutputLocalDeclarationRest(std::string_view name,
   out += end;
 }
 
-bool Parameter::outputLocalDeclarationReadsSubstitutions() const {
-  return (isArray_ && arraySize_ != nullptr) || initialValue_ != nullptr;
-}
-
 bool Parameter::declarationReadsSubstitutions() const {
   return isArray_ && arraySize_ != nullptr;
-}
-
-void Parameter::writeDeclarationAsInTemplate(const std::string& name,
-                                             const SubstitutionList& substitutions,
-                                             std::string& out) const {
-  out.clear();
-  appendDeclarationAsInTemplate(name, substitutions, out);
 }
 
 void Parameter::appendDeclarationAsInTemplate(std::string_view name,
@@ -249,12 +204,6 @@ void Parameter::appendDeclarationAsInTemplate(std::string_view name,
     arraySize_->appendSubstitutedValueText(substitutions, out);
   }
   out += ']';
-}
-
-void Parameter::writeCopyToOutput(const std::string& destination, const std::string& source,
-                                  const SubstitutionList& substitutions, std::string& out) const {
-  out.clear();
-  appendCopyToOutput(destination, source, substitutions, out);
 }
 
 void Parameter::appendCopyToOutput(std::string_view destination, std::string_view source,
@@ -288,11 +237,6 @@ void Parameter::appendCopyToOutput(std::string_view destination, std::string_vie
     out += source;
     out += " = 0;";
   }
-}
-
-void Parameter::writeArgument(const std::string& name, std::string& out) const {
-  out.clear();
-  appendArgument(name, out);
 }
 
 void Parameter::appendArgument(std::string_view name, std::string& out) const {

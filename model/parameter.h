@@ -19,7 +19,6 @@ class Parameter {
   Parameter(const Parameter&) = delete;
   Parameter& operator=(const Parameter&) = delete;
 
-  void getName(std::string& out) const { out = name; }
   bool isArray() const { return isArray_; }
   // The first directive of exactly this key.
   bool findDirective(std::string_view key, Directive*& out) const;
@@ -41,56 +40,38 @@ class Parameter {
   bool getEnumName(std::string& out) const;
   bool getSizeParamName(std::string& out) const;
 
-  // Text writers; each clears `out` first.
-  void writeLocalDeclaration(const std::string& name, const std::string& literal,
-                             const std::string& dimensions, std::string& out) const;
-  // writeLocalDeclaration appending to `out`.
+  // Text writers; each appends to `out`.
+  //
+  // The declaration of a local that holds an input value.
   void appendLocalDeclaration(std::string_view name, std::string_view literal,
                               std::string_view dimensions, std::string& out) const;
-  void writeInputParameterDeclaration(const std::string& name,
-                                      const SubstitutionList& substitutions,
-                                      std::string& out) const;
-  void writeOutputParameterDeclaration(const std::string& name,
-                                       const SubstitutionList& substitutions,
-                                       std::string& out) const;
-  // The same two appending to `out`.
+  // The parameter-list entries of the generated function: each writes only
+  // the type for a parameter of the other kind.
   void appendInputParameterDeclaration(std::string_view name, const SubstitutionList& substitutions,
                                        std::string& out) const;
   void appendOutputParameterDeclaration(std::string_view name,
                                         const SubstitutionList& substitutions,
                                         std::string& out) const;
-  void writeOutputLocalDeclaration(const std::string& name, const SubstitutionList& substitutions,
-                                   std::string& out) const;
-  // writeOutputLocalDeclaration appending to `out`.
-  void appendOutputLocalDeclaration(std::string_view name, const SubstitutionList& substitutions,
-                                    std::string& out) const;
-  // The same in two parts: what comes before the name, the same for every
-  // name, and the rest, which ends in `end` (";" in appendOutputLocalDeclaration).
+  // The declaration of a local that holds an output value, in two parts:
+  // what comes before the name, the same for every name, and the rest, which
+  // ends in `end`.
   void appendOutputLocalDeclarationStart(std::string& out) const;
   void appendOutputLocalDeclarationRest(std::string_view name,
                                         const SubstitutionList& substitutions, std::string& out,
                                         std::string_view end = ";") const;
-  // Whether writeOutputLocalDeclaration reads its substitutions at all: for
-  // the ARRAY_SIZE of an array and for an INITIAL_VALUE, so that callers
-  // need not make them otherwise.
-  bool outputLocalDeclarationReadsSubstitutions() const;
   // The parameter-list entry exactly as the template declares the parameter
   // (`int *count`, `double data[n]`, `double data[]`), for an output that a
   // step writes through a parameter of the generated function.
-  void writeDeclarationAsInTemplate(const std::string& name, const SubstitutionList& substitutions,
-                                    std::string& out) const;
   void appendDeclarationAsInTemplate(std::string_view name, const SubstitutionList& substitutions,
                                      std::string& out) const;
   // Whether the parameter declarations of the generated function and the copy
   // to an output read their substitutions at all: only through the
   // ARRAY_SIZE of an array.
   bool declarationReadsSubstitutions() const;
-  void writeCopyToOutput(const std::string& destination, const std::string& source,
-                         const SubstitutionList& substitutions, std::string& out) const;
   void appendCopyToOutput(std::string_view destination, std::string_view source,
                           const SubstitutionList& substitutions, std::string& out) const;
-  void writeArgument(const std::string& name, std::string& out) const;
-  // writeArgument appending to `out`.
+  // The argument of the step's call: the name, or for a scalar output the
+  // address of its local.
   void appendArgument(std::string_view name, std::string& out) const;
 
   std::string name;

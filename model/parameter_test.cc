@@ -20,8 +20,7 @@ std::unique_ptr<Parameter> makeParameter(const std::string& name, const std::str
                                          const std::vector<DirectiveEntry>& directives = {}) {
   std::vector<Directive*> owned;
   for (const DirectiveEntry& entry : directives) {
-    const std::vector<Token> tokens = scanTokens(entry.second);
-    owned.push_back(new Directive(entry.first, tokens.begin(), tokens.end()));
+    owned.push_back(new Directive(entry.first, testing::keepTokens(scanTokens(entry.second))));
   }
   return std::make_unique<Parameter>(name, type, pointerLevel, isArray, owned);
 }
@@ -35,9 +34,6 @@ TEST(ParameterTest, DirectiveQueries) {
                                                          {"INIT", "buf = malloc (len);"},
                                                          {"DISCARD", "free (buf); // release"},
                                                          {"out", ""}});
-  std::string name;
-  data->getName(name);
-  EXPECT_EQ("data", name);
   EXPECT_TRUE(data->isArray());
   EXPECT_FALSE(data->isOutput());
 
@@ -69,7 +65,7 @@ TEST(ParameterTest, DirectiveQueries) {
   EXPECT_EQ("unchanged", text);
 }
 
-enum class Writer { Local, Input, Output, OutputLocal, Copy, Argument };
+enum class Writer { Local, Input, Output, OutputLocal, AsInTemplate, Copy, Argument };
 
 struct WriterCase {
   // The parameter.
@@ -86,30 +82,39 @@ struct WriterCase {
   std::string expected;
 };
 
+// What the writer appends: the text before it must stay as it is.
 std::string runWriter(const Parameter& parameter, const WriterCase& c,
                       const SubstitutionList& substitutions) {
-  std::string out = "stale";
+  const std::string before = "before;";
+  std::string out = before;
   switch (c.writer) {
     case Writer::Local:
-      parameter.writeLocalDeclaration(c.name, c.second, c.dimensions, out);
+      parameter.appendLocalDeclaration(c.name, c.second, c.dimensions, out);
       break;
     case Writer::Input:
-      parameter.writeInputParameterDeclaration(c.name, substitutions, out);
+      parameter.appendInputParameterDeclaration(c.name, substitutions, out);
       break;
     case Writer::Output:
-      parameter.writeOutputParameterDeclaration(c.name, substitutions, out);
+      parameter.appendOutputParameterDeclaration(c.name, substitutions, out);
       break;
     case Writer::OutputLocal:
-      parameter.writeOutputLocalDeclaration(c.name, substitutions, out);
+      parameter.appendOutputLocalDeclarationStart(out);
+      parameter.appendOutputLocalDeclarationRest(c.name, substitutions, out);
+      break;
+    case Writer::AsInTemplate:
+      parameter.appendDeclarationAsInTemplate(c.name, substitutions, out);
       break;
     case Writer::Copy:
-      parameter.writeCopyToOutput(c.name, c.second, substitutions, out);
+      parameter.appendCopyToOutput(c.name, c.second, substitutions, out);
       break;
     case Writer::Argument:
-      parameter.writeArgument(c.name, out);
+      parameter.appendArgument(c.name, out);
       break;
   }
-  return out;
+  if (out.compare(0, before.size(), before) != 0) {
+    return "overwrote the text before: " + out;
+  }
+  return out.substr(before.size());
 }
 
 TEST(ParameterTest, WritersProduceTheDeclaredForms) {
@@ -181,6 +186,10 @@ TEST(ParameterTest, WritersProduceTheDeclaredForms) {
        "",
        "",
        "int status1 = 0;"},
+      // Outputs that a step writes through a parameter of the generated function.
+      {"int", 1, false, out, Writer::AsInTemplate, "count", "", "", "int *count"},
+      {"double", 0, true, outSizeN, Writer::AsInTemplate, "data", "", "", "double data[n]"},
+      {"double", 0, true, out, Writer::AsInTemplate, "data", "", "", "double data[]"},
       // Copies to the outputs.
       {"int", 1, false, out, Writer::Copy, "count", "count1", "", "*count = count1;"},
       {"char", 2, false, out, Writer::Copy, "text", "text1", "", "*text = text1;\ntext1 = 0;"},
@@ -216,18 +225,27 @@ TEST(ParameterTest, SizesAndInitialValuesFollowTheSubstitutions) {
       makeParameter("p", "int", 1, false, {{"OUT", ""}, {"INITIAL_VALUE", "base + 1 // first"}});
   const SubstitutionList substitutions = {{"len", "len3"}, {"base", "base3"}};
   std::string text;
-  array->writeOutputParameterDeclaration("d", substitutions, text);
+  array->appendOutputParameterDeclaration("d", substitutions, text);
   EXPECT_EQ("double d[len3 * 2]", text);
-  array->writeOutputLocalDeclaration("d1", substitutions, text);
+  text.clear();
+  array->appendDeclarationAsInTemplate("d", substitutions, text);
+  EXPECT_EQ("double d[len3 * 2]", text);
+  text.clear();
+  array->appendOutputLocalDeclarationStart(text);
+  array->appendOutputLocalDeclarationRest("d1", substitutions, text);
   EXPECT_EQ("double d1[len3 * 2];", text);
-  array->writeCopyToOutput("d", "d1", substitutions, text);
+  text.clear();
+  array->appendCopyToOutput("d", "d1", substitutions, text);
   EXPECT_EQ("memcpy (d, d1, sizeof(double) * len3 * 2);", text);
-  scalar->writeOutputLocalDeclaration("p1", substitutions, text);
-  EXPECT_EQ("int p1 = base3 + 1;", text);
+  text.clear();
+  scalar->appendOutputLocalDeclarationStart(text);
+  scalar->appendOutputLocalDeclarationRest("p1", substitutions, text, ";\n");
+  EXPECT_EQ("int p1 = base3 + 1;\n", text);
 
   const std::unique_ptr<Parameter> input =
       makeParameter("v", "double", 0, true, {{"ARRAY_SIZE", "len"}});
-  input->writeInputParameterDeclaration("v", substitutions, text);
+  text.clear();
+  input->appendInputParameterDeclaration("v", substitutions, text);
   EXPECT_EQ("double v[len3]", text);
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/comparators.h"
 #include "model/directive.h"
+#include "platform/text/ascii.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -172,18 +172,6 @@ void TemplateFunction::appendInlineCodeText(const SubstitutionList& substitution
   } else {
     appendTokens(code, substitutions, out);
   }
-}
-
-void TemplateFunction::writeCall(const std::string& macroName,
-                                 const std::vector<std::string>& arguments, unsigned indentTabs,
-                                 int tabWidth, int lineWidthLimit, std::string& out) const {
-  // The first line is measured from the start of `out`.
-  const CallOpening opening(macroName, name, indentTabs, tabWidth);
-  CallWriter call(out, 0, opening, indentTabs, tabWidth, lineWidthLimit);
-  for (const std::string& argument : arguments) {
-    call.addArgument(argument);
-  }
-  call.finish();
 }
 
 CallOpening::CallOpening(std::string_view macroName, std::string_view functionName,

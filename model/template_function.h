@@ -90,7 +90,6 @@ class TemplateFunction : public Function {
   TemplateFunction(const TemplateFunction&) = delete;
   TemplateFunction& operator=(const TemplateFunction&) = delete;
 
-  using Function::collectReferences;
   void collectReferences(ReferenceCandidates& candidates,
                          std::vector<CodeConstruct*>& referenced) override;
 
@@ -105,9 +104,6 @@ class TemplateFunction : public Function {
   // The same texts appended to `out`.
   void appendLocalVarDeclBlockText(const SubstitutionList& substitutions, std::string& out) const;
   void appendInlineCodeText(const SubstitutionList& substitutions, std::string& out) const;
-  // Appends `macroName(name(arguments));`, wrapping arguments at lineWidthLimit.
-  void writeCall(const std::string& macroName, const std::vector<std::string>& arguments,
-                 unsigned indentTabs, int tabWidth, int lineWidthLimit, std::string& out) const;
 
   const std::vector<Token>* fileTokens;  // not owned
   std::vector<Parameter*> parameters;    // owned

@@ -14,8 +14,7 @@ namespace {
 using testing::scanTokens;
 
 Directive* makeDirective(const std::string& key, const std::string& value) {
-  const std::vector<Token> tokens = scanTokens(value);
-  return new Directive(key, tokens.begin(), tokens.end());
+  return new Directive(key, testing::keepTokens(scanTokens(value)));
 }
 
 Parameter* makeParameter(const std::string& name, const std::vector<Directive*>& directives = {}) {
@@ -114,7 +113,8 @@ TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBod
       testing::keepTokens(scanTokens("void Step(int count) { u (count); g = 1; }"));
 
   std::vector<CodeConstruct*> referenced;
-  step->collectReferences(candidates, referenced);
+  ReferenceCandidates index(candidates);
+  step->collectReferences(index, referenced);
   std::vector<std::string> names;
   for (CodeConstruct* construct : referenced) {
     std::string name;
@@ -124,8 +124,22 @@ TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBod
   EXPECT_EQ((std::vector<std::string>{"f", "g", "h", "k", "count", "u"}), names);
 
   referenced.clear();
-  step->collectReferences({}, referenced);
+  ReferenceCandidates none;
+  step->collectReferences(none, referenced);
   EXPECT_TRUE(referenced.empty());
+}
+
+// `out` with the call of Step under errChk appended, its first line measured
+// from `lineStart`.
+std::string writeCall(std::string out, size_t lineStart, const std::vector<std::string>& arguments,
+                      unsigned indentTabs, int tabWidth) {
+  const CallOpening opening("errChk", "Step", indentTabs, tabWidth);
+  CallWriter call(out, lineStart, opening, indentTabs, tabWidth, 80);
+  for (const std::string& argument : arguments) {
+    call.addArgument(argument);
+  }
+  call.finish();
+  return out;
 }
 
 struct CallCase {
@@ -135,7 +149,7 @@ struct CallCase {
   std::string expected;
 };
 
-TEST_F(TemplateFunctionTest, WriteCallWrapsLongArgumentLists) {
+TEST(CallWriterTest, WrapsLongArgumentLists) {
   // "\terrChk(Step(" is 16 columns wide with a tab of 4.
   const std::string arg60(60, 'a');
   const std::string arg61(61, 'b');
@@ -156,16 +170,16 @@ TEST_F(TemplateFunctionTest, WriteCallWrapsLongArgumentLists) {
       {1, 4, {arg57}, "\terrChk(Step(" + arg57 + "));"},
       {1, 8, {arg57}, "\terrChk(Step(\n\t\t" + arg57 + "));"},
   };
-  std::unique_ptr<TemplateFunction> step = makeStep({}, {});
   for (const CallCase& c : cases) {
-    std::string out;
-    step->writeCall("errChk", c.arguments, c.indentTabs, c.tabWidth, 80, out);
-    EXPECT_EQ(c.expected, out) << "arguments: " << c.arguments.size();
+    EXPECT_EQ(c.expected, writeCall("", 0, c.arguments, c.indentTabs, c.tabWidth))
+        << "arguments: " << c.arguments.size();
   }
 
-  std::string out = "x;";
-  step->writeCall("errChk", {"a, b"}, 1, 4, 80, out);
-  EXPECT_EQ("x;\terrChk(Step(a, b));", out);
+  // The call is appended, and the text of its line before it, from
+  // `lineStart` on, counts towards the width of its first line.
+  EXPECT_EQ("x;\terrChk(Step(a, b));", writeCall("x;", 2, {"a, b"}, 1, 4));
+  EXPECT_EQ("abcd\terrChk(Step(" + arg57 + "));", writeCall("abcd", 4, {arg57}, 1, 4));
+  EXPECT_EQ("abcd\terrChk(Step(\n\t\t" + arg57 + "));", writeCall("abcd", 0, {arg57}, 1, 4));
 }
 
 }  // namespace

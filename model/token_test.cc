@@ -68,12 +68,13 @@ TEST(TokenTable, KeywordsScanAsTheirKindsAndOnlyInLowerCase) {
 
     CCodeGenErrorManager errors;
     Scanner scanner(errors);
-    scanner.setText(spelling + " " + capitalised);
+    const std::string text = spelling + " " + capitalised;
+    scanner.setTextView(text);
     Token token;
-    scanner.nextToken(token);
+    ASSERT_TRUE(scanner.scanToken(token));
     EXPECT_EQ(token.kind, keyword.kind) << spelling;
-    scanner.nextToken(token);
-    scanner.nextToken(token);
+    ASSERT_TRUE(scanner.scanToken(token));
+    ASSERT_TRUE(scanner.scanToken(token));
     EXPECT_EQ(token.kind, TokenKind::Identifier) << capitalised;
   }
   // Words that are keywords in C but not in templates.

@@ -120,13 +120,6 @@ void appendOutputComment(const Token& comment, std::string& out) {
 
 }  // namespace
 
-void filterTokens(TokenIterator first, TokenIterator last, std::vector<Token>& out) {
-  out.clear();
-  const TokenSpan tokens = tokenSpan(first, last);
-  forEachWrittenToken(tokens.data(), tokens.data() + tokens.size(),
-                      [&out](const Token& token) { out.push_back(token); });
-}
-
 void writeTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::string& out) {
   out.clear();
   appendTokens(tokens, substitutions, out);
@@ -214,11 +207,6 @@ void CompiledTokens::append(const SubstitutionList& substitutions, std::string& 
 
 void writeTokens(TokenSpan tokens, std::string& out) {
   writeTokens(tokens, SubstitutionList(), out);
-}
-
-void writeTokens(TokenIterator first, TokenIterator last, const SubstitutionList& substitutions,
-                 std::string& out) {
-  writeTokens(tokenSpan(first, last), substitutions, out);
 }
 
 void writeTokens(TokenIterator first, TokenIterator last, std::string& out) {

@@ -20,14 +20,10 @@ inline TokenSpan tokenSpan(TokenIterator first, TokenIterator last) {
   return TokenSpan(first, last);
 }
 
-// Copies [first, last) into `out` without directive lists, developer comments
-// and tokens marked omitFromOutput, and without the layout their removal would
-// leave dangling.
-void filterTokens(TokenIterator first, TokenIterator last, std::vector<Token>& out);
-
-// The C text of the tokens: filtered, three-slash comments written with two
-// slashes, identifiers replaced by the first matching substitution.  `out` is
-// cleared first.
+// The C text of the tokens: without directive lists, developer comments and
+// tokens marked omitFromOutput, and without the layout their removal would
+// leave dangling; three-slash comments written with two slashes, identifiers
+// replaced by the first matching substitution.  `out` is cleared first.
 void writeTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::string& out);
 // The same text appended to `out`; what `out` held before is left alone and
 // takes no part in the text (a `*` before it does not cancel a `&`).
@@ -59,8 +55,6 @@ class CompiledTokens {
   std::string text_;
   std::vector<Identifier> identifiers_;
 };
-void writeTokens(TokenIterator first, TokenIterator last, const SubstitutionList& substitutions,
-                 std::string& out);
 void writeTokens(TokenIterator first, TokenIterator last, std::string& out);
 
 }  // namespace CCodeGenerator

@@ -20,7 +20,7 @@ std::vector<Token> scanTokensOmitting(const std::string& text, const std::string
 
 std::string write(const std::vector<Token>& tokens, const SubstitutionList& substitutions = {}) {
   std::string out = "stale";
-  writeTokens(tokens.begin(), tokens.end(), substitutions, out);
+  writeTokens(tokens, substitutions, out);
   return out;
 }
 
@@ -71,19 +71,6 @@ TEST(TokenWriterTest, OmittedTokensGoLikeDeveloperComments) {
             write(scanTokensOmitting("static\ttemplate\n int f(void)", "template")));
 }
 
-TEST(TokenWriterTest, FilterTokensKeepsTheTokensThemselves) {
-  const std::vector<Token> tokens = scanTokens("a /*[[ K ]]*/ b");
-  std::vector<Token> out(2);
-  filterTokens(tokens.begin(), tokens.end(), out);
-  ASSERT_EQ(3u, out.size());
-  EXPECT_EQ(TokenKind::Identifier, out[0].kind);
-  // The blank in front of the list is kept, the one after it is skipped.
-  EXPECT_EQ(TokenKind::Whitespace, out[1].kind);
-  EXPECT_EQ(tokens[1].text.data(), out[1].text.data());
-  EXPECT_EQ("b", out[2].text);
-  EXPECT_EQ(tokens[8].text.data(), out[2].text.data());
-}
-
 struct SubstitutionCase {
   const char* input;
   SubstitutionList substitutions;
@@ -120,7 +107,7 @@ TEST(TokenWriterTest, SubstitutesIdentifiers) {
 TEST(TokenWriterTest, WithoutSubstitutionsWritesTheTemplateText) {
   const std::vector<Token> tokens = scanTokens("*p = &q; // x");
   std::string out = "stale";
-  writeTokens(tokens.begin(), tokens.end(), out);
+  writeTokens(tokens, out);
   EXPECT_EQ("*p = &q;", out);
 }
 

@@ -207,12 +207,4 @@ void UniqueNames::lookupSubstitutedName(const std::string& name, unsigned stepIn
   }
 }
 
-void UniqueNames::clearRegistries() {
-  usedNames_.clear();
-  slots_.clear();
-  substitutions_.clear();
-  substitutionTexts_.clear();
-  steps_.clear();
-}
-
 }  // namespace CCodeGenerator

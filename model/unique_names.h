@@ -72,14 +72,13 @@ class UniqueNames {
   // `stepIndex`, or `name` itself when there is none.
   void lookupSubstitutedName(const std::string& name, unsigned stepIndex, std::string& out) const;
 
-  // Empties both registries.
-  void clearRegistries();
-
-  // Read-only views of the registries in registration order, for diagnostics
-  // and tests.
+  // The names handed out, in registration order.
   const std::vector<UsedName>& usedNames() const { return usedNames_; }
-  const std::vector<StepSubstitution>& stepSubstitutions() const { return substitutions_; }
-  // The two texts of a substitution of stepSubstitutions().
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  // The two texts of a registered substitution.
   std::string_view fromText(const StepSubstitution& substitution) const {
     return std::string_view(substitutionTexts_)
         .substr(substitution.fromStart, substitution.fromSize);
@@ -87,9 +86,6 @@ class UniqueNames {
   std::string_view toText(const StepSubstitution& substitution) const {
     return std::string_view(substitutionTexts_).substr(substitution.toStart, substitution.toSize);
   }
-
- private:
-  static constexpr uint32_t kNone = UINT32_MAX;
 
   // A slot of the open-addressing index of the used names: the entry's
   // position plus one (0 for an empty slot) and its hash.

@@ -9,15 +9,18 @@ namespace {
 
 class UniqueNamesTest : public ::testing::Test {
  protected:
-  // The names handed out for `requests`, in order, joined by spaces.
-  std::string uniqueNames(const std::vector<std::string>& requests) {
+  // The names that `run` hands out for `requests`, in order, joined by spaces.
+  static std::string uniqueNames(UniqueNames& run, const std::vector<std::string>& requests) {
     std::string handedOut;
     for (const std::string& request : requests) {
       std::string out;
-      names.makeUniqueName(request, out);
+      run.makeUniqueName(request, out);
       handedOut += (handedOut.empty() ? "" : " ") + out;
     }
     return handedOut;
+  }
+  std::string uniqueNames(const std::vector<std::string>& requests) {
+    return uniqueNames(names, requests);
   }
 
   std::string substitutionsOf(unsigned stepIndex) const {
@@ -54,12 +57,12 @@ TEST_F(UniqueNamesTest, HandsOutEveryNameOnceIgnoringCase) {
       {{"\xC4x", "\xE4x", "\xC4X"}, "\xC4x \xE4x \xC4x1"},
   };
   for (const auto& each : cases) {
-    names.clearRegistries();
+    UniqueNames run;  // each case a run of its own
     std::string requests;
     for (const std::string& request : each.requests) {
       requests += request + " ";
     }
-    EXPECT_EQ(each.expected, uniqueNames(each.requests)) << requests;
+    EXPECT_EQ(each.expected, uniqueNames(run, each.requests)) << requests;
   }
 }
 
@@ -72,24 +75,12 @@ TEST_F(UniqueNamesTest, RegistersProducedNamesWithTheirOwnSuffixes) {
   EXPECT_EQ("x:3 x1:2 x11:1 x2:1 ", registered);
 }
 
-TEST_F(UniqueNamesTest, ClearRegistriesHandsOutNamesAfresh) {
-  EXPECT_EQ("count count1", uniqueNames({"count", "count"}));
-  names.registerSubstitution("n", 0, "count1");
-  names.clearRegistries();
-  EXPECT_EQ("count count1", uniqueNames({"count", "count"}));
-  EXPECT_EQ("", substitutionsOf(0));
-  std::string out;
-  names.lookupSubstitutedName("n", 0, out);
-  EXPECT_EQ("n", out);
-}
-
 TEST_F(UniqueNamesTest, StepSubstitutionsBelongToTheirStep) {
   names.registerSubstitution("size", 0, "sizeA");
   names.registerSubstitution("size", 1, "sizeB");
   names.registerSubstitution("a", 1, "");
   names.registerSubstitution("n", 1, "count1");
   names.registerSubstitution("size", 1, "sizeC");
-  EXPECT_EQ(4u, names.stepSubstitutions().size());
   EXPECT_EQ("size->sizeA;", substitutionsOf(0));
   EXPECT_EQ("size->sizeB;n->count1;size->sizeC;", substitutionsOf(1));
   EXPECT_EQ("", substitutionsOf(2));

@@ -355,8 +355,7 @@ TEST(ValueLiteralTest, TimeStamps) {
 std::unique_ptr<Parameter> parameterWithEnum(const std::string& enumName) {
   std::vector<Directive*> directives;
   if (!enumName.empty()) {
-    const std::vector<Token> tokens = testing::scanTokens(enumName);
-    directives.push_back(new Directive("ENUM", tokens.begin(), tokens.end()));
+    directives.push_back(new Directive("ENUM", testing::keepTokens(testing::scanTokens(enumName))));
   }
   return std::make_unique<Parameter>("mode", "int", 0, false, directives);
 }

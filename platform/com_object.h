@@ -40,8 +40,6 @@ class CVxComObjectRoot {
   virtual ~CVxComObjectRoot() = default;
 
  protected:
-  uint32_t referenceCount() const { return count_.load(); }
-
   std::atomic<uint32_t> count_{0};
 };
 

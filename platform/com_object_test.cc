@@ -38,7 +38,7 @@ class Probe : public CVxComObjectRoot, public IProbe2 {
 
   ~Probe() override {
     ++destroyed;
-    countSeenByDestructor = referenceCount();
+    countSeenByDestructor = count_.load();
   }
   int Ping() override { return 7; }
 };

@@ -47,7 +47,7 @@ HRESULT newString(const char16_t* text, BSTR* out) {
 // puts it back when the call ends, however it ends.
 class SavedCtypeLocale {
  public:
-  SavedCtypeLocale() = default;
+  explicit SavedCtypeLocale(const GenerateCodeHooks& hooks) : hooks_(hooks) {}
   SavedCtypeLocale(const SavedCtypeLocale&) = delete;
   SavedCtypeLocale& operator=(const SavedCtypeLocale&) = delete;
   ~SavedCtypeLocale() {
@@ -60,11 +60,12 @@ class SavedCtypeLocale {
   // False when there is no memory for the copy.
   bool save() {
     const char* const current = std::setlocale(LC_CTYPE, nullptr);
-    name_ = generateCodeHooks.copyLocaleName(current != nullptr ? current : "C");
+    name_ = hooks_.copyLocaleName(current != nullptr ? current : "C");
     return name_ != nullptr;
   }
 
  private:
+  const GenerateCodeHooks& hooks_;
   char* name_ = nullptr;
 };
 
@@ -72,14 +73,14 @@ class SavedCtypeLocale {
 // right after the message has gone, or when the call ends.
 class MessageBuffer {
  public:
-  MessageBuffer() = default;
+  explicit MessageBuffer(const GenerateCodeHooks& hooks) : hooks_(hooks) {}
   MessageBuffer(const MessageBuffer&) = delete;
   MessageBuffer& operator=(const MessageBuffer&) = delete;
   ~MessageBuffer() { free(); }
 
   // False when there is no memory for the buffer.
   bool allocate() {
-    text_ = generateCodeHooks.allocateMessage(nullptr, kMessageCapacity);
+    text_ = hooks_.allocateMessage(nullptr, kMessageCapacity);
     return text_ != nullptr;
   }
   bool exists() const { return text_ != nullptr; }
@@ -104,18 +105,22 @@ class MessageBuffer {
  private:
   void free() {
     if (text_ != nullptr) {
-      generateCodeHooks.freeMessage(text_);
+      hooks_.freeMessage(text_);
       text_ = nullptr;
     }
   }
 
+  const GenerateCodeHooks& hooks_;
   BSTR text_ = nullptr;
 };
 
 }  // namespace
 
-GenerateCodeHooks generateCodeHooks = {CCodeGenerator::generateCode, copyLocaleNameWithMalloc,
-                                       SysAllocStringLen, SysFreeString};
+const GenerateCodeHooks& realGenerateCodeHooks() {
+  static const GenerateCodeHooks hooks = {CCodeGenerator::generateCode, copyLocaleNameWithMalloc,
+                                          SysAllocStringLen, SysFreeString};
+  return hooks;
+}
 
 // --- ChbwCodeGenerator -------------------------------------------------------
 
@@ -204,8 +209,8 @@ HRESULT OrvekCodeGenerator::GenerateCode(CodeGenRequest* request, IUnknown* opti
   }
   // Declared before the handlers so that they can still send a message, and
   // destroyed after them: the locale comes back on every way out.
-  SavedCtypeLocale savedLocale;
-  MessageBuffer message;
+  SavedCtypeLocale savedLocale(hooks_);
+  MessageBuffer message(hooks_);
   HRESULT status = S_OK;
   try {
     if (!savedLocale.save()) {
@@ -216,7 +221,7 @@ HRESULT OrvekCodeGenerator::GenerateCode(CodeGenRequest* request, IUnknown* opti
     if (!message.allocate()) {
       throw std::bad_alloc();
     }
-    status = generateCodeHooks.runGeneration(request, options);
+    status = hooks_.runGeneration(request, options);
     if (FAILED(status)) {
       message.send(sink, status,
                    status == E_ACCESSDENIED ? kWriteFailureMessage : kGenericFailureMessage);
@@ -249,9 +254,9 @@ HRESULT OrvekExampleCodeGenerator::GetDescription(BSTR* description) {
 // --- Creation ----------------------------------------------------------------
 
 IhbwCodeGenerator4* createOrvekCodeGenerator() {
-  return new (std::nothrow) CVxComObject<OrvekCodeGenerator>();
+  return new (std::nothrow) CVxComObject<OrvekCodeGenerator>(realGenerateCodeHooks());
 }
 
 IhbwCodeGenerator4* createOrvekExampleCodeGenerator() {
-  return new (std::nothrow) CVxComObject<OrvekExampleCodeGenerator>();
+  return new (std::nothrow) CVxComObject<OrvekExampleCodeGenerator>(realGenerateCodeHooks());
 }

@@ -2,12 +2,14 @@
 //
 // ChbwCodeGenerator gives every operation of the code generator interface
 // the framework's default.  OrvekCodeGenerator describes itself and runs a
-// generation; OrvekExampleCodeGenerator differs from it only in name and
-// description.  The objects are reference counted (CVxComObject) and belong
-// to the host once registration has handed them over.
+// generation through the hooks it is made with; OrvekExampleCodeGenerator
+// differs from it only in name and description.  The objects are reference
+// counted (CVxComObject) and belong to the host once registration has handed
+// them over.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/bstr.h"
 #include "platform/com.h"
@@ -40,8 +42,26 @@ class ChbwCodeGenerator : public CVxComObjectRoot, public IhbwCodeGenerator4 {
   HRESULT GetAuxiliary13(void** out) override;
 };
 
+// What GenerateCode calls for the run and for its two allocations.  The
+// module's generators get realGenerateCodeHooks(); a test makes a generator
+// with its own to reach the failure paths that a real run does not provoke
+// at will.
+struct GenerateCodeHooks {
+  std::function<HRESULT(const CodeGenRequest* request, IUnknown* options)> runGeneration;
+  // A copy of the locale name in a block that free() releases; null when
+  // memory is short.
+  std::function<char*(const char* name)> copyLocaleName;
+  std::function<BSTR(const char16_t* text, uint32_t length)> allocateMessage;
+  std::function<void(BSTR message)> freeMessage;
+};
+
+// The generation driver, malloc and the BSTR allocator.
+const GenerateCodeHooks& realGenerateCodeHooks();
+
 class OrvekCodeGenerator : public ChbwCodeGenerator {
  public:
+  explicit OrvekCodeGenerator(const GenerateCodeHooks& hooks) : hooks_(hooks) {}
+
   HRESULT GetIdentifier(GUID* identifier) override;
   HRESULT GetName(BSTR* name) override;
   HRESULT GetDescription(BSTR* description) override;
@@ -51,28 +71,20 @@ class OrvekCodeGenerator : public ChbwCodeGenerator {
   // Runs one generation and sends any failure to `sink` as one message.
   // Switches LC_CTYPE to the user's default for the call and restores it.
   HRESULT GenerateCode(CodeGenRequest* request, IUnknown* options, IhbwErrorSink* sink) override;
+
+ private:
+  const GenerateCodeHooks hooks_;
 };
 
 class OrvekExampleCodeGenerator : public OrvekCodeGenerator {
  public:
+  using OrvekCodeGenerator::OrvekCodeGenerator;
+
   HRESULT GetName(BSTR* name) override;
   HRESULT GetDescription(BSTR* description) override;
 };
 
-// New generators with a reference count of 0; null when memory is short.
+// New generators with the real hooks and a reference count of 0; null when
+// memory is short.
 IhbwCodeGenerator4* createOrvekCodeGenerator();
 IhbwCodeGenerator4* createOrvekExampleCodeGenerator();
-
-// What GenerateCode calls for the run and for its two allocations.  Tests
-// replace them to reach the failure paths that a real run does not provoke
-// at will; everything else leaves them alone.
-struct GenerateCodeHooks {
-  HRESULT (*runGeneration)(const CodeGenRequest* request, IUnknown* options);
-  // A copy of the locale name in a block that free() releases; null when
-  // memory is short.
-  char* (*copyLocaleName)(const char* name);
-  BSTR (*allocateMessage)(const char16_t* text, uint32_t length);
-  void (*freeMessage)(BSTR message);
-};
-
-extern GenerateCodeHooks generateCodeHooks;

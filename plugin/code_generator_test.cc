@@ -103,71 +103,66 @@ class RecordingSink : public IhbwErrorSink {
 
 // Every GenerateCode test runs with the user's default LC_CTYPE set to
 // C.UTF-8 while the process stands at "C", in a working directory and a
-// registry of its own, with counting hooks around the run and the message
-// buffer.
+// registry of its own, with a generator whose hooks count around the real
+// run and the real message buffer.
 class GenerateCodeTest : public testing::Test {
  protected:
-  static inline int runs = 0;
-  static inline int localeCopies = 0;
-  static inline int allocations = 0;
-  static inline int frees = 0;
-  static inline BSTR allocated = nullptr;
-  static inline BSTR freed = nullptr;
-  static inline uint32_t allocatedLength = 0;
-  static inline std::string ctypeDuringRun;
-  static inline std::string numericDuringRun;
-  static inline const CodeGenRequest* requestSeen = nullptr;
-  static inline IUnknown* optionsSeen = nullptr;
-  static inline GenerateCodeHooks realHooks{};
+  int runs = 0;
+  int localeCopies = 0;
+  int allocations = 0;
+  int frees = 0;
+  BSTR allocated = nullptr;
+  BSTR freed = nullptr;
+  uint32_t allocatedLength = 0;
+  std::string ctypeDuringRun;
+  std::string numericDuringRun;
+  const CodeGenRequest* requestSeen = nullptr;
+  IUnknown* optionsSeen = nullptr;
 
-  static void recordRun(const CodeGenRequest* request, IUnknown* options) {
+  void recordRun(const CodeGenRequest* request, IUnknown* options) {
     ++runs;
     ctypeDuringRun = std::setlocale(LC_CTYPE, nullptr);
     numericDuringRun = std::setlocale(LC_NUMERIC, nullptr);
     requestSeen = request;
     optionsSeen = options;
   }
-  static HRESULT realRun(const CodeGenRequest* request, IUnknown* options) {
-    recordRun(request, options);
-    return realHooks.runGeneration(request, options);
+
+  // The real hooks with the counting and recording above.
+  GenerateCodeHooks countingHooks() {
+    const GenerateCodeHooks& real = realGenerateCodeHooks();
+    return {[this, &real](const CodeGenRequest* request, IUnknown* options) {
+              recordRun(request, options);
+              return real.runGeneration(request, options);
+            },
+            [this, &real](const char* name) {
+              ++localeCopies;
+              return real.copyLocaleName(name);
+            },
+            [this, &real](const char16_t* text, uint32_t length) {
+              ++allocations;
+              allocatedLength = length;
+              allocated = real.allocateMessage(text, length);
+              return allocated;
+            },
+            [this, &real](BSTR message) {
+              ++frees;
+              freed = message;
+              real.freeMessage(message);
+            }};
   }
-  static char* countingCopy(const char* name) {
-    ++localeCopies;
-    return realHooks.copyLocaleName(name);
-  }
-  static char* failingCopy(const char*) {
-    ++localeCopies;
-    return nullptr;
-  }
-  static BSTR countingAllocate(const char16_t* text, uint32_t length) {
-    ++allocations;
-    allocatedLength = length;
-    allocated = realHooks.allocateMessage(text, length);
-    return allocated;
-  }
-  static BSTR failingAllocate(const char16_t*, uint32_t) {
-    ++allocations;
-    return nullptr;
-  }
-  static void countingFree(BSTR message) {
-    ++frees;
-    freed = message;
-    realHooks.freeMessage(message);
+
+  // Replaces the generator by one made with `hooks`.
+  void makeGenerator(const GenerateCodeHooks& hooks) {
+    if (generator != nullptr) {
+      generator->Release();
+    }
+    generator = new CVxComObject<OrvekCodeGenerator>(hooks);
+    generator->AddRef();
   }
 
   void SetUp() override {
-    realHooks = generateCodeHooks;
-    generateCodeHooks = {realRun, countingCopy, countingAllocate, countingFree};
-    runs = localeCopies = allocations = frees = 0;
-    allocated = freed = nullptr;
-    allocatedLength = 0;
-    ctypeDuringRun.clear();
-    numericDuringRun.clear();
-    requestSeen = nullptr;
-    optionsSeen = nullptr;
     sink.freeCounter = &frees;
-    generator = createOrvekCodeGenerator();
-    generator->AddRef();
+    makeGenerator(countingHooks());
 
     previousDirectory_ = fs::current_path();
     base_ =
@@ -190,7 +185,6 @@ class GenerateCodeTest : public testing::Test {
     registryRoot_.reset();
     fs::current_path(previousDirectory_);
     fs::remove_all(base_);
-    generateCodeHooks = realHooks;
     generator->Release();
   }
 
@@ -264,11 +258,13 @@ TEST_F(GenerateCodeTest, DriverStatusesPassThroughAndFailuresSendOneMessage) {
       {static_cast<HRESULT>(0x80000000u), kGenericMessage},
       {static_cast<HRESULT>(0x80070004u), kGenericMessage},  // next to E_ACCESSDENIED
   };
-  static HRESULT driverStatus;
-  generateCodeHooks.runGeneration = [](const CodeGenRequest* request, IUnknown* options) {
+  HRESULT driverStatus = S_OK;
+  GenerateCodeHooks hooks = countingHooks();
+  hooks.runGeneration = [this, &driverStatus](const CodeGenRequest* request, IUnknown* options) {
     recordRun(request, options);
     return driverStatus;
   };
+  makeGenerator(hooks);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.status);
     driverStatus = c.status;
@@ -309,12 +305,14 @@ TEST_F(GenerateCodeTest, ExceptionsBecomeStatusesWithTheirMessage) {
        [] { throw CCodeGenerator::CCodeGenException("t.c:\nline 1, column 2: oops\n"); }, E_FAIL,
        kGenericMessage, "t.c:\nline 1, column 2: oops\n"},
   };
-  static void (*raise)();
-  generateCodeHooks.runGeneration = [](const CodeGenRequest* request, IUnknown* options) {
+  void (*raise)() = nullptr;
+  GenerateCodeHooks hooks = countingHooks();
+  hooks.runGeneration = [this, &raise](const CodeGenRequest* request, IUnknown* options) {
     recordRun(request, options);
     raise();
     return S_OK;
   };
+  makeGenerator(hooks);
   switchDebugLogOn();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -346,7 +344,12 @@ TEST_F(GenerateCodeTest, ShortMemoryBeforeTheRunGivesOutOfMemoryWithoutAMessage)
   TestRequest request;
   TestCodeTarget target;
 
-  generateCodeHooks.copyLocaleName = failingCopy;
+  GenerateCodeHooks noLocaleCopy = countingHooks();
+  noLocaleCopy.copyLocaleName = [this](const char*) -> char* {
+    ++localeCopies;
+    return nullptr;
+  };
+  makeGenerator(noLocaleCopy);
   EXPECT_EQ(generator->GenerateCode(const_cast<CodeGenRequest*>(request.build()), target.unknown(),
                                     &sink),
             E_OUTOFMEMORY);
@@ -356,8 +359,12 @@ TEST_F(GenerateCodeTest, ShortMemoryBeforeTheRunGivesOutOfMemoryWithoutAMessage)
   EXPECT_TRUE(sink.reports.empty());
   EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), "C");  // never switched
 
-  generateCodeHooks.copyLocaleName = countingCopy;
-  generateCodeHooks.allocateMessage = failingAllocate;
+  GenerateCodeHooks noMessage = countingHooks();
+  noMessage.allocateMessage = [this](const char16_t*, uint32_t) -> BSTR {
+    ++allocations;
+    return nullptr;
+  };
+  makeGenerator(noMessage);
   allocations = 0;
   EXPECT_EQ(generator->GenerateCode(const_cast<CodeGenRequest*>(request.build()), target.unknown(),
                                     &sink),
@@ -393,6 +400,24 @@ TEST_F(GenerateCodeTest, RealRunsThroughTheDriver) {
   EXPECT_EQ(target.received, 2);
   EXPECT_EQ(target.references, 0);
   EXPECT_EQ(ctypeDuringRun, "C.UTF-8");
+}
+
+TEST_F(GenerateCodeTest, EachGeneratorRunsThroughTheHooksItWasMadeWith) {
+  GenerateCodeHooks refusing = countingHooks();
+  refusing.runGeneration = [](const CodeGenRequest*, IUnknown*) { return E_INVALIDARG; };
+  IhbwCodeGenerator4* const example = new CVxComObject<OrvekExampleCodeGenerator>(refusing);
+  example->AddRef();
+  TestRequest request;
+  TestCodeTarget target;
+  EXPECT_EQ(
+      example->GenerateCode(const_cast<CodeGenRequest*>(request.build()), target.unknown(), &sink),
+      E_INVALIDARG);
+  EXPECT_EQ(runs, 0);
+  // The fixture's generator still runs the real driver, which fails without options.
+  EXPECT_EQ(generator->GenerateCode(const_cast<CodeGenRequest*>(request.build()), nullptr, &sink),
+            E_FAIL);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(example->Release(), 0u);
 }
 
 // A missing template file ends the run with the front end's exception.
@@ -591,6 +616,7 @@ TEST(CodeGenerator, ReleaseToZeroDestroysTheGenerator) {
   static int destroyed = 0;
   class CountedGenerator : public OrvekExampleCodeGenerator {
    public:
+    CountedGenerator() : OrvekExampleCodeGenerator(realGenerateCodeHooks()) {}
     ~CountedGenerator() override { ++destroyed; }
   };
   IhbwCodeGenerator4* const generator = new CVxComObject<CountedGenerator>();

@@ -7,9 +7,6 @@
 #include "plugin/code_generator.h"
 
 namespace CCodeGenerator {
-
-IhbwGlobalHelper* s_hbwGlobalHelper = nullptr;
-
 namespace {
 
 // The file name and lines that the debug reports carry; hosts and their
@@ -18,6 +15,8 @@ constexpr const char16_t* kSourceFile = u"plugin/registration.cc";
 constexpr int32_t kMissingHelperLine = 278;
 constexpr int32_t kRegistrationFailedLine = 473;
 constexpr int32_t kUnexpectedFailureLine = 476;
+// The expression the missing-helper assertion names, fixed with them.
+constexpr const char16_t* kMissingHelperExpression = u"s_hbwGlobalHelper";
 
 constexpr const char16_t* kVendorWebAddress = u"https://www.veltrana.example/";
 
@@ -64,48 +63,50 @@ void reportRegistrationFailure(int32_t line, const char* format, HRESULT status)
 }  // namespace
 
 void registerWithHost(IUnknown* host) {
-  s_hbwGlobalHelper = nullptr;
+  IhbwGlobalHelper* helper = nullptr;
   if (host != nullptr) {
-    void* helper = nullptr;
-    if (SUCCEEDED(host->QueryInterface(IID_IhbwGlobalHelper, &helper)) && helper != nullptr) {
+    void* found = nullptr;
+    if (SUCCEEDED(host->QueryInterface(IID_IhbwGlobalHelper, &found)) && found != nullptr) {
       // Kept without a reference: the host outlives registration.
-      s_hbwGlobalHelper = static_cast<IhbwGlobalHelper*>(helper);
-      s_hbwGlobalHelper->Release();
+      helper = static_cast<IhbwGlobalHelper*>(found);
+      helper->Release();
     }
   }
-  registerPackage();
-  s_hbwGlobalHelper = nullptr;
+  registerPackage(helper);
 }
 
-void registerPackage() {
-  if (!BeginPackage(kOrvekPackageId, kOrvekPackageId, u"Orvek Plugins",
-                    u"Orvek Code Generation Package", kVendorWebAddress, u"Veltrana", 1, 0, 0)) {
+void registerPackage(IhbwGlobalHelper* helper) {
+  const PackageDescription package = {.packageId = kOrvekPackageId,
+                                      .secondId = kOrvekPackageId,
+                                      .folder = u"Orvek Plugins",
+                                      .name = u"Orvek Code Generation Package",
+                                      .webAddress = kVendorWebAddress,
+                                      .vendor = u"Veltrana"};
+  if (!BeginPackage(helper, package, {.first = {1, 0, 0}})) {
     return;
   }
-  RegisterCodeGenerator(CLSID_OrvekCodeGenerator, createOrvekCodeGenerator);
-  RegisterCodeGenerator(CLSID_OrvekExampleCodeGenerator, createOrvekExampleCodeGenerator);
+  RegisterCodeGenerator(helper, CLSID_OrvekCodeGenerator, createOrvekCodeGenerator);
+  RegisterCodeGenerator(helper, CLSID_OrvekExampleCodeGenerator, createOrvekExampleCodeGenerator);
 }
 
-bool BeginPackage(const GUID& packageId, const GUID& secondId, const std::u16string& folder,
-                  const std::u16string& name, const std::u16string& webAddress,
-                  const std::u16string& vendor, uint32_t major1, uint32_t minor1, uint32_t build1,
-                  uint32_t major2, uint32_t minor2, uint32_t build2, uint32_t major3,
-                  uint32_t minor3, uint32_t build3) {
-  if (s_hbwGlobalHelper == nullptr) {
+bool BeginPackage(IhbwGlobalHelper* helper, const PackageDescription& package,
+                  const PackageVersions& versions) {
+  if (helper == nullptr) {
     if (hbwCheckAssertLevel(1) != 1) {
-      hbwDisplayDebugAssertW(1, u"s_hbwGlobalHelper", kSourceFile, kMissingHelperLine,
+      hbwDisplayDebugAssertW(1, kMissingHelperExpression, kSourceFile, kMissingHelperLine,
                              u"BeginPackage", u"Where is my helper.");
     }
     return false;
   }
   // The helper's result tells the module nothing it acts on.
-  s_hbwGlobalHelper->BeginPackage(&packageId, &secondId, folder.c_str(), name.c_str(),
-                                  webAddress.c_str(), vendor.c_str(), {major1, minor1, build1},
-                                  {major2, minor2, build2}, {major3, minor3, build3});
+  helper->BeginPackage(&package.packageId, &package.secondId, package.folder.c_str(),
+                       package.name.c_str(), package.webAddress.c_str(), package.vendor.c_str(),
+                       versions.first, versions.second, versions.third);
   return true;
 }
 
-void RegisterCodeGenerator(const GUID& classId, CodeGeneratorFactory create) {
+void RegisterCodeGenerator(IhbwGlobalHelper* helper, const GUID& classId,
+                           CodeGeneratorFactory create) {
   try {
     IhbwCodeGenerator4* object = nullptr;
     try {
@@ -125,9 +126,9 @@ void RegisterCodeGenerator(const GUID& classId, CodeGeneratorFactory create) {
     auto* generator = static_cast<IhbwCodeGenerator4*>(found);
     const ReleaseOnExit interfaceReference(generator);
 
-    if (s_hbwGlobalHelper == nullptr)
+    if (helper == nullptr)
       throw StatusException(E_FAIL);
-    const HRESULT registered = s_hbwGlobalHelper->RegisterCodeGenerator(&classId, generator);
+    const HRESULT registered = helper->RegisterCodeGenerator(&classId, generator);
     if (FAILED(registered))
       throw StatusException(registered);
   } catch (const StatusException& failure) {

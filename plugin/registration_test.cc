@@ -54,6 +54,7 @@ int g_spiesDestroyed = 0;
 
 class DestructionSpy : public OrvekCodeGenerator {
  public:
+  DestructionSpy() : OrvekCodeGenerator(realGenerateCodeHooks()) {}
   ~DestructionSpy() override { ++g_spiesDestroyed; }
 };
 
@@ -107,9 +108,43 @@ TEST_F(Registration, AnnouncesThePackageAndHandsOverBothGenerators) {
     // Only the helper's own reference is left.
     EXPECT_EQ(static_cast<IUnknown*>(latest)->Release(), 1u);
   }
-  // The helper was queried once and released at once; nothing points at it.
+  // The helper was queried once and released at once.
   EXPECT_EQ(helper.references, 0);
-  EXPECT_EQ(s_hbwGlobalHelper, nullptr);
+}
+
+TEST_F(Registration, BeginPackageHandsTheDescriptionAndVersionsOverInOrder) {
+  setLevels(1, 0);
+  constexpr GUID kSecond = {0x1, 0x2, 0x3, {0x4, 0x5, 0x6, 0x7, 0x8, 0x9, 0xA, 0xB}};
+  const PackageDescription description = {.packageId = kOrvekPackageId,
+                                          .secondId = kSecond,
+                                          .folder = u"Folder",
+                                          .name = u"Name",
+                                          .webAddress = u"https://web.example/",
+                                          .vendor = u"Vendor"};
+  TestGlobalHelper helper;
+  ASSERT_TRUE(BeginPackage(&helper, description, {{2, 3, 4}, {5, 6, 7}, {8, 9, 10}}));
+  ASSERT_TRUE(BeginPackage(&helper, description, {.first = {2, 0, 1}}));
+
+  ASSERT_EQ(helper.packages.size(), 2u);
+  const TestGlobalHelper::Package& package = helper.packages[0];
+  EXPECT_TRUE(package.packageId == kOrvekPackageId);
+  EXPECT_TRUE(package.secondId == kSecond);
+  EXPECT_EQ(package.folder, u"Folder");
+  EXPECT_EQ(package.name, u"Name");
+  EXPECT_EQ(package.webAddress, u"https://web.example/");
+  EXPECT_EQ(package.vendor, u"Vendor");
+  const auto triple = [](const VersionTriple& version) {
+    return std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+           std::to_string(version.build);
+  };
+  EXPECT_EQ(triple(package.triples[0]), "2.3.4");
+  EXPECT_EQ(triple(package.triples[1]), "5.6.7");
+  EXPECT_EQ(triple(package.triples[2]), "8.9.10");
+  // Unless given, the second and third versions are 1.0.0.
+  EXPECT_EQ(triple(helper.packages[1].triples[0]), "2.0.1");
+  EXPECT_EQ(triple(helper.packages[1].triples[1]), "1.0.0");
+  EXPECT_EQ(triple(helper.packages[1].triples[2]), "1.0.0");
+  EXPECT_TRUE(helper.offeredClassIds.empty());
 }
 
 TEST_F(Registration, HostWithoutHelperRegistersNothing) {
@@ -177,11 +212,8 @@ TEST_F(Registration, GeneratorLivesOnlyByTheHelpersReference) {
   forgetting.keepsReferences = false;
   g_spiesDestroyed = 0;
 
-  s_hbwGlobalHelper = &keeping;
-  RegisterCodeGenerator(CLSID_OrvekCodeGenerator, createSpy);
-  s_hbwGlobalHelper = &forgetting;
-  RegisterCodeGenerator(CLSID_OrvekCodeGenerator, createSpy);
-  s_hbwGlobalHelper = nullptr;
+  RegisterCodeGenerator(&keeping, CLSID_OrvekCodeGenerator, createSpy);
+  RegisterCodeGenerator(&forgetting, CLSID_OrvekCodeGenerator, createSpy);
 
   // The one that nobody kept went as registration returned.
   ASSERT_EQ(forgetting.generators.size(), 1u);
@@ -224,14 +256,19 @@ TEST_F(Registration, FailuresAreReportedAndFreeTheGenerator) {
       helper.refusal = c.refusal;
     }
     g_spiesDestroyed = 0;
-    s_hbwGlobalHelper = &helper;
     ::testing::internal::CaptureStderr();
-    RegisterCodeGenerator(CLSID_OrvekCodeGenerator, c.create);
+    RegisterCodeGenerator(&helper, CLSID_OrvekCodeGenerator, c.create);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.report);
-    s_hbwGlobalHelper = nullptr;
     EXPECT_TRUE(helper.generators.empty());
     EXPECT_EQ(g_spiesDestroyed, c.destroyed);
   }
+
+  // Without a helper the generator is made, and freed again.
+  g_spiesDestroyed = 0;
+  ::testing::internal::CaptureStderr();
+  RegisterCodeGenerator(nullptr, CLSID_OrvekCodeGenerator, createSpy);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), failed + "80004005\n");
+  EXPECT_EQ(g_spiesDestroyed, 1);
 }
 
 }  // namespace
