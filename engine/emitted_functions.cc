@@ -22,7 +22,6 @@ void EmittedFunctions::writeTemplatePrototype(TemplateFunction& function, std::s
   function.getDeclarationText(declaration);
   text += declaration + "\n";
   prototypeNames_.insert(name);
-  prototypes_.push_back(name);
 }
 
 void EmittedFunctions::writeFunctionDefinition(Function& function, std::string& text) {
@@ -33,7 +32,6 @@ void EmittedFunctions::writeFunctionDefinition(Function& function, std::string& 
   function.getText(definition);
   text += definition;
   definitionNames_.insert(name);
-  definitions_.push_back(name);
 }
 
 }  // namespace CCodeGenerator

@@ -27,14 +27,8 @@ class EmittedFunctions {
   void writeTemplatePrototype(TemplateFunction& function, std::string& text);
   void writeFunctionDefinition(Function& function, std::string& text);
 
-  // The names in the order they were written.
-  const std::vector<std::string>& emittedPrototypes() const { return prototypes_; }
-  const std::vector<std::string>& emittedDefinitions() const { return definitions_; }
-
  private:
-  // In the order written, and hashed for the checks.
-  std::vector<std::string> prototypes_;
-  std::vector<std::string> definitions_;
+  // The names written.
   std::unordered_set<std::string> prototypeNames_;
   std::unordered_set<std::string> definitionNames_;
 };

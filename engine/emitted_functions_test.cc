@@ -43,8 +43,6 @@ template static int Run(int x)
   emitted.writeFunctionDefinition(*utilityRun, definitions);
   EXPECT_EQ(prototypes, "static int Run(int x);\n");
   EXPECT_EQ(definitions, "static int Run(int x)\n{\n    return x + 1;\n}\n");
-  EXPECT_EQ(emitted.emittedPrototypes(), (std::vector<std::string>{"Run"}));
-  EXPECT_EQ(emitted.emittedDefinitions(), (std::vector<std::string>{"Run"}));
 
   // The lists of another run write them again; there the utility function
   // comes first and wins.

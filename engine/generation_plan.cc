@@ -105,7 +105,7 @@ class PlanNames {
 
   void reserveRoom(size_t names) {
     if (!countsOnly_)
-      exact_.reserveRoom(names, 0);
+      exact_.reserveRoom(names);
   }
 
   // `name` must stay where it is while the plan lives.

@@ -23,6 +23,7 @@ template static int Gain(double in, double gain, double *out /*[[ OUT ]]*/);
 template static int Fill(double data[] /*[[ OUT, ARRAY_SIZE = "n", SIZE_PARAM = "n" ]]*/, int n);
 template static int Loop(int a /*[[ SIZE_PARAM = "b" ]]*/, int b /*[[ SIZE_PARAM = "a" ]]*/);
 template inline static void Sum(double value, double *total /*[[ OUT ]]*/);
+template static int Pair(int *v /*[[ OUT ]]*/, int *V /*[[ OUT ]]*/);
 
 template static int Gain(double in, double gain, double *out /*[[ OUT ]]*/)
 {
@@ -33,6 +34,10 @@ template static int Fill(double data[] /*[[ OUT, ARRAY_SIZE = "n", SIZE_PARAM = 
     return 0;
 }
 template static int Loop(int a /*[[ SIZE_PARAM = "b" ]]*/, int b /*[[ SIZE_PARAM = "a" ]]*/)
+{
+    return 0;
+}
+template static int Pair(int *v /*[[ OUT ]]*/, int *V /*[[ OUT ]]*/)
 {
     return 0;
 }
@@ -136,6 +141,20 @@ TEST(GenerationPlan, SizeEntriesFollowTheirArraysAndOutputsGetFreeNames) {
     EXPECT_EQ(k / 2, plan.outputs[k].origin);
     EXPECT_EQ(finalNames[k], plan.outputs[k].finalName);
     EXPECT_EQ(copies[k], plan.outputs[k].copySource);
+  }
+}
+
+// An output reads the variable of the last parameter of its name, ignoring
+// case, that has one; the first of that name is the one it stands for.
+TEST(GenerationPlan, AnOutputCopiesTheLastVariableOfItsParametersName) {
+  const TestTemplate library(kLibrary);
+  TaskBuilder builder;
+  builder.addStep("Pair").addOutput("r", 0, "v").addOutput("s", 0, "V");
+  const GenerationPlan plan = planGeneration(*library.parser, builder.task);
+  ASSERT_EQ(2u, plan.outputs.size());
+  for (const PlannedEntry& output : plan.outputs) {
+    EXPECT_EQ(plan.parameterIndex(0, 0), output.parameter);
+    EXPECT_EQ("v1", output.copySource);
   }
 }
 

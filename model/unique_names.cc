@@ -52,7 +52,7 @@ void UniqueNames::rebuildIndex(size_t size) {
   }
 }
 
-void UniqueNames::reserveRoom(size_t names, size_t substitutions) {
+void UniqueNames::reserveRoom(size_t names) {
   const size_t nameCount = usedNames_.size() + names;
   reserveLarge(usedNames_, nameCount);
   // At most half full once they are all in.
@@ -63,7 +63,6 @@ void UniqueNames::reserveRoom(size_t names, size_t substitutions) {
   if (slots != slots_.size()) {
     rebuildIndex(slots);
   }
-  reserveLarge(substitutions_, substitutions_.size() + substitutions);
 }
 
 void UniqueNames::addUsedName(std::string_view name, uint32_t hash, size_t slot) {
@@ -73,14 +72,6 @@ void UniqueNames::addUsedName(std::string_view name, uint32_t hash, size_t slot)
   if (usedNames_.size() * 2 > slots_.size()) {
     growIndex();
   }
-}
-
-size_t UniqueNames::findUsedName(std::string_view name) const {
-  if (slots_.empty()) {
-    return kNotFound;
-  }
-  const Slot& slot = slots_[findSlot(name, foldedHash(name))];
-  return slot.entry != 0 ? slot.entry - 1 : kNotFound;
 }
 
 void UniqueNames::makeUniqueName(std::string_view name, std::string& out) {
@@ -132,78 +123,6 @@ void UniqueNames::reserveName(const std::string& name) {
   const size_t slot = findSlot(name, hash);
   if (slots_[slot].entry == 0) {
     addUsedName(name, hash, slot);
-  }
-}
-
-void UniqueNames::registerSubstitution(std::string_view from, unsigned stepIndex,
-                                       std::string_view to) {
-  if (to.empty()) {
-    return;
-  }
-  const auto added = static_cast<uint32_t>(substitutions_.size());
-  if (substitutionTexts_.capacity() - substitutionTexts_.size() < from.size() + to.size()) {
-    reserveLarge(substitutionTexts_,
-                 std::max<size_t>(4096, 2 * (substitutionTexts_.size() + from.size() + to.size())));
-  }
-  roomForOneMore(substitutions_);
-  StepSubstitution& substitution = substitutions_.emplace_back();
-  substitution.fromStart = static_cast<uint32_t>(substitutionTexts_.size());
-  substitution.fromSize = static_cast<uint32_t>(from.size());
-  substitutionTexts_ += from;
-  substitution.toStart = static_cast<uint32_t>(substitutionTexts_.size());
-  substitution.toSize = static_cast<uint32_t>(to.size());
-  substitutionTexts_ += to;
-  substitution.stepIndex = stepIndex;
-  if (stepIndex >= steps_.size()) {
-    const size_t needed = static_cast<size_t>(stepIndex) + 1;
-    if (needed > steps_.capacity()) {
-      reserveLarge(steps_, std::max(needed, 2 * steps_.capacity()));
-    }
-    if (needed == steps_.size() + 1) {
-      steps_.emplace_back();  // the next step, as steps come in order
-    } else {
-      steps_.resize(needed);
-    }
-  }
-  StepChain& chain = steps_[stepIndex];
-  if (chain.last == kNone) {
-    chain.first = added;
-  } else {
-    substitutions_[chain.last].nextInStep = added;
-  }
-  chain.last = added;
-}
-
-void UniqueNames::getStepSubstitutions(unsigned stepIndex, SubstitutionList& out) const {
-  if (stepIndex >= steps_.size()) {
-    return;
-  }
-  for (uint32_t entry = steps_[stepIndex].first; entry != kNone;
-       entry = substitutions_[entry].nextInStep) {
-    const StepSubstitution& substitution = substitutions_[entry];
-    IdentifierSubstitution& added = out.emplace_back();
-    added.from = fromText(substitution);
-    added.to = toText(substitution);
-  }
-}
-
-void UniqueNames::lookupSubstitutedName(const std::string& name, unsigned stepIndex,
-                                        std::string& out) const {
-  // A step has a substitution for each parameter of its template function
-  // at most: the walk is as long as that list, whatever the task's size.
-  const StepSubstitution* match = nullptr;
-  if (stepIndex < steps_.size()) {
-    for (uint32_t entry = steps_[stepIndex].first; entry != kNone;
-         entry = substitutions_[entry].nextInStep) {
-      if (AsciiFoldedEqual()(fromText(substitutions_[entry]), name)) {
-        match = &substitutions_[entry];
-      }
-    }
-  }
-  if (match != nullptr) {
-    out = toText(*match);
-  } else {
-    out = name;
   }
 }
 

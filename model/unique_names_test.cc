@@ -23,15 +23,6 @@ class UniqueNamesTest : public ::testing::Test {
     return uniqueNames(names, requests);
   }
 
-  std::string substitutionsOf(unsigned stepIndex) const {
-    SubstitutionList list;
-    names.getStepSubstitutions(stepIndex, list);
-    std::string text;
-    for (const IdentifierSubstitution& each : list) {
-      text += each.from + "->" + each.to + ";";
-    }
-    return text;
-  }
 
   UniqueNames names;
 };
@@ -63,49 +54,6 @@ TEST_F(UniqueNamesTest, HandsOutEveryNameOnceIgnoringCase) {
       requests += request + " ";
     }
     EXPECT_EQ(each.expected, uniqueNames(run, each.requests)) << requests;
-  }
-}
-
-TEST_F(UniqueNamesTest, RegistersProducedNamesWithTheirOwnSuffixes) {
-  EXPECT_EQ("x x1 x11 x2", uniqueNames({"x", "x", "x1", "x"}));
-  std::string registered;
-  for (const UsedName& used : names.usedNames()) {
-    registered += used.name + ":" + std::to_string(used.nextSuffix) + " ";
-  }
-  EXPECT_EQ("x:3 x1:2 x11:1 x2:1 ", registered);
-}
-
-TEST_F(UniqueNamesTest, StepSubstitutionsBelongToTheirStep) {
-  names.registerSubstitution("size", 0, "sizeA");
-  names.registerSubstitution("size", 1, "sizeB");
-  names.registerSubstitution("a", 1, "");
-  names.registerSubstitution("n", 1, "count1");
-  names.registerSubstitution("size", 1, "sizeC");
-  EXPECT_EQ("size->sizeA;", substitutionsOf(0));
-  EXPECT_EQ("size->sizeB;n->count1;size->sizeC;", substitutionsOf(1));
-  EXPECT_EQ("", substitutionsOf(2));
-
-  SubstitutionList appended{{"keep", "kept"}};
-  names.getStepSubstitutions(0, appended);
-  ASSERT_EQ(2u, appended.size());
-  EXPECT_EQ("keep", appended[0].from);
-  EXPECT_EQ("size", appended[1].from);
-  EXPECT_EQ("sizeA", appended[1].to);
-
-  const struct {
-    std::string name;
-    unsigned stepIndex;
-    std::string expected;
-  } lookups[] = {
-      {"size", 0, "sizeA"},                 // the only entry of step 0
-      {"SIZE", 1, "sizeC"},                 // the last matching entry, found ignoring case
-      {"m", 1, "m"},        {"a", 1, "a"},  // an empty replacement was not registered
-      {"N", 1, "count1"},   {"n", 0, "n"},
-  };
-  for (const auto& each : lookups) {
-    std::string out = "stale";
-    names.lookupSubstitutedName(each.name, each.stepIndex, out);
-    EXPECT_EQ(each.expected, out) << each.name << " in step " << each.stepIndex;
   }
 }
 
