@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/test_template.h"
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -179,7 +179,7 @@ TEST_F(FunctionAssemblyTest, EntriesWithoutTheirParameterFail) {
       WrittenSteps written(each.parsed, task.task);
       assemble(written);
       ADD_FAILURE() << "no failure for: " << each.cause;
-    } catch (const StatusException& failure) {
+    } catch (const RunFailure& failure) {
       EXPECT_EQ(E_FAIL, failure.status);
       EXPECT_EQ(each.cause, failure.cause);
     }

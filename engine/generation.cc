@@ -16,7 +16,7 @@
 #include "frontend/parser.h"
 #include "model/large_buffers.h"
 #include "model/lookup_table.h"
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -31,7 +31,7 @@ std::string requiredDirective(const Parser& parser, const char* key,
                               const std::string& templatePath) {
   Directive* directive = nullptr;
   if (!parser.findDirective(key, directive)) {
-    throw StatusException(E_FAIL, "the template '" + templatePath + "' has no " + key +
+    throw RunFailure(E_FAIL, "the template '" + templatePath + "' has no " + key +
                                       " directive, which generation needs");
   }
   std::string value;
@@ -186,7 +186,7 @@ GenerationResult generate(const Task& task, const GenerationSettings& settings) 
   TemplateFile file;
   try {
     run(task, settings, file, result);
-  } catch (const StatusException& failure) {
+  } catch (const RunFailure& failure) {
     result.status = failure.status;
     result.cause = failure.cause;
   } catch (const CCodeGenException& error) {

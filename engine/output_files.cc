@@ -5,7 +5,7 @@
 #include "engine/file_replacement.h"
 #include "model/large_buffers.h"
 #include "model/sanitize_identifier.h"
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -43,7 +43,7 @@ std::string withCrLf(const std::string& text) {
 }
 
 [[noreturn]] void failToWrite(const char* what, const std::string& path, int error) {
-  throw StatusException(E_ACCESSDENIED, std::string("cannot write the ") + what + " '" + path +
+  throw RunFailure(E_ACCESSDENIED, std::string("cannot write the ") + what + " '" + path +
                                             "': " + std::strerror(error));
 }
 
@@ -111,7 +111,7 @@ void composeSourceText(const Parser& parser, const GeneratedTexts& texts, std::s
   }
   std::string errorLabel;
   if (!findValue(parser, DirectiveKey::kErrorLabel, errorLabel)) {
-    throw StatusException(E_FAIL, std::string("the template has no ") + DirectiveKey::kErrorLabel +
+    throw RunFailure(E_FAIL, std::string("the template has no ") + DirectiveKey::kErrorLabel +
                                       " directive, which generation needs");
   }
   text += errorLabel + ":\n";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frontend/test_template_file.h"
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -185,7 +185,7 @@ TEST(OutputFilesTest, SourceWithoutErrorLabelFailsAndLeavesTheTextAlone) {
   try {
     composeSourceText(parsed.parser(), namedTexts(), source);
     FAIL() << "no exception";
-  } catch (const StatusException& failure) {
+  } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.status, E_FAIL);
     EXPECT_EQ(failure.cause, "the template has no ERROR_LABEL directive, which generation needs");
   }
@@ -264,7 +264,7 @@ TEST_F(OutputFolderTest, UnwritableSourceFailsAndLeavesTheHeaderUntouched) {
     try {
       writeOutput(nullptr, "source\n", "header\n", c.sourcePath, header);
       ADD_FAILURE() << "no exception for " << c.sourcePath;
-    } catch (const StatusException& failure) {
+    } catch (const RunFailure& failure) {
       EXPECT_EQ(failure.status, E_ACCESSDENIED);
       EXPECT_EQ(failure.cause, "cannot write the source file '" + c.sourcePath + "': " + c.reason);
     }
@@ -278,7 +278,7 @@ TEST_F(OutputFolderTest, UnwritableHeaderFailsAfterTheSourceIsWritten) {
   try {
     writeOutput(nullptr, "source\n", "header\n", source, header);
     FAIL() << "no exception";
-  } catch (const StatusException& failure) {
+  } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.status, E_ACCESSDENIED);
     EXPECT_EQ(failure.cause,
               "cannot write the header file '" + header + "': No such file or directory");

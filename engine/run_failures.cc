@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "model/spelling_suggestion.h"
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 
 namespace CCodeGenerator {
 
 void failRun(const std::string& cause) {
-  throw StatusException(E_FAIL, cause);
+  throw RunFailure(E_FAIL, cause);
 }
 
 std::string quoted(const std::string& text) {

@@ -9,7 +9,7 @@
 #include "model/directive.h"
 #include "model/local_var_decl.h"
 #include "model/parameter.h"
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 #include "model/value_literal.h"
 #include "platform/text/ascii.h"
 
@@ -34,8 +34,8 @@ struct ParameterPlace {
 
 // The value writers fail without knowing which step and parameter they were
 // writing; the cause gets that added in front.
-[[noreturn]] void failWriting(const StatusException& failure, const ParameterPlace& where) {
-  throw StatusException(failure.status,
+[[noreturn]] void failWriting(const RunFailure& failure, const ParameterPlace& where) {
+  throw RunFailure(failure.status,
                         "the value of " + where.text() + " cannot be written: " + failure.cause);
 }
 
@@ -69,7 +69,7 @@ void writeScalarArgument(const LookupTable* table, const Parameter& parameter, c
       return;
     }
     writeValueLiteral(value, out);
-  } catch (const StatusException& failure) {
+  } catch (const RunFailure& failure) {
     failWriting(failure, where);
   }
   if (value.vt == VT_DATE) {
@@ -87,7 +87,7 @@ void writeArrayLiteral(const VARIANT& value, const ParameterPlace& where, StepSc
   try {
     writeValueLiteral(value, scratch.literal);
     writeArrayDimensions(value, scratch.dimensions);
-  } catch (const StatusException& failure) {
+  } catch (const RunFailure& failure) {
     failWriting(failure, where);
   }
 }
@@ -98,7 +98,7 @@ void writeTimeStamp(const VARIANT& value, const ParameterPlace& where, std::stri
   }
   try {
     writeTimeStampLiteral(value, literal);
-  } catch (const StatusException& failure) {
+  } catch (const RunFailure& failure) {
     failWriting(failure, where);
   }
 }

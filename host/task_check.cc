@@ -30,7 +30,7 @@
 #include "model/name_conversion.h"
 #include "model/parameter.h"
 #include "model/spelling_suggestion.h"
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 #include "model/template_function.h"
 #include "model/value_literal.h"
 #include "platform/narrow_text.h"
@@ -336,7 +336,7 @@ std::optional<long> literalNumber(const VARIANT& value) {
   std::string literal;
   try {
     CCodeGenerator::writeValueLiteral(value, literal);
-  } catch (const CCodeGenerator::StatusException&) {
+  } catch (const CCodeGenerator::RunFailure&) {
     return std::nullopt;
   }
   return wholeNumber(literal);
@@ -449,7 +449,7 @@ void checkEnumValue(CheckContext& context, size_t s, size_t i, const Parameter& 
   std::string tag;
   try {
     CCodeGenerator::writeEnumTag(value, tag);
-  } catch (const CCodeGenerator::StatusException&) {
+  } catch (const CCodeGenerator::RunFailure&) {
     return;  // the generator reports a value it cannot write
   }
   const std::string problem = missingEnumItem(context.table(), section, parameter.name, tag);

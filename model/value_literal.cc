@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 #include "platform/narrow_text.h"
 #include "platform/text/c_escape.h"
 #include "platform/variant_date.h"
@@ -23,7 +23,7 @@ struct ArrayShape {
 };
 
 [[noreturn]] void fail(const std::string& cause) {
-  throw StatusException(E_FAIL, cause);
+  throw RunFailure(E_FAIL, cause);
 }
 
 // The dimensions and, for up to two of them, the bounds of an array value. A

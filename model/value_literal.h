@@ -11,7 +11,7 @@ namespace CCodeGenerator {
 
 // The C literal of a scalar or array value; clears `out` first. A string
 // becomes a literal that denotes exactly its bytes (quotes, backslashes and
-// control bytes escaped). Throws StatusException(E_FAIL), with a cause that
+// control bytes escaped). Throws RunFailure(E_FAIL), with a cause that
 // names the value's type, for a scalar that has no text form (NULL, ERROR, a
 // NaN or infinite real, ...), for arrays of three or more dimensions, 2-D
 // arrays with exactly one empty dimension and array elements other than
@@ -23,12 +23,12 @@ void writeValueLiteral(const VARIANT& value, std::string& out);
 void writeEnumTag(const VARIANT& value, std::string& out);
 
 // Appends the bounds of an array value: "[n]" or "[rows][columns]", nothing
-// for an empty array. Throws StatusException(E_FAIL) for a value that is not
+// for an empty array. Throws RunFailure(E_FAIL) for a value that is not
 // an array and for the array shapes writeValueLiteral rejects.
 void writeArrayDimensions(const VARIANT& value, std::string& out);
 
 // The broken-down time initialiser of a VT_DATE value; throws
-// StatusException(E_FAIL) for any other type.
+// RunFailure(E_FAIL) for any other type.
 void writeTimeStampLiteral(const VARIANT& value, std::string& out);
 
 // The name that the parameter's ENUM section of `table` gives the value's

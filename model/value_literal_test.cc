@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frontend/test_scanned_tokens.h"
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -142,7 +142,7 @@ OwnedVariant emptyArray(VARTYPE elementType, const std::vector<SAFEARRAYBOUND>& 
 HRESULT statusOf(const std::function<void()>& call) {
   try {
     call();
-  } catch (const StatusException& failure) {
+  } catch (const RunFailure& failure) {
     return failure.status;
   }
   return S_OK;
@@ -253,7 +253,7 @@ TEST(ValueLiteralTest, ValuesWithoutACLiteralFailNamingTheirType) {
     try {
       writeValueLiteral(c.value.value, out);
       ADD_FAILURE() << "no failure; the literal is " << out;
-    } catch (const StatusException& failure) {
+    } catch (const RunFailure& failure) {
       EXPECT_EQ(failure.status, E_FAIL);
       EXPECT_EQ(failure.cause, c.cause);
     }

@@ -6,7 +6,7 @@
 #include "engine/generation.h"
 #include "frontend/error_manager.h"
 #include "model/name_conversion.h"
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 #include "plugin/generation_options.h"
 #include "plugin/host_interfaces.h"
 #include "plugin/request_conversion.h"
@@ -70,7 +70,7 @@ HRESULT runGeneration(const CodeGenRequest* request, IUnknown* options,
   ResolvedOptions resolved;
   resolveOptions(options, resolved.options);  // fails for a null options object
   if (request == nullptr)
-    throw StatusException(E_FAIL, "the host passed no generation request");
+    throw RunFailure(E_FAIL, "the host passed no generation request");
   // Host names become identifiers under the character classification of
   // the locale the run is made in.
   const NameConversion names;
@@ -109,7 +109,7 @@ HRESULT generateCode(const CodeGenRequest* request, IUnknown* options) {
   const HostExtensions host(options);
   try {
     return runGeneration(request, options, host);
-  } catch (const StatusException& failure) {
+  } catch (const RunFailure& failure) {
     if (FAILED(failure.status))
       host.reportFailureCause(failure.cause);
     return failure.status;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 #include "platform/bstr.h"
 #include "platform/narrow_text.h"
 
@@ -40,7 +40,7 @@ std::string statusText(HRESULT status) {
 void readOptionsText(HRESULT status, const OwnedBstr& text, const char* fallback, const char* what,
                      std::string& out) {
   if (FAILED(status)) {
-    throw StatusException(E_FAIL, std::string("the options object fails to give the ") + what +
+    throw RunFailure(E_FAIL, std::string("the options object fails to give the ") + what +
                                       " (status " + statusText(status) + ")");
   }
   if (text.get() == nullptr) {
@@ -55,7 +55,7 @@ void readCodeTargetText(HRESULT (IOrvekCodeTarget::*get)(const char**), IOrvekCo
   const char* text = nullptr;
   (target.*get)(&text);
   if (text == nullptr)
-    throw StatusException(E_FAIL, std::string("the code target gives no ") + what);
+    throw RunFailure(E_FAIL, std::string("the code target gives no ") + what);
   // The target owns the text: copy it at once.
   out = text;
 }
@@ -64,7 +64,7 @@ void resolveCodeTarget(IOrvekCodeTarget& target, GenerationOptions& out) {
   int32_t version = 0;
   target.GetVersion(&version);
   if (version < kMinimumCodeTargetVersion) {
-    throw StatusException(E_FAIL, "the code target reports version " + std::to_string(version) +
+    throw RunFailure(E_FAIL, "the code target reports version " + std::to_string(version) +
                                       "; at least " + std::to_string(kMinimumCodeTargetVersion) +
                                       " is needed");
   }
@@ -89,7 +89,7 @@ bool queryOptions(IUnknown& options, const GUID& iid,
 void requireOptions(IUnknown& options, const GUID& iid, const char* what,
                     ComPtr<IhbwGenericGenerateCodeOptions5>& interface) {
   if (!queryOptions(options, iid, interface)) {
-    throw StatusException(E_FAIL,
+    throw RunFailure(E_FAIL,
                           std::string("the options object offers no interface for ") + what);
   }
 }
@@ -98,7 +98,7 @@ void requireOptions(IUnknown& options, const GUID& iid, const char* what,
 
 void resolveOptions(IUnknown* options, GenerationOptions& out, const SaveFileChooser& chooseFile) {
   if (options == nullptr)
-    throw StatusException(E_FAIL, "the host passed no options object");
+    throw RunFailure(E_FAIL, "the host passed no options object");
 
   // A code target takes the texts itself; from here on its one reference is
   // the caller's, also when the target turns out to be unusable.
@@ -127,11 +127,11 @@ void resolveOptions(IUnknown* options, GenerationOptions& out, const SaveFileCho
   OwnedBstr pathText;
   const HRESULT pathStatus = outputPath->GetOutputPath(pathText.put());
   if (FAILED(pathStatus)) {
-    throw StatusException(E_FAIL, "the options object fails to give the output path (status " +
+    throw RunFailure(E_FAIL, "the options object fails to give the output path (status " +
                                       statusText(pathStatus) + ")");
   }
   if (pathText.get() == nullptr)
-    throw StatusException(E_FAIL, "the options object gives no output path");
+    throw RunFailure(E_FAIL, "the options object gives no output path");
   std::string path;
   utf16ToNarrow(pathText.get(), path);
 
@@ -139,7 +139,7 @@ void resolveOptions(IUnknown* options, GenerationOptions& out, const SaveFileCho
   if (path.empty()) {
     std::u16string chosen;
     if (!chooseFile(SaveDialogSettings{}, chosen))
-      throw StatusException(S_FALSE, "the save dialog was cancelled");
+      throw RunFailure(S_FALSE, "the save dialog was cancelled");
     utf16ToNarrow(chosen.c_str(), path);
     dialogUsed = true;
   }

@@ -31,7 +31,7 @@ struct OutputFilePaths {
 };
 OutputFilePaths outputFilePaths(const std::string& outputPath);
 
-// Raises StatusException: E_FAIL for unusable options, S_FALSE when the user
+// Raises RunFailure: E_FAIL for unusable options, S_FALSE when the user
 // cancels the save dialog.
 void resolveOptions(IUnknown* options, GenerationOptions& out);
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 #include "platform/bstr.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -143,14 +143,14 @@ struct FakeDialog {
 };
 
 // The status and cause that resolveOptions raised, or S_OK.
-StatusException resolveStatus(IUnknown* options, GenerationOptions& out,
+RunFailure resolveStatus(IUnknown* options, GenerationOptions& out,
                               const SaveFileChooser& chooser) {
   try {
     resolveOptions(options, out, chooser);
-  } catch (const StatusException& failure) {
+  } catch (const RunFailure& failure) {
     return failure;
   }
-  return StatusException(S_OK);
+  return RunFailure(S_OK);
 }
 
 TEST(GenerationOptionsTest, CodeTargetGivesTheNamesAndNoPaths) {
@@ -195,7 +195,7 @@ TEST(GenerationOptionsTest, UnusableCodeTargetFailsButStaysTheCallersToRelease) 
     if (!c.preamble)
       target.preamble = nullptr;
     GenerationOptions options;
-    const StatusException result = resolveStatus(&target, options, FakeDialog().chooser());
+    const RunFailure result = resolveStatus(&target, options, FakeDialog().chooser());
     EXPECT_EQ(result.status, E_FAIL) << c.cause;
     EXPECT_EQ(result.cause, c.cause);
     EXPECT_EQ(target.calls.size(), c.calls) << c.cause;
@@ -306,7 +306,7 @@ TEST(GenerationOptionsTest, CancelledDialogEndsWithSFalse) {
   FakeDialog dialog;
   dialog.confirms = false;
   GenerationOptions options;
-  const StatusException result = resolveStatus(&host, options, dialog.chooser());
+  const RunFailure result = resolveStatus(&host, options, dialog.chooser());
   EXPECT_EQ(result.status, S_FALSE);
   EXPECT_EQ(result.cause, "the save dialog was cancelled");
   EXPECT_EQ(dialog.shown, 1);
@@ -339,7 +339,7 @@ TEST(GenerationOptionsTest, UnusableOptionsFail) {
     c.spoil(host);
     FakeDialog dialog;
     GenerationOptions options;
-    const StatusException result = resolveStatus(&host, options, dialog.chooser());
+    const RunFailure result = resolveStatus(&host, options, dialog.chooser());
     EXPECT_EQ(result.status, E_FAIL) << c.cause;
     EXPECT_EQ(result.cause, c.cause);
     EXPECT_EQ(dialog.shown, 0) << c.cause;

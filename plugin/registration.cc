@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "model/status_exception.h"
+#include "model/run_failure.h"
 #include "plugin/code_generator.h"
 
 namespace CCodeGenerator {
@@ -112,26 +112,26 @@ void RegisterCodeGenerator(IhbwGlobalHelper* helper, const GUID& classId,
     try {
       object = create();
     } catch (const std::bad_alloc&) {
-      throw StatusException(E_OUTOFMEMORY);
+      throw RunFailure(E_OUTOFMEMORY);
     }
     if (object == nullptr)
-      throw StatusException(E_OUTOFMEMORY);
+      throw RunFailure(E_OUTOFMEMORY);
     object->AddRef();
     const ReleaseOnExit objectReference(object);
 
     void* found = nullptr;
     const HRESULT queried = object->QueryInterface(IID_IhbwCodeGenerator4, &found);
     if (FAILED(queried))
-      throw StatusException(queried);
+      throw RunFailure(queried);
     auto* generator = static_cast<IhbwCodeGenerator4*>(found);
     const ReleaseOnExit interfaceReference(generator);
 
     if (helper == nullptr)
-      throw StatusException(E_FAIL);
+      throw RunFailure(E_FAIL);
     const HRESULT registered = helper->RegisterCodeGenerator(&classId, generator);
     if (FAILED(registered))
-      throw StatusException(registered);
-  } catch (const StatusException& failure) {
+      throw RunFailure(registered);
+  } catch (const RunFailure& failure) {
     reportRegistrationFailure(kRegistrationFailedLine, "RegisterCodeGenerator failed: %X",
                               failure.status);
   } catch (...) {
