@@ -253,11 +253,11 @@ TEST(ParserDirectives, Diagnostics) {
       {"/*[[ A = \"x\",", "t.c:\nline 1, column 14: unexpected end of file\n"},
       {"/*[[", "t.c:\nline 1, column 5: unexpected end of file\n"},
       // A lexical error in a value is reported at the token after the value.
-      {"/*[[ A = \"~\" ]]*/",
+      {"/*[[ A = \"$\" ]]*/",
        "t.c:\nline 1, column 14: Invalid directive value\nunable to continue\n"},
       {R"(/*[[ A = "\"x" ]]*/)",
        "t.c:\nline 1, column 16: Invalid directive value\nunable to continue\n"},
-      {R"(/*[[ A = "\x7E" ]]*/)",
+      {R"(/*[[ A = "\x24" ]]*/)",
        "t.c:\nline 1, column 17: Invalid directive value\nunable to continue\n"},
       {"/*[[ ]]*/ /*[[ A = \"x\", ]]*/", kNoErrors},
       // The exclusion directive counts only in the very first token.
@@ -364,7 +364,7 @@ TEST(ParserPreprocessor, Diagnostics) {
        "t.c:\nline 2, column 1: template function must be static\nline 2, column 1: invalid "
        "function definition or declaration\nunable to continue\n"},
       // A lexical error after recoverable ones ends the parse at once.
-      {" #a\n #b\n #c\n~ #d\n", "t.c:\nline 1, column 2" + invalid + "line 2, column 2" + invalid +
+      {" #a\n #b\n #c\n@ #d\n", "t.c:\nline 1, column 2" + invalid + "line 2, column 2" + invalid +
                                     "line 3, column 2" + invalid +
                                     "line 4, column 1: invalid character\n"},
       // A misplaced hash whose line never ends (carriage returns alone end

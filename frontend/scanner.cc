@@ -217,6 +217,12 @@ inline bool Scanner::scanNext(Token& out) {
       case '%':
         kind = accept('=') ? TokenKind::ModuloAssign : TokenKind::Percent;
         break;
+      case '^':
+        kind = accept('=') ? TokenKind::CaretAssign : TokenKind::Caret;
+        break;
+      case '~':
+        kind = TokenKind::Tilde;
+        break;
       case '*':
         kind = accept('=') ? TokenKind::MultiplyAssign : TokenKind::Star;
         break;

@@ -88,6 +88,9 @@ constexpr TokenKindInfo kTokenTable[kTokenKindCount] = {
     {"utility", "utility"},              // KeywordUtility
     {"start directive", nullptr},        // StartDirective
     {"end directive", nullptr},          // EndDirective
+    {"^", nullptr},                      // Caret
+    {"^=", nullptr},                     // CaretAssign
+    {"~", nullptr},                      // Tilde
 };
 
 const TokenKindInfo& infoFor(TokenKind kind) {

@@ -91,10 +91,15 @@ enum class TokenKind : uint8_t {
   KeywordUtility = 75,
   StartDirective = 76,
   EndDirective = 77,
+  // Bit-level operators, which C has and templates use: exclusive or and
+  // its assignment, and the complement.
+  Caret = 78,
+  CaretAssign = 79,
+  Tilde = 80,
 };
 
 // Number of entries in the token table (values 0 .. kTokenKindCount - 1).
-inline constexpr int kTokenKindCount = 78;
+inline constexpr int kTokenKindCount = 81;
 
 // The name used in diagnostics, e.g. "a string literal" or "';'".
 const char* tokenDisplayName(TokenKind kind);
