@@ -28,8 +28,8 @@ template static int Run(int x)
 }
 )");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  TemplateFunction* templateRun = nullptr;
-  Function* utilityRun = nullptr;
+  const TemplateFunction* templateRun = nullptr;
+  const Function* utilityRun = nullptr;
   ASSERT_TRUE(parsed.parser().findTemplateFunction("Run", templateRun));
   ASSERT_TRUE(parsed.parser().findFunction("Run", utilityRun));
 

@@ -14,8 +14,8 @@ namespace {
 
 // A parameter of the generated function and the step parameter it stands for.
 struct EntryParameter {
-  TemplateFunction* function = nullptr;
-  Parameter* parameter = nullptr;
+  const TemplateFunction* function = nullptr;
+  const Parameter* parameter = nullptr;
 };
 
 // `kind` is "input" or "output", for the cause of a failure.

@@ -177,17 +177,18 @@ void reserveFunctionNames(const StepList& stepList, const std::string& errorVarN
 // Instantiates every step in order.  Each template function is emitted with
 // the first step that uses it; returns the functions the steps use, each
 // once, in the order of first use, told apart by name.
-std::vector<TemplateFunction*> instantiateSteps(GenerationRun& run, const std::string& errorMacro,
-                                                GeneratedTexts& texts) {
+std::vector<const TemplateFunction*> instantiateSteps(GenerationRun& run,
+                                                      const std::string& errorMacro,
+                                                      GeneratedTexts& texts) {
   const StepList& stepList = *run.stepList;
-  std::vector<TemplateFunction*> usedTemplateFunctions;
+  std::vector<const TemplateFunction*> usedTemplateFunctions;
   std::unordered_set<std::string_view> usedNames;
   std::unordered_set<const TemplateFunction*> seen;
   const TemplateFunction* lastSeen = nullptr;
   StepScratch scratch;
   for (unsigned index = 0; index < stepList.steps.size(); ++index) {
     const StepEntry& step = stepList.steps[index];
-    TemplateFunction* const function = step.function;
+    const TemplateFunction* const function = step.function;
     if (function != lastSeen && seen.insert(function).second) {
       if (usedNames.insert(function->getName()).second)
         usedTemplateFunctions.push_back(function);
@@ -207,19 +208,19 @@ std::vector<TemplateFunction*> instantiateSteps(GenerationRun& run, const std::s
 
 // The utility functions and the other constructs that the used template
 // functions reference, in the order of the template.
-void writeSharedConstructs(Parser& parser, const std::vector<TemplateFunction*>& used,
+void writeSharedConstructs(Parser& parser, const std::vector<const TemplateFunction*>& used,
                            EmittedFunctions& emitted, GeneratedTexts& texts) {
-  std::vector<CodeConstruct*> sharedFunctions;
-  std::vector<CodeConstruct*> sharedConstructs;
+  std::vector<const CodeConstruct*> sharedFunctions;
+  std::vector<const CodeConstruct*> sharedConstructs;
   collectSharedConstructs(parser, used, sharedFunctions, sharedConstructs);
   sortBySourcePosition(sharedFunctions);
   sortBySourcePosition(sharedConstructs);
-  for (CodeConstruct* construct : sharedFunctions) {
-    auto& function = static_cast<Function&>(*construct);
+  for (const CodeConstruct* construct : sharedFunctions) {
+    const auto& function = static_cast<const Function&>(*construct);
     writeSharedFunctionPrototype(function, texts.utilityPrototypes);
     emitted.writeFunctionDefinition(function, texts.utilityDefinitions);
   }
-  for (CodeConstruct* construct : sharedConstructs) {
+  for (const CodeConstruct* construct : sharedConstructs) {
     writeSharedConstruct(*construct, texts.sharedConstructText);
   }
 }
@@ -252,7 +253,7 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
 
   bindParameters(parser, *run.stepList);
   reserveFunctionNames(*run.stepList, error.varName, run.context.names);
-  const std::vector<TemplateFunction*> used = instantiateSteps(run, error.macro, texts);
+  const std::vector<const TemplateFunction*> used = instantiateSteps(run, error.macro, texts);
   writeSharedConstructs(parser, used, run.context.emitted, texts);
   assembleFunction(run.context.names, *run.stepList, 4, texts.signature, texts.headerPrototype,
                    texts.copyOutCode);

@@ -8,8 +8,8 @@ namespace {
 
 // Utility functions first, then #define lines, globals and typedefs, each in
 // the parser's order.  Template functions are never candidates.
-std::vector<CodeConstruct*> candidateConstructs(Parser& parser) {
-  std::vector<CodeConstruct*> candidates;
+std::vector<const CodeConstruct*> candidateConstructs(Parser& parser) {
+  std::vector<const CodeConstruct*> candidates;
   Function* function = nullptr;
   for (bool more = parser.getFirstUtilityFunction(function); more;
        more = parser.getNextUtilityFunction(function)) {
@@ -34,18 +34,18 @@ std::vector<CodeConstruct*> candidateConstructs(Parser& parser) {
 
 }  // namespace
 
-void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*>& roots,
-                             std::vector<CodeConstruct*>& functions,
-                             std::vector<CodeConstruct*>& others) {
+void collectSharedConstructs(Parser& parser, const std::vector<const TemplateFunction*>& roots,
+                             std::vector<const CodeConstruct*>& functions,
+                             std::vector<const CodeConstruct*>& others) {
   functions.clear();
   others.clear();
   // A reached construct leaves the candidates, so it is reached only once,
   // by the first construct that names it.  The candidates are indexed by
   // name, so each identifier costs one look-up whatever their number.
   ReferenceCandidates candidates(candidateConstructs(parser));
-  const auto referencesOf = [&](const std::vector<CodeConstruct*>& work) {
-    std::vector<CodeConstruct*> found;
-    for (CodeConstruct* construct : work) {
+  const auto referencesOf = [&](const std::vector<const CodeConstruct*>& work) {
+    std::vector<const CodeConstruct*> found;
+    for (const CodeConstruct* construct : work) {
       if (candidates.empty())
         break;
       construct->collectReferences(candidates, found);
@@ -57,8 +57,8 @@ void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*
   // The generated function itself writes the error type, the error macro and
   // the error variable's first value, so what those name counts as named by
   // a root.
-  std::vector<CodeConstruct*> found =
-      referencesOf(std::vector<CodeConstruct*>(roots.begin(), roots.end()));
+  std::vector<const CodeConstruct*> found =
+      referencesOf(std::vector<const CodeConstruct*>(roots.begin(), roots.end()));
   for (const char* key :
        {DirectiveKey::kErrorType, DirectiveKey::kErrorMacro, DirectiveKey::kErrorInit}) {
     Directive* directive = nullptr;
@@ -67,8 +67,8 @@ void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*
     collectTokenReferences(directive->valueTokens, candidates, found);
   }
   while (!found.empty()) {
-    for (CodeConstruct* construct : found) {
-      if (dynamic_cast<Function*>(construct) != nullptr) {
+    for (const CodeConstruct* construct : found) {
+      if (dynamic_cast<const Function*>(construct) != nullptr) {
         functions.push_back(construct);
       } else {
         others.push_back(construct);
@@ -78,13 +78,14 @@ void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*
   }
 }
 
-void sortBySourcePosition(std::vector<CodeConstruct*>& constructs) {
-  std::stable_sort(constructs.begin(), constructs.end(), [](CodeConstruct* a, CodeConstruct* b) {
-    int lineA = 0, columnA = 0, lineB = 0, columnB = 0;
-    a->getPosition(lineA, columnA);
-    b->getPosition(lineB, columnB);
-    return lineA < lineB || (lineA == lineB && columnA < columnB);
-  });
+void sortBySourcePosition(std::vector<const CodeConstruct*>& constructs) {
+  std::stable_sort(constructs.begin(), constructs.end(),
+                   [](const CodeConstruct* a, const CodeConstruct* b) {
+                     int lineA = 0, columnA = 0, lineB = 0, columnB = 0;
+                     a->getPosition(lineA, columnA);
+                     b->getPosition(lineB, columnB);
+                     return lineA < lineB || (lineA == lineB && columnA < columnB);
+                   });
 }
 
 }  // namespace CCodeGenerator

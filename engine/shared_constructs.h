@@ -9,11 +9,11 @@
 
 namespace CCodeGenerator {
 
-void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*>& roots,
-                             std::vector<CodeConstruct*>& functions,
-                             std::vector<CodeConstruct*>& others);
+void collectSharedConstructs(Parser& parser, const std::vector<const TemplateFunction*>& roots,
+                             std::vector<const CodeConstruct*>& functions,
+                             std::vector<const CodeConstruct*>& others);
 
 // Orders constructs by the line and column of their first token.
-void sortBySourcePosition(std::vector<CodeConstruct*>& constructs);
+void sortBySourcePosition(std::vector<const CodeConstruct*>& constructs);
 
 }  // namespace CCodeGenerator

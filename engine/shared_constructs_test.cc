@@ -86,9 +86,9 @@ template inline static void Inline(int n)
 }
 )";
 
-std::vector<std::string> namesOf(const std::vector<CodeConstruct*>& constructs) {
+std::vector<std::string> namesOf(const std::vector<const CodeConstruct*>& constructs) {
   std::vector<std::string> names;
-  for (CodeConstruct* construct : constructs) {
+  for (const CodeConstruct* construct : constructs) {
     std::string name;
     construct->getName(name);
     names.push_back(name);
@@ -96,11 +96,11 @@ std::vector<std::string> namesOf(const std::vector<CodeConstruct*>& constructs) 
   return names;
 }
 
-std::vector<TemplateFunction*> templateFunctions(Parser& parser,
-                                                 const std::vector<std::string>& names) {
-  std::vector<TemplateFunction*> functions;
+std::vector<const TemplateFunction*> templateFunctions(Parser& parser,
+                                                       const std::vector<std::string>& names) {
+  std::vector<const TemplateFunction*> functions;
   for (const std::string& name : names) {
-    TemplateFunction* function = nullptr;
+    const TemplateFunction* function = nullptr;
     EXPECT_TRUE(parser.findTemplateFunction(name, function)) << name;
     functions.push_back(function);
   }
@@ -116,8 +116,8 @@ TEST_F(SharedConstructsTest, ClosureIsBreadthFirstAndSortsIntoFileOrder) {
   ParsedTemplate parsed(kExcludeModeTemplate);
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   Parser& parser = parsed.parser();
-  std::vector<CodeConstruct*> functions;
-  std::vector<CodeConstruct*> others;
+  std::vector<const CodeConstruct*> functions;
+  std::vector<const CodeConstruct*> others;
   collectSharedConstructs(parser, templateFunctions(parser, {"First", "Second", "Inline"}),
                           functions, others);
 
@@ -140,19 +140,19 @@ TEST_F(SharedConstructsTest, WrittenTextsHoldOnlyWhatTheRootsReach) {
   ParsedTemplate parsed(kExcludeModeTemplate);
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   Parser& parser = parsed.parser();
-  std::vector<CodeConstruct*> functions;
-  std::vector<CodeConstruct*> others;
+  std::vector<const CodeConstruct*> functions;
+  std::vector<const CodeConstruct*> others;
   collectSharedConstructs(parser, templateFunctions(parser, {"First"}), functions, others);
   sortBySourcePosition(functions);
   sortBySourcePosition(others);
 
   std::string constructText;
-  for (CodeConstruct* construct : others)
+  for (const CodeConstruct* construct : others)
     writeSharedConstruct(*construct, constructText);
   std::string prototypes;
   std::string definitions;
-  for (CodeConstruct* construct : functions) {
-    auto& function = static_cast<Function&>(*construct);
+  for (const CodeConstruct* construct : functions) {
+    const auto& function = static_cast<const Function&>(*construct);
     writeSharedFunctionPrototype(function, prototypes);
     emitted.writeFunctionDefinition(function, definitions);
   }
@@ -188,8 +188,8 @@ template static int Run(int x)
 }
 )");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  std::vector<CodeConstruct*> functions;
-  std::vector<CodeConstruct*> others = {nullptr};  // cleared by the call
+  std::vector<const CodeConstruct*> functions;
+  std::vector<const CodeConstruct*> others = {nullptr};  // cleared by the call
   collectSharedConstructs(parsed.parser(), templateFunctions(parsed.parser(), {"Run"}), functions,
                           others);
   EXPECT_EQ(namesOf(functions), (std::vector<std::string>{"helper"}));
@@ -216,8 +216,8 @@ template inline static void Step(int n)
 }
 )");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  std::vector<CodeConstruct*> functions;
-  std::vector<CodeConstruct*> others;
+  std::vector<const CodeConstruct*> functions;
+  std::vector<const CodeConstruct*> others;
   collectSharedConstructs(parsed.parser(), templateFunctions(parsed.parser(), {"Step"}), functions,
                           others);
   EXPECT_TRUE(functions.empty());

@@ -285,7 +285,7 @@ void buildParameterBindings(Parser& parser, StepList& stepList) {
   // Steps in a row mostly use one template function: the last one found is
   // tried first.
   const std::string* lastName = nullptr;
-  TemplateFunction* function = nullptr;
+  const TemplateFunction* function = nullptr;
   for (size_t s = 0; s < stepCount; ++s) {
     StepEntry& step = stepList.steps[s];
     if (lastName == nullptr || step.templateFunction != *lastName) {
@@ -307,7 +307,7 @@ void buildParameterBindings(Parser& parser, StepList& stepList) {
     ParameterBinding* const made =
         parameterCount > 0 ? stepList.newBindings(parameterCount) : nullptr;
     for (size_t p = 0; p < parameterCount; ++p) {
-      Parameter* const parameter = function->parameters[p];
+      const Parameter* const parameter = function->parameters[p];
       ParameterBinding* const binding = made + p;
       binding->param = parameter;
       binding->name = parameter->name;
@@ -549,7 +549,7 @@ void declareOutputLocal(StepWriter& writer, size_t index, const ParameterBinding
   const Parameter& parameter = *binding.param;
   // The bindings are the function's parameters in order, unless the caller
   // added some of its own.
-  const std::vector<Parameter*>& parameters = writer.function.parameters;
+  const std::vector<const Parameter*>& parameters = writer.function.parameters;
   if (writer.step.bindings.size() == parameters.size() && parameters[index] == &parameter) {
     writer.localDeclarations += writer.texts.outputLocalStarts[index];
   } else {

@@ -36,7 +36,7 @@ struct FunctionBinding {
 
 // One parameter of a step's template function and what the step passes for it.
 struct ParameterBinding {
-  CCodeGenerator::Parameter* param = nullptr;  // not owned
+  const CCodeGenerator::Parameter* param = nullptr;  // not owned
   // The parameter's name, viewed where the parameter keeps it.
   std::string_view name;
   std::string varName;  // the variable holding the value; empty for literals and fed parameters
@@ -76,7 +76,7 @@ struct StepEntry {
   std::pmr::vector<StepLink> links;
   std::vector<ParameterBinding*> bindings;  // owned by the step list
   // The template function whose parameters the bindings are; set with them.
-  CCodeGenerator::TemplateFunction* function = nullptr;
+  const CCodeGenerator::TemplateFunction* function = nullptr;
 };
 
 struct StepList {

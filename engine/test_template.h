@@ -60,8 +60,8 @@ class ParsedTemplate {
   ParsedTemplate(const ParsedTemplate&) = delete;
   ParsedTemplate& operator=(const ParsedTemplate&) = delete;
 
-  TemplateFunction* function(const std::string& name) const {
-    TemplateFunction* found = nullptr;
+  const TemplateFunction* function(const std::string& name) const {
+    const TemplateFunction* found = nullptr;
     parser->findTemplateFunction(name, found);
     return found;
   }

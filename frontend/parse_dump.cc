@@ -49,7 +49,7 @@ void closeSection(std::ostream& out, const SectionTitles& titles, bool leadingBr
   out << kStars << '\n' << titles.end << kStars << '\n';
 }
 
-void writeBlock(std::ostream& out, CodeConstruct& construct) {
+void writeBlock(std::ostream& out, const CodeConstruct& construct) {
   std::string name;
   std::string text;
   construct.getName(name);
@@ -67,12 +67,10 @@ void writeBlocks(std::ostream& out, Parser& parser, bool (Parser::*first)(T*&),
   }
 }
 
-void writeParameters(std::ostream& out, TemplateFunction& function) {
+void writeParameters(std::ostream& out, const TemplateFunction& function) {
   const SubstitutionList none;
   out << "\n***** START PARAMETERS *****\n";
-  Parameter* parameter = nullptr;
-  for (bool more = function.getFirstParameter(parameter); more;
-       more = function.getNextParameter(parameter)) {
+  for (const Parameter* parameter : function.parameters) {
     std::string code;
     out << parameter->name;
     if (parameter->isOutput())
@@ -91,7 +89,7 @@ void writeParameters(std::ostream& out, TemplateFunction& function) {
   out << "\n***** END PARAMETERS *****\n";
 }
 
-void writeTemplateFunction(std::ostream& out, TemplateFunction& function) {
+void writeTemplateFunction(std::ostream& out, const TemplateFunction& function) {
   const SubstitutionList none;
   std::string text;
   function.getName(text);
@@ -112,9 +110,7 @@ void writeTemplateFunction(std::ostream& out, TemplateFunction& function) {
   writeParameters(out, function);
   if (function.isInline()) {
     out << "\n***** START LOCAL VAR DECLS *****\n";
-    LocalVarDecl* local = nullptr;
-    for (bool more = function.getFirstLocalVarDecl(local); more;
-         more = function.getNextLocalVarDecl(local)) {
+    for (const LocalVarDecl* local : function.localVarDecls) {
       out << local->name;
     }
     out << "\n***** END LOCAL VAR DECLS *****\n";

@@ -294,12 +294,12 @@ void Parser::parseDirectiveList(std::vector<Directive*>& list) {
     }
     const Token key = currentToken;
     readSignificantToken();
-    TokenSpan valueTokens;
+    DirectiveValue value;
     if (currentToken.kind == TokenKind::Assign) {
       readSignificantToken();
-      valueTokens = parseDirectiveValue();
+      value = parseDirectiveValue();
     }
-    list.push_back(new Directive(key.text, valueTokens));
+    list.push_back(new Directive(key.text, value.tokens, value.text));
     const TextPosition keyPosition = positionInParse(key);
     list.back()->keyLine = keyPosition.line;
     list.back()->keyColumn = keyPosition.column;
@@ -318,7 +318,7 @@ void Parser::parseDirectiveList(std::vector<Directive*>& list) {
 }
 
 // value ::= stringLiteral { stringLiteral }, joined, unescaped and scanned anew.
-TokenSpan Parser::parseDirectiveValue() {
+Parser::DirectiveValue Parser::parseDirectiveValue() {
   if (currentToken.kind != TokenKind::StringLiteral) {
     errorThenStop(currentToken,
                   std::string("expected ") + tokenDisplayName(TokenKind::StringLiteral));
@@ -344,6 +344,7 @@ TokenSpan Parser::parseDirectiveValue() {
   const std::string& text = directiveValueTexts.emplace_back(value);
   valueScanner.setTextView(text);
   std::vector<Token>& valueTokens = directiveValueTokens.emplace_back();
+  std::string& joined = directiveValueJoinedTexts.emplace_back();
   Token token;
   while (true) {
     if (!valueScanner.scanToken(token))
@@ -351,9 +352,10 @@ TokenSpan Parser::parseDirectiveValue() {
     if (token.kind == TokenKind::EndOfInput)
       break;
     valueTokens.push_back(token);
+    joined += token.text;
   }
   valueTokens.shrink_to_fit();
-  return directiveValues.emplace(text, valueTokens).first->second;
+  return directiveValues.emplace(text, DirectiveValue{valueTokens, joined}).first->second;
 }
 
 // ---------------------------------------------------------------------------
@@ -421,7 +423,7 @@ bool Parser::findDirective(const std::string& name, Directive*& out) const {
   return false;
 }
 
-bool Parser::findTemplateFunction(const std::string& name, TemplateFunction*& out) const {
+bool Parser::findTemplateFunction(const std::string& name, const TemplateFunction*& out) const {
   const auto found = templateFunctionIndex.find(name);
   if (found == templateFunctionIndex.end())
     return false;
@@ -429,7 +431,7 @@ bool Parser::findTemplateFunction(const std::string& name, TemplateFunction*& ou
   return true;
 }
 
-bool Parser::findFunction(const std::string& name, Function*& out) const {
+bool Parser::findFunction(const std::string& name, const Function*& out) const {
   const auto found = utilityFunctionIndex.find(name);
   if (found == utilityFunctionIndex.end())
     return false;

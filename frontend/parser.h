@@ -34,8 +34,8 @@ class Parser {
   void parse();
 
   bool findDirective(const std::string& name, Directive*& out) const;
-  bool findTemplateFunction(const std::string& name, TemplateFunction*& out) const;
-  bool findFunction(const std::string& name, Function*& out) const;
+  bool findTemplateFunction(const std::string& name, const TemplateFunction*& out) const;
+  bool findFunction(const std::string& name, const Function*& out) const;
   const std::string& prologueText();
 
   bool getFirstDirective(Directive*& out);
@@ -122,7 +122,12 @@ class Parser {
   uint32_t nextSignificant(uint32_t index, uint32_t close) const;
   void parseTopLevelDirectiveList(uint32_t& prevEnd);
   void parseDirectiveList(std::vector<Directive*>& list);
-  TokenSpan parseDirectiveValue();
+  // A directive's value: its tokens and their texts joined.
+  struct DirectiveValue {
+    TokenSpan tokens;
+    std::string_view text;
+  };
+  DirectiveValue parseDirectiveValue();
   void parsePreprocessorLine(uint32_t& prevEnd);
   bool parsePreprocessorDirective(uint32_t start);
   void skipPreprocessorLine(const Token& hash);
@@ -158,12 +163,14 @@ class Parser {
   CCodeGenErrorManager valueErrors;
   Scanner valueScanner;
   // The unescaped text of every distinct directive value and its tokens,
-  // which view it; directives view the tokens.  Templates repeat few values
-  // many times ("64", "count"), so each is kept and scanned once.  A deque
-  // never moves what it holds.
+  // which view it, and the tokens' texts joined; directives view the tokens
+  // and the joined text.  Templates repeat few values many times ("64",
+  // "count"), so each is kept and scanned once.  A deque never moves what it
+  // holds.
   std::deque<std::string> directiveValueTexts;
   std::deque<std::vector<Token>> directiveValueTokens;
-  std::unordered_map<std::string_view, TokenSpan> directiveValues;
+  std::deque<std::string> directiveValueJoinedTexts;
+  std::unordered_map<std::string_view, DirectiveValue> directiveValues;
   // The parameters of the function being read and the directives of the
   // parameter being read, kept for their capacity: what they hold is handed
   // on to its owner, or deleted, before the next function or parameter; after

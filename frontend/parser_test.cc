@@ -29,13 +29,13 @@ void expectReports(const std::vector<ReportCase>& cases) {
   }
 }
 
-std::string nameOf(CodeConstruct* construct) {
+std::string nameOf(const CodeConstruct* construct) {
   std::string name;
   construct->getName(name);
   return name;
 }
 
-std::string textOf(CodeConstruct* construct) {
+std::string textOf(const CodeConstruct* construct) {
   std::string text;
   construct->getText(text);
   return text;
@@ -71,12 +71,12 @@ TEST(ParserPrologue, ConstructsStartAtTheCommentsAboveThem) {
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   Parser& parser = parsed.parser();
   EXPECT_EQ(parser.prologueText(), "#include <stdio.h>\n\n");
-  Function* helper = nullptr;
+  const Function* helper = nullptr;
   ASSERT_TRUE(parser.findFunction("helper", helper));
   std::string prototype;
   helper->getDeclarationText(prototype);
   EXPECT_EQ(prototype, "// doc\nstatic int helper(int x);");
-  TemplateFunction* step = nullptr;
+  const TemplateFunction* step = nullptr;
   ASSERT_TRUE(parser.findTemplateFunction("Step", step));
   step->getDeclarationText(prototype);
   EXPECT_EQ(prototype, "static void Step(int count);");
@@ -156,6 +156,8 @@ TEST(ParserDirectives, ValuesAreJoinedAndUnescaped) {
       {R"("\r\0\q")", "r0q"},
       // Without two hexadecimal digits \x gives a plain x.
       {R"("\xg1" "\x4")", "xg1x4"},
+      // The value's text leaves out the carriage returns that an escape made.
+      {R"("a\x0d\nb\x0Dc")", "a\nbc"},
   };
   for (const auto& testCase : cases) {
     ParsedTemplate parsed(std::string("/*[[ KEY = ") + testCase.literals + " ]]*/\n");
@@ -505,13 +507,13 @@ TEST(ParserFunctions, DefinitionsWithPrototypesBecomeFunctions) {
   step->getPosition(line, column);
   EXPECT_EQ(std::to_string(line) + ":" + std::to_string(column), "6:1");
 
-  Function* helper = nullptr;
+  const Function* helper = nullptr;
   ASSERT_TRUE(parser.findFunction("helper", helper));
   helper->getDeclarationText(text);
   EXPECT_EQ(text, "static int helper(void);");
   EXPECT_EQ(textOf(helper), "/* helper */\nstatic int helper(void) { return 0; }\n");
 
-  TemplateFunction* found = nullptr;
+  const TemplateFunction* found = nullptr;
   EXPECT_TRUE(parser.findTemplateFunction("Step", found));
   EXPECT_EQ(found, step);
   EXPECT_FALSE(parser.findTemplateFunction("step", found));
@@ -541,11 +543,11 @@ TEST(ParserFunctions, OfTwoOfOneNameTheFirstIsFound) {
     each->getDeclarationText(text);
     EXPECT_EQ(text, "static StepStatus Step(int a);");
   }
-  TemplateFunction* found = nullptr;
+  const TemplateFunction* found = nullptr;
   ASSERT_TRUE(parser.findTemplateFunction("Step", found));
   EXPECT_EQ(found, first);
   EXPECT_EQ(textOf(found), "static StepStatus Step(int e) { return 1; }\n");
-  Function* utility = nullptr;
+  const Function* utility = nullptr;
   ASSERT_TRUE(parser.findFunction("u", utility));
   utility->getDeclarationText(text);
   EXPECT_EQ(text, "static int u(int c);");
@@ -558,7 +560,7 @@ TEST(ParserFunctions, InlineWordIsOmittedInPrototypeAndDefinition) {
   ParsedTemplate parsed("template inline static void S();\ntemplate inline static void S() { }\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   EXPECT_EQ(omittedTokens(parsed.parser()), "template@1 inline@1 template@2 inline@2");
-  TemplateFunction* function = nullptr;
+  const TemplateFunction* function = nullptr;
   ASSERT_TRUE(parsed.parser().findTemplateFunction("S", function));
   EXPECT_TRUE(function->isInline());
   EXPECT_EQ(textOf(function), "static void S() { }\n");
@@ -642,9 +644,7 @@ std::string parameters(const std::string& list) {
   if (!parsed.parser().getFirstTemplateFunction(function))
     return "(no function)";
   std::string result;
-  Parameter* parameter = nullptr;
-  for (bool more = function->getFirstParameter(parameter); more;
-       more = function->getNextParameter(parameter)) {
+  for (const Parameter* parameter : function->parameters) {
     result += (result.empty() ? "" : "; ") + parameter->name + "(" + parameter->typeText + ")";
     if (parameter->pointerLevel != 0)
       result += "*" + std::to_string(parameter->pointerLevel);
@@ -730,9 +730,7 @@ InlineBody analyse(const std::string& directives, const std::string& body) {
   if (!parsed.parser().getFirstTemplateFunction(function))
     return {"(no function)", "", "", ""};
   InlineBody result;
-  LocalVarDecl* local = nullptr;
-  for (bool more = function->getFirstLocalVarDecl(local); more;
-       more = function->getNextLocalVarDecl(local)) {
+  for (const LocalVarDecl* local : function->localVarDecls) {
     result.locals += (result.locals.empty() ? "" : " ") + local->name;
   }
   for (const auto& [first, end] : function->localVarDeclRanges) {
@@ -897,23 +895,6 @@ TEST(ParserIteration, GetNextAfterTheLastElementResetsToTheFirst) {
   EXPECT_EQ(walk(&Parser::getFirstTemplateFunction, &Parser::getNextTemplateFunction, parser,
                  constructName),
             "s1 s2 | s2");
-
-  TemplateFunction* s1 = nullptr;
-  TemplateFunction* s2 = nullptr;
-  ASSERT_TRUE(parser.findTemplateFunction("s1", s1));
-  ASSERT_TRUE(parser.findTemplateFunction("s2", s2));
-  Parameter* parameter = nullptr;
-  ASSERT_TRUE(s1->getFirstParameter(parameter));
-  ASSERT_TRUE(s1->getNextParameter(parameter));
-  EXPECT_FALSE(s1->getNextParameter(parameter));
-  ASSERT_TRUE(s1->getNextParameter(parameter));
-  EXPECT_EQ(parameter->name, "b");
-  LocalVarDecl* local = nullptr;
-  ASSERT_TRUE(s2->getFirstLocalVarDecl(local));
-  ASSERT_TRUE(s2->getNextLocalVarDecl(local));
-  EXPECT_FALSE(s2->getNextLocalVarDecl(local));
-  ASSERT_TRUE(s2->getNextLocalVarDecl(local));
-  EXPECT_EQ(local->name, "y");
 }
 
 TEST(ParserIteration, EmptyListsHaveNoFirstElement) {

@@ -19,7 +19,7 @@ using nlohmann::ordered_json;
 
 // "line" and "column" of the construct's first token; null for a construct
 // without tokens.
-void addPosition(CodeConstruct& construct, ordered_json& entry) {
+void addPosition(const CodeConstruct& construct, ordered_json& entry) {
   int line = 0;
   int column = 0;
   try {
@@ -45,7 +45,7 @@ ordered_json directiveJson(const Directive& directive) {
   return entry;
 }
 
-ordered_json constructJson(const char* kind, CodeConstruct& construct) {
+ordered_json constructJson(const char* kind, const CodeConstruct& construct) {
   std::string name;
   std::string text;
   construct.getName(name);
@@ -104,7 +104,7 @@ ordered_json parameterJson(const Parameter& parameter) {
   return entry;
 }
 
-ordered_json templateFunctionJson(TemplateFunction& function) {
+ordered_json templateFunctionJson(const TemplateFunction& function) {
   const SubstitutionList none;
   std::string text;
   ordered_json entry;
@@ -116,14 +116,15 @@ ordered_json templateFunctionJson(TemplateFunction& function) {
   function.getText(text);
   entry["definition"] = text;
   ordered_json parameters = ordered_json::array();
-  appendEach(parameters, function, &TemplateFunction::getFirstParameter,
-             &TemplateFunction::getNextParameter, parameterJson);
+  for (const Parameter* parameter : function.parameters) {
+    parameters.push_back(parameterJson(*parameter));
+  }
   entry["parameters"] = std::move(parameters);
   ordered_json locals = ordered_json::array();
   if (function.isInline()) {
-    appendEach(locals, function, &TemplateFunction::getFirstLocalVarDecl,
-               &TemplateFunction::getNextLocalVarDecl,
-               [](const LocalVarDecl& local) { return ordered_json(local.name); });
+    for (const LocalVarDecl* local : function.localVarDecls) {
+      locals.push_back(ordered_json(local->name));
+    }
   }
   entry["localVariables"] = std::move(locals);
   if (function.isInline()) {

@@ -209,8 +209,8 @@ struct ParameterFacts {
 };
 
 struct FunctionFacts {
-  explicit FunctionFacts(TemplateFunction& function) : function(&function) {
-    const std::vector<Parameter*>& list = function.parameters;
+  explicit FunctionFacts(const TemplateFunction& function) : function(&function) {
+    const std::vector<const Parameter*>& list = function.parameters;
     parameters.resize(list.size());
     for (size_t p = 0; p < list.size(); ++p) {
       const Parameter& parameter = *list[p];
@@ -241,7 +241,7 @@ struct FunctionFacts {
     }
   }
 
-  TemplateFunction* function;
+  const TemplateFunction* function;
   std::vector<ParameterFacts> parameters;
 };
 
@@ -277,7 +277,7 @@ class ParameterLookup {
   }
 
   static int32_t search(const FunctionFacts& function, const std::string& name) {
-    const std::vector<Parameter*>& parameters = function.function->parameters;
+    const std::vector<const Parameter*>& parameters = function.function->parameters;
     for (size_t p = 0; p < parameters.size(); ++p) {
       if (equalsIgnoringAsciiCase(parameters[p]->name, name))
         return static_cast<int32_t>(p);
@@ -370,7 +370,7 @@ struct CheckContext {
   const FunctionFacts* keptFunctionNamed(const char16_t* name, auto& cached) {
     const auto [entry, isNew] = functionsByName_.try_emplace(name, nullptr);
     if (isNew) {
-      TemplateFunction* function = nullptr;
+      const TemplateFunction* function = nullptr;
       if (parser.findTemplateFunction(names.of(name), function))
         entry->second = &factsOf(*function);
     }
@@ -409,7 +409,7 @@ struct CheckContext {
   }
 
  private:
-  FunctionFacts& factsOf(TemplateFunction& function) {
+  FunctionFacts& factsOf(const TemplateFunction& function) {
     const auto found = factsByFunction_.find(&function);
     if (found != factsByFunction_.end())
       return *found->second;
@@ -439,8 +439,8 @@ std::vector<std::string> parameterNames(const TemplateFunction& function) {
 }
 
 // The parameter that the generator matches with `name`: ASCII case ignored.
-Parameter* parameterNamed(const TemplateFunction& function, const std::string& name) {
-  for (Parameter* parameter : function.parameters) {
+const Parameter* parameterNamed(const TemplateFunction& function, const std::string& name) {
+  for (const Parameter* parameter : function.parameters) {
     if (equalsIgnoringAsciiCase(parameter->name, name))
       return parameter;
   }
@@ -455,8 +455,7 @@ std::string noSuchParameter(const TemplateFunction& function, size_t stepIndex,
 }
 
 bool hasDirective(const Parameter& parameter, const char* key) {
-  Directive* directive = nullptr;
-  return parameter.findDirective(key, directive);
+  return parameter.directive(key) != nullptr;
 }
 
 bool hasFileDirective(const Parser& parser, const char* key, std::string* value = nullptr) {
@@ -522,11 +521,10 @@ void checkOutValue(CheckContext& context, size_t s, size_t i, const Parameter& p
 // number, or names a parameter configured with a number; `how` says which.
 std::optional<long> numericArraySize(CheckContext& context, size_t s, const Parameter& array,
                                      std::string& how) {
-  Directive* directive = nullptr;
-  if (!array.findDirective(DirectiveKey::kArraySize, directive))
+  const std::optional<std::string_view> value = array.directiveValue(DirectiveKey::kArraySize);
+  if (!value)
     return std::nullopt;
-  std::string text;
-  directive->getValueText(text);
+  std::string text(*value);
   const size_t first = text.find_first_not_of(" \t\r\n");
   text = first == std::string::npos
              ? ""
@@ -971,7 +969,7 @@ struct MirrorContext {
   const TaskPlaces& places;
   Parser& parser;
   const StepListHolder steps;
-  std::vector<TemplateFunction*> functions;  // of each step
+  std::vector<const TemplateFunction*> functions;  // of each step
   std::vector<TaskFinding> unset;
   std::vector<TaskFinding> renamed;
 
@@ -991,7 +989,7 @@ const StepValue* configuredValue(const StepEntry& step, const std::string& param
 
 // The parameter a function input or output stands for; null when its step
 // or parameter does not exist.
-Parameter* entryParameter(const MirrorContext& context, const FunctionBinding& entry) {
+const Parameter* entryParameter(const MirrorContext& context, const FunctionBinding& entry) {
   if (entry.step >= context.stepCount() || context.functions[entry.step] == nullptr)
     return nullptr;
   return parameterNamed(*context.functions[entry.step], entry.parameterName);
@@ -1134,7 +1132,7 @@ InputsOfSteps inputsOfSteps(const MirrorContext& context,
     const size_t s = input.binding.step;
     if (s >= context.stepCount() || context.functions[s] == nullptr)
       continue;
-    const std::vector<Parameter*>& parameters = context.functions[s]->parameters;
+    const std::vector<const Parameter*>& parameters = context.functions[s]->parameters;
     std::vector<const MirroredEntry*>& ofStep = result[s];
     ofStep.resize(parameters.size(), nullptr);
     for (size_t p = 0; p < parameters.size(); ++p) {

@@ -8,17 +8,17 @@
 #include "model/template_function.h"
 
 namespace CCodeGenerator {
-bool CodeConstructEqualityComparator::operator()(CodeConstruct* construct) const {
+bool CodeConstructEqualityComparator::operator()(const CodeConstruct* construct) const {
   std::string constructName;
   construct->getName(constructName);
   return constructName == name;
 }
 
-bool FunctionEqualityComparator::operator()(Function* function) const {
+bool FunctionEqualityComparator::operator()(const Function* function) const {
   return function->getName() == name;
 }
 
-bool TemplateFunctionEqualityComparator::operator()(TemplateFunction* function) const {
+bool TemplateFunctionEqualityComparator::operator()(const TemplateFunction* function) const {
   return function->getName() == name;
 }
 
@@ -26,11 +26,11 @@ bool FuncDeclEqualityComparator::operator()(const FuncDecl& declaration) const {
   return declaration.name == name;
 }
 
-bool DirectiveEqualityComparator::operator()(Directive* directive) const {
+bool DirectiveEqualityComparator::operator()(const Directive* directive) const {
   return directive->key == name;
 }
 
-bool ParameterNoCaseNameComparator::operator()(Parameter* parameter) const {
+bool ParameterNoCaseNameComparator::operator()(const Parameter* parameter) const {
   return equalsIgnoringAsciiCase(parameter->name, name);
 }
 

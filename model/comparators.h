@@ -30,7 +30,7 @@ class CodeConstructEqualityComparator {
  public:
   explicit CodeConstructEqualityComparator(const std::string& name) : name(name) {}
   virtual ~CodeConstructEqualityComparator() = default;
-  bool operator()(CodeConstruct* construct) const;
+  bool operator()(const CodeConstruct* construct) const;
   std::string name;
 };
 
@@ -38,7 +38,7 @@ class FunctionEqualityComparator {
  public:
   explicit FunctionEqualityComparator(const std::string& name) : name(name) {}
   virtual ~FunctionEqualityComparator() = default;
-  bool operator()(Function* function) const;
+  bool operator()(const Function* function) const;
   std::string name;
 };
 
@@ -46,7 +46,7 @@ class TemplateFunctionEqualityComparator {
  public:
   explicit TemplateFunctionEqualityComparator(const std::string& name) : name(name) {}
   virtual ~TemplateFunctionEqualityComparator() = default;
-  bool operator()(TemplateFunction* function) const;
+  bool operator()(const TemplateFunction* function) const;
   std::string name;
 };
 
@@ -62,7 +62,7 @@ class DirectiveEqualityComparator {
  public:
   explicit DirectiveEqualityComparator(const std::string& name) : name(name) {}
   virtual ~DirectiveEqualityComparator() = default;
-  bool operator()(Directive* directive) const;
+  bool operator()(const Directive* directive) const;
   std::string name;
 };
 
@@ -70,7 +70,7 @@ class ParameterNoCaseNameComparator {
  public:
   explicit ParameterNoCaseNameComparator(const std::string& name) : name(name) {}
   virtual ~ParameterNoCaseNameComparator() = default;
-  bool operator()(Parameter* parameter) const;
+  bool operator()(const Parameter* parameter) const;
   std::string name;
 };
 

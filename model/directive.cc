@@ -1,15 +1,28 @@
 #include "model/directive.h"
 
 namespace CCodeGenerator {
+namespace {
 
-Directive::Directive(const std::string& key, TokenIterator first, TokenIterator last)
-    : key(key), ownedValueTokens_(first, last) {
-  valueTokens = ownedValueTokens_;
-  compiledValue_ = CompiledTokens(valueTokens);
+std::string joinedTexts(TokenSpan tokens) {
+  std::string text;
+  for (const Token& token : tokens) {
+    text += token.text;
+  }
+  return text;
 }
 
-Directive::Directive(const std::string& key, TokenSpan valueTokens)
-    : key(key), valueTokens(valueTokens), compiledValue_(valueTokens) {}
+}  // namespace
+
+Directive::Directive(const std::string& key, TokenIterator first, TokenIterator last)
+    : ownedValueTokens_(first, last),
+      ownedValueText_(joinedTexts(ownedValueTokens_)),
+      key(key),
+      valueTokens(ownedValueTokens_),
+      valueText_(ownedValueText_),
+      compiledValue_(valueTokens) {}
+
+Directive::Directive(const std::string& key, TokenSpan valueTokens, std::string_view valueText)
+    : key(key), valueTokens(valueTokens), valueText_(valueText), compiledValue_(valueTokens) {}
 
 bool Directive::hasValueToken(const std::string& text) const {
   for (const Token& token : valueTokens) {
@@ -17,22 +30,6 @@ bool Directive::hasValueToken(const std::string& text) const {
       return true;
   }
   return false;
-}
-
-void Directive::getValueText(std::string& out) const {
-  out.clear();
-  for (const Token& token : valueTokens) {
-    out += token.text;
-  }
-}
-
-bool Directive::valueTextEquals(std::string_view text) const {
-  for (const Token& token : valueTokens) {
-    if (text.substr(0, token.text.size()) != token.text.view())
-      return false;
-    text.remove_prefix(token.text.size());
-  }
-  return text.empty();
 }
 
 void Directive::getSubstitutedValueText(const SubstitutionList& substitutions,
@@ -43,11 +40,7 @@ void Directive::getSubstitutedValueText(const SubstitutionList& substitutions,
 
 void Directive::appendSubstitutedValueText(const SubstitutionList& substitutions,
                                            std::string& out) const {
-  if (compiledValue_.madeFrom(valueTokens)) {
-    compiledValue_.append(substitutions, out);
-  } else {
-    appendTokens(valueTokens, substitutions, out);
-  }
+  compiledValue_.append(substitutions, out);
 }
 
 }  // namespace CCodeGenerator

@@ -92,14 +92,11 @@ class TemplateFunction : public Function {
 
   using Function::collectReferences;
   void collectReferences(ReferenceCandidates& candidates,
-                         std::vector<CodeConstruct*>& referenced) override;
+                         std::vector<const CodeConstruct*>& referenced) const override;
 
   bool isInline() const { return isInline_; }
-  bool getFirstParameter(Parameter*& out);
-  bool getNextParameter(Parameter*& out);
-  bool getFirstLocalVarDecl(LocalVarDecl*& out);
-  bool getNextLocalVarDecl(LocalVarDecl*& out);
-  bool findParameter(const std::string& name, Parameter*& out) const;
+  // The first parameter whose name equals `name` ignoring ASCII case.
+  bool findParameter(std::string_view name, const Parameter*& out) const;
   void getLocalVarDeclBlockText(const SubstitutionList& substitutions, std::string& out) const;
   void getInlineCodeText(const SubstitutionList& substitutions, std::string& out) const;
   // The same texts appended to `out`.
@@ -109,11 +106,9 @@ class TemplateFunction : public Function {
   void writeCall(const std::string& macroName, const std::vector<std::string>& arguments,
                  unsigned indentTabs, int tabWidth, int lineWidthLimit, std::string& out) const;
 
-  const std::vector<Token>* fileTokens;  // not owned
-  std::vector<Parameter*> parameters;    // owned
-  size_t parameterCursor = 0;
-  std::vector<LocalVarDecl*> localVarDecls;  // owned
-  size_t localVarDeclCursor = 0;
+  const std::vector<Token>* fileTokens;            // not owned
+  std::vector<const Parameter*> parameters;        // owned, in the order declared
+  std::vector<const LocalVarDecl*> localVarDecls;  // owned, in the order declared
   std::vector<TokenIndexRange> localVarDeclRanges;
   TokenIndexRange inlineCodeRange;
 

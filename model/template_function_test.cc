@@ -57,7 +57,7 @@ TEST_F(TemplateFunctionTest, FindParameterIgnoresCaseAndTakesTheFirstMatch) {
   Parameter* first = makeParameter("count");
   Parameter* second = makeParameter("Count");
   std::unique_ptr<TemplateFunction> step = makeStep({makeParameter("data"), first, second}, {});
-  Parameter* found = nullptr;
+  const Parameter* found = nullptr;
   ASSERT_TRUE(step->findParameter("COUNT", found));
   EXPECT_EQ(first, found);
   ASSERT_TRUE(step->findParameter("Count", found));
@@ -93,7 +93,7 @@ TEST_F(TemplateFunctionTest, InlineTextsComeFromTheFileTokens) {
 
 TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBody) {
   std::vector<std::unique_ptr<GlobalVarDecl>> globals;
-  std::vector<CodeConstruct*> candidates;
+  std::vector<const CodeConstruct*> candidates;
   // In candidate order: u, f, h, g, k, z, count.
   for (const char* name : {"u", "f", "h", "g", "k", "z", "count"}) {
     const std::vector<Token>& tokens =
@@ -113,10 +113,10 @@ TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBod
   step->definitionTokens =
       testing::keepTokens(scanTokens("void Step(int count) { u (count); g = 1; }"));
 
-  std::vector<CodeConstruct*> referenced;
+  std::vector<const CodeConstruct*> referenced;
   step->collectReferences(candidates, referenced);
   std::vector<std::string> names;
-  for (CodeConstruct* construct : referenced) {
+  for (const CodeConstruct* construct : referenced) {
     std::string name;
     construct->getName(name);
     names.push_back(name);
