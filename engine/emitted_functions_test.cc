@@ -28,10 +28,9 @@ template static int Run(int x)
 }
 )");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  const TemplateFunction* templateRun = nullptr;
-  const Function* utilityRun = nullptr;
-  ASSERT_TRUE(parsed.parser().findTemplateFunction("Run", templateRun));
-  ASSERT_TRUE(parsed.parser().findFunction("Run", utilityRun));
+  const TemplateFunction* templateRun = parsed.file().templateFunction("Run");
+  const Function* utilityRun = parsed.file().utilityFunction("Run");
+  ASSERT_TRUE(templateRun != nullptr && utilityRun != nullptr);
 
   EmittedFunctions emitted;
   std::string prototypes;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/step_list.h"
-#include "frontend/parser.h"
 #include "model/unique_names.h"
 
 namespace CCodeGenerator {

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -14,7 +15,7 @@
 #include "engine/run_failures.h"
 #include "engine/shared_constructs.h"
 #include "engine/step_instantiation.h"
-#include "frontend/parser.h"
+#include "frontend/parse_template.h"
 #include "model/large_buffers.h"
 #include "model/lookup_table.h"
 #include "model/status_exception.h"
@@ -40,27 +41,19 @@ struct GenerationRun {
   RunContext context;
   StepList* stepList = nullptr;
   std::unique_ptr<LookupTable> table;
-  std::unique_ptr<Parser> parser;
+  CCodeGenErrorManager templateErrors;
+  std::unique_ptr<const Template> templateFile;
   GenerationOptions options;
 };
 
-std::string requiredDirective(Parser& parser, const char* key, const std::string& templatePath) {
-  Directive* directive = nullptr;
-  if (!parser.findDirective(key, directive)) {
+std::string requiredDirective(const Template& templateFile, const char* key,
+                              const std::string& templatePath) {
+  const std::optional<std::string_view> value = templateFile.directiveValue(key);
+  if (!value) {
     throw StatusException(E_FAIL, "the template '" + templatePath + "' has no " + key +
                                       " directive, which generation needs");
   }
-  std::string value;
-  directive->getValueText(value);
-  return value;
-}
-
-bool findOptionalDirective(Parser& parser, const char* key, std::string& value) {
-  Directive* directive = nullptr;
-  if (!parser.findDirective(key, directive))
-    return false;
-  directive->getValueText(value);
-  return true;
+  return std::string(*value);
 }
 
 LineEnding requestedLineEnding(IUnknown* options) {
@@ -128,14 +121,15 @@ void readTemplate(const std::string& templatePath, GenerationRun& run) {
     run.table = std::make_unique<LookupTable>();
     run.table->readFile(tablePath);
   }
-  run.parser = std::make_unique<Parser>(templatePath);
-  run.parser->parse();
+  run.templateFile = parseTemplate(templatePath, run.templateErrors);
+  if (run.templateFile == nullptr)
+    run.templateErrors.throwIfErrors();
 }
 
-ErrorDirectives readErrorDirectives(Parser& parser, const std::string& templatePath) {
-  return {requiredDirective(parser, DirectiveKey::kErrorType, templatePath),
-          requiredDirective(parser, DirectiveKey::kErrorVarName, templatePath),
-          requiredDirective(parser, DirectiveKey::kErrorMacro, templatePath)};
+ErrorDirectives readErrorDirectives(const Template& templateFile, const std::string& templatePath) {
+  return {requiredDirective(templateFile, DirectiveKey::kErrorType, templatePath),
+          requiredDirective(templateFile, DirectiveKey::kErrorVarName, templatePath),
+          requiredDirective(templateFile, DirectiveKey::kErrorMacro, templatePath)};
 }
 
 // The texts that come from the options and the template alone: the
@@ -145,20 +139,19 @@ void startPieces(const GenerationRun& run, const ErrorDirectives& error, Generat
   texts.filePreamble = run.options.filePreamble;
   texts.taskName = run.options.taskName;
   texts.errorVarName = error.varName;
-  texts.prologue = run.parser->prologueText();
+  texts.prologue = run.templateFile->prologueText();
   texts.signature = error.type + " " + run.options.functionName + "(";
-  std::string errorInit = "0";
-  findOptionalDirective(*run.parser, DirectiveKey::kErrorInit, errorInit);
+  const std::string errorInit(
+      run.templateFile->directiveValue(DirectiveKey::kErrorInit).value_or("0"));
   texts.localDeclarations = "\t" + error.type + " " + error.varName + " = " + errorInit + ";\n";
 }
 
 // Binds every step's parameters, adds the size parameters of the generated
 // function when the template asks for them, and points the bindings at the
 // function inputs that stand for them.
-void bindParameters(Parser& parser, StepList& stepList) {
-  buildParameterBindings(parser, stepList);
-  Directive* autoSizes = nullptr;
-  if (parser.findDirective(DirectiveKey::kAutoGenArraySizeParams, autoSizes)) {
+void bindParameters(const Template& templateFile, StepList& stepList) {
+  buildParameterBindings(templateFile, stepList);
+  if (templateFile.directive(DirectiveKey::kAutoGenArraySizeParams) != nullptr) {
     addArraySizeParameters(stepList);
   }
   bindFunctionInputs(stepList);
@@ -208,11 +201,12 @@ std::vector<const TemplateFunction*> instantiateSteps(GenerationRun& run,
 
 // The utility functions and the other constructs that the used template
 // functions reference, in the order of the template.
-void writeSharedConstructs(Parser& parser, const std::vector<const TemplateFunction*>& used,
+void writeSharedConstructs(const Template& templateFile,
+                           const std::vector<const TemplateFunction*>& used,
                            EmittedFunctions& emitted, GeneratedTexts& texts) {
   std::vector<const CodeConstruct*> sharedFunctions;
   std::vector<const CodeConstruct*> sharedConstructs;
-  collectSharedConstructs(parser, used, sharedFunctions, sharedConstructs);
+  collectSharedConstructs(templateFile, used, sharedFunctions, sharedConstructs);
   sortBySourcePosition(sharedFunctions);
   sortBySourcePosition(sharedConstructs);
   for (const CodeConstruct* construct : sharedFunctions) {
@@ -230,8 +224,8 @@ void writeSharedConstructs(Parser& parser, const std::vector<const TemplateFunct
 void writeTexts(GenerationRun& run, const GeneratedTexts& texts, IUnknown* options) {
   std::string sourceText;
   std::string headerText;
-  composeSourceText(*run.parser, texts, sourceText);
-  composeHeaderText(*run.parser, texts, headerText);
+  composeSourceText(*run.templateFile, texts, sourceText);
+  composeHeaderText(*run.templateFile, texts, headerText);
   writeOutput(run.options.codeTarget, sourceText, headerText, run.options.sourcePath,
               run.options.headerPath, requestedLineEnding(options));
 }
@@ -246,15 +240,15 @@ void runGeneration(const CodeGenRequest* request, IUnknown* options, GenerationR
 
   const std::string templatePath(std::string_view(run.stepList->steps[0].templatePath));
   readTemplate(templatePath, run);
-  Parser& parser = *run.parser;
-  const ErrorDirectives error = readErrorDirectives(parser, templatePath);
+  const Template& templateFile = *run.templateFile;
+  const ErrorDirectives error = readErrorDirectives(templateFile, templatePath);
   GeneratedTexts texts;
   startPieces(run, error, texts);
 
-  bindParameters(parser, *run.stepList);
+  bindParameters(templateFile, *run.stepList);
   reserveFunctionNames(*run.stepList, error.varName, run.context.names);
   const std::vector<const TemplateFunction*> used = instantiateSteps(run, error.macro, texts);
-  writeSharedConstructs(parser, used, run.context.emitted, texts);
+  writeSharedConstructs(templateFile, used, run.context.emitted, texts);
   assembleFunction(run.context.names, *run.stepList, 4, texts.signature, texts.headerPrototype,
                    texts.copyOutCode);
   writeTexts(run, texts, options);
@@ -269,8 +263,10 @@ HRESULT generateCode(const CodeGenRequest* request, IUnknown* options) {
     try {
       runGeneration(request, options, run);
     } catch (const CCodeGenException& error) {
-      // The template's own report, not cut to the exception's buffer.
-      cause = run.parser ? run.parser->errorManager().buildReport() : std::string(error.what());
+      // The template's own report, not cut to the exception's buffer; that of
+      // a file that could not be read as the exception carries it.
+      cause = run.templateErrors.fileUnreadable() ? std::string(error.what())
+                                                  : run.templateErrors.buildReport();
       throw;
     }
   } catch (const StatusException& failure) {

@@ -81,7 +81,7 @@ TEST(OutputFilesTest, SourceTextPutsEveryPieceInItsPlace) {
   ParsedTemplate plain(kPlainTemplate);
   ASSERT_TRUE(plain.ok()) << plain.report();
   std::string source;
-  composeSourceText(plain.parser(), namedTexts(), source);
+  composeSourceText(plain.file(), namedTexts(), source);
   EXPECT_EQ(source, std::string(kBanner) +
                         "#include <prologue.h>\n"
                         "#define SHARED 1\n"
@@ -109,7 +109,7 @@ TEST(OutputFilesTest, SourceTextPutsEveryPieceInItsPlace) {
   texts.initCode.clear();
   texts.copyOutCode.clear();
   source.clear();
-  composeSourceText(withSlots.parser(), texts, source);
+  composeSourceText(withSlots.file(), texts, source);
   EXPECT_EQ(source, "// Copyright\n" + std::string(kBanner) +
                         "#include <prologue.h>\n"
                         "#define SHARED 1\n"
@@ -133,7 +133,7 @@ TEST(OutputFilesTest, HeaderTextHasTheFixedLayout) {
   ParsedTemplate plain(kPlainTemplate);
   ASSERT_TRUE(plain.ok()) << plain.report();
   std::string header;
-  composeHeaderText(plain.parser(), namedTexts(), header);
+  composeHeaderText(plain.file(), namedTexts(), header);
   EXPECT_EQ(header, std::string(kBanner) +
                         "#ifndef MYTASK_INCLUDE\n"
                         "#define MYTASK_INCLUDE\n"
@@ -156,7 +156,7 @@ TEST(OutputFilesTest, HeaderTextHasTheFixedLayout) {
   texts.filePreamble = "// Copyright";
   texts.taskName = "3D scan";
   header.clear();
-  composeHeaderText(withSlots.parser(), texts, header);
+  composeHeaderText(withSlots.file(), texts, header);
   EXPECT_EQ(header, "// Copyright\n" + std::string(kBanner) +
                         "#ifndef _3DSCAN_INCLUDE\n"
                         "#define _3DSCAN_INCLUDE\n"
@@ -183,7 +183,7 @@ TEST(OutputFilesTest, SourceWithoutErrorLabelFailsAndLeavesTheTextAlone) {
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   std::string source = "kept";
   try {
-    composeSourceText(parsed.parser(), namedTexts(), source);
+    composeSourceText(parsed.file(), namedTexts(), source);
     FAIL() << "no exception";
   } catch (const StatusException& failure) {
     EXPECT_EQ(failure.status, E_FAIL);

@@ -21,13 +21,11 @@ std::string stepRangeText(size_t stepCount) {
   return "the task's steps are numbered 0 to " + std::to_string(stepCount - 1);
 }
 
-std::string undefinedTemplateFunctionCause(Parser& parser, size_t stepIndex,
+std::string undefinedTemplateFunctionCause(const Template& templateFile, size_t stepIndex,
                                            const std::string& shownName, const std::string& name,
                                            const std::string& fileName) {
   std::vector<std::string> defined;
-  TemplateFunction* function = nullptr;
-  for (bool more = parser.getFirstTemplateFunction(function); more;
-       more = parser.getNextTemplateFunction(function)) {
+  for (const TemplateFunction* function : templateFile.templateFunctions()) {
     defined.push_back(function->getName());
   }
   std::string cause = "step " + std::to_string(stepIndex) + " names the template function " +
@@ -37,10 +35,10 @@ std::string undefinedTemplateFunctionCause(Parser& parser, size_t stepIndex,
   return cause;
 }
 
-void failUndefinedTemplateFunction(Parser& parser, size_t stepIndex,
+void failUndefinedTemplateFunction(const Template& templateFile, size_t stepIndex,
                                    const std::string& functionName) {
-  failRun(undefinedTemplateFunctionCause(parser, stepIndex, functionName, functionName,
-                                         parser.errorManager().fileName()));
+  failRun(undefinedTemplateFunctionCause(templateFile, stepIndex, functionName, functionName,
+                                         templateFile.path()));
 }
 
 }  // namespace CCodeGenerator

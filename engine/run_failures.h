@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "frontend/parser.h"
+#include "model/template.h"
 
 namespace CCodeGenerator {
 
@@ -22,15 +22,15 @@ std::string stepRangeText(size_t stepCount);
 
 // Why a step's template function cannot be found: `step 3 names the template
 // function "PidRn", which pid.c does not define; did you mean "PidRun"?`, the
-// suggestion being the closest template function of `parser`'s file.  The
+// suggestion being the closest template function of `templateFile`.  The
 // name is shown as `shownName` and compared as `name`.
-std::string undefinedTemplateFunctionCause(Parser& parser, size_t stepIndex,
+std::string undefinedTemplateFunctionCause(const Template& templateFile, size_t stepIndex,
                                            const std::string& shownName, const std::string& name,
                                            const std::string& fileName);
 
 // Ends the run for a step whose template function the file does not define,
 // with the cause above.
-[[noreturn]] void failUndefinedTemplateFunction(Parser& parser, size_t stepIndex,
+[[noreturn]] void failUndefinedTemplateFunction(const Template& templateFile, size_t stepIndex,
                                                 const std::string& functionName);
 
 }  // namespace CCodeGenerator

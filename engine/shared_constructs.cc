@@ -7,34 +7,23 @@ namespace CCodeGenerator {
 namespace {
 
 // Utility functions first, then #define lines, globals and typedefs, each in
-// the parser's order.  Template functions are never candidates.
-std::vector<const CodeConstruct*> candidateConstructs(Parser& parser) {
+// the template's order.  Template functions are never candidates.
+std::vector<const CodeConstruct*> candidateConstructs(const Template& templateFile) {
   std::vector<const CodeConstruct*> candidates;
-  Function* function = nullptr;
-  for (bool more = parser.getFirstUtilityFunction(function); more;
-       more = parser.getNextUtilityFunction(function)) {
-    candidates.push_back(function);
-  }
-  PreprocessorDirective* define = nullptr;
-  for (bool more = parser.getFirstPreprocessorDirective(define); more;
-       more = parser.getNextPreprocessorDirective(define)) {
-    candidates.push_back(define);
-  }
-  GlobalVarDecl* global = nullptr;
-  for (bool more = parser.getFirstGlobalVarDecl(global); more;
-       more = parser.getNextGlobalVarDecl(global)) {
-    candidates.push_back(global);
-  }
-  Typedef* type = nullptr;
-  for (bool more = parser.getFirstTypedef(type); more; more = parser.getNextTypedef(type)) {
-    candidates.push_back(type);
-  }
+  candidates.insert(candidates.end(), templateFile.utilityFunctions().begin(),
+                    templateFile.utilityFunctions().end());
+  candidates.insert(candidates.end(), templateFile.defines().begin(), templateFile.defines().end());
+  candidates.insert(candidates.end(), templateFile.globalVarDecls().begin(),
+                    templateFile.globalVarDecls().end());
+  candidates.insert(candidates.end(), templateFile.typedefs().begin(),
+                    templateFile.typedefs().end());
   return candidates;
 }
 
 }  // namespace
 
-void collectSharedConstructs(Parser& parser, const std::vector<const TemplateFunction*>& roots,
+void collectSharedConstructs(const Template& templateFile,
+                             const std::vector<const TemplateFunction*>& roots,
                              std::vector<const CodeConstruct*>& functions,
                              std::vector<const CodeConstruct*>& others) {
   functions.clear();
@@ -42,7 +31,7 @@ void collectSharedConstructs(Parser& parser, const std::vector<const TemplateFun
   // A reached construct leaves the candidates, so it is reached only once,
   // by the first construct that names it.  The candidates are indexed by
   // name, so each identifier costs one look-up whatever their number.
-  ReferenceCandidates candidates(candidateConstructs(parser));
+  ReferenceCandidates candidates(candidateConstructs(templateFile));
   const auto referencesOf = [&](const std::vector<const CodeConstruct*>& work) {
     std::vector<const CodeConstruct*> found;
     for (const CodeConstruct* construct : work) {
@@ -61,10 +50,8 @@ void collectSharedConstructs(Parser& parser, const std::vector<const TemplateFun
       referencesOf(std::vector<const CodeConstruct*>(roots.begin(), roots.end()));
   for (const char* key :
        {DirectiveKey::kErrorType, DirectiveKey::kErrorMacro, DirectiveKey::kErrorInit}) {
-    Directive* directive = nullptr;
-    if (!parser.findDirective(key, directive))
-      continue;
-    collectTokenReferences(directive->valueTokens, candidates, found);
+    if (const Directive* directive = templateFile.directive(key))
+      collectTokenReferences(directive->valueTokens, candidates, found);
   }
   while (!found.empty()) {
     for (const CodeConstruct* construct : found) {

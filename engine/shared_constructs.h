@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "frontend/parser.h"
+#include "model/template.h"
 
 namespace CCodeGenerator {
 
-void collectSharedConstructs(Parser& parser, const std::vector<const TemplateFunction*>& roots,
+void collectSharedConstructs(const Template& templateFile,
+                             const std::vector<const TemplateFunction*>& roots,
                              std::vector<const CodeConstruct*>& functions,
                              std::vector<const CodeConstruct*>& others);
 

@@ -96,12 +96,12 @@ std::vector<std::string> namesOf(const std::vector<const CodeConstruct*>& constr
   return names;
 }
 
-std::vector<const TemplateFunction*> templateFunctions(Parser& parser,
+std::vector<const TemplateFunction*> templateFunctions(const Template& file,
                                                        const std::vector<std::string>& names) {
   std::vector<const TemplateFunction*> functions;
   for (const std::string& name : names) {
-    const TemplateFunction* function = nullptr;
-    EXPECT_TRUE(parser.findTemplateFunction(name, function)) << name;
+    const TemplateFunction* function = file.templateFunction(name);
+    EXPECT_NE(function, nullptr) << name;
     functions.push_back(function);
   }
   return functions;
@@ -115,11 +115,11 @@ class SharedConstructsTest : public ::testing::Test {
 TEST_F(SharedConstructsTest, ClosureIsBreadthFirstAndSortsIntoFileOrder) {
   ParsedTemplate parsed(kExcludeModeTemplate);
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Parser& parser = parsed.parser();
+  const Template& file = parsed.file();
   std::vector<const CodeConstruct*> functions;
   std::vector<const CodeConstruct*> others;
-  collectSharedConstructs(parser, templateFunctions(parser, {"First", "Second", "Inline"}),
-                          functions, others);
+  collectSharedConstructs(file, templateFunctions(file, {"First", "Second", "Inline"}), functions,
+                          others);
 
   // Discovery: what the roots name (Second only through INIT and DISCARD),
   // then what helperA names, then what helperB names.  The template function
@@ -139,10 +139,10 @@ TEST_F(SharedConstructsTest, ClosureIsBreadthFirstAndSortsIntoFileOrder) {
 TEST_F(SharedConstructsTest, WrittenTextsHoldOnlyWhatTheRootsReach) {
   ParsedTemplate parsed(kExcludeModeTemplate);
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Parser& parser = parsed.parser();
+  const Template& file = parsed.file();
   std::vector<const CodeConstruct*> functions;
   std::vector<const CodeConstruct*> others;
-  collectSharedConstructs(parser, templateFunctions(parser, {"First"}), functions, others);
+  collectSharedConstructs(file, templateFunctions(file, {"First"}), functions, others);
   sortBySourcePosition(functions);
   sortBySourcePosition(others);
 
@@ -190,7 +190,7 @@ template static int Run(int x)
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   std::vector<const CodeConstruct*> functions;
   std::vector<const CodeConstruct*> others = {nullptr};  // cleared by the call
-  collectSharedConstructs(parsed.parser(), templateFunctions(parsed.parser(), {"Run"}), functions,
+  collectSharedConstructs(parsed.file(), templateFunctions(parsed.file(), {"Run"}), functions,
                           others);
   EXPECT_EQ(namesOf(functions), (std::vector<std::string>{"helper"}));
   EXPECT_TRUE(others.empty());
@@ -218,7 +218,7 @@ template inline static void Step(int n)
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   std::vector<const CodeConstruct*> functions;
   std::vector<const CodeConstruct*> others;
-  collectSharedConstructs(parsed.parser(), templateFunctions(parsed.parser(), {"Step"}), functions,
+  collectSharedConstructs(parsed.file(), templateFunctions(parsed.file(), {"Step"}), functions,
                           others);
   EXPECT_TRUE(functions.empty());
   EXPECT_EQ(namesOf(others), (std::vector<std::string>{"Status", "check", "STATUS_OK", "FAILED"}));

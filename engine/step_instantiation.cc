@@ -280,7 +280,7 @@ StepScratch::FunctionTexts::FunctionTexts(const TemplateFunction& function,
   }
 }
 
-void buildParameterBindings(Parser& parser, StepList& stepList) {
+void buildParameterBindings(const Template& templateFile, StepList& stepList) {
   const size_t stepCount = stepList.steps.size();
   // Steps in a row mostly use one template function: the last one found is
   // tried first.
@@ -289,8 +289,9 @@ void buildParameterBindings(Parser& parser, StepList& stepList) {
   for (size_t s = 0; s < stepCount; ++s) {
     StepEntry& step = stepList.steps[s];
     if (lastName == nullptr || step.templateFunction != *lastName) {
-      if (!parser.findTemplateFunction(step.templateFunction, function)) {
-        failUndefinedTemplateFunction(parser, s, step.templateFunction);
+      function = templateFile.templateFunction(step.templateFunction);
+      if (function == nullptr) {
+        failUndefinedTemplateFunction(templateFile, s, step.templateFunction);
       }
       lastName = &step.templateFunction;
     }

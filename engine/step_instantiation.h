@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/step_list.h"
-#include "frontend/parser.h"
 #include "model/lookup_table.h"
+#include "model/template.h"
 #include "model/template_function.h"
 #include "model/unique_names.h"
 
@@ -19,7 +19,7 @@ namespace CCodeGenerator {
 // Fills `bindings` and `function` of every step; E_FAIL for a step whose
 // template function the file does not define, or whose link names a step
 // index at or beyond the step count.
-void buildParameterBindings(Parser& parser, StepList& stepList);
+void buildParameterBindings(const Template& templateFile, StepList& stepList);
 
 // Points every binding at the last function input that stands for it (same
 // step, parameter name equal ignoring ASCII case), if any.  Call after the

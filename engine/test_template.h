@@ -20,7 +20,7 @@
 #include "engine/function_assembly.h"
 #include "engine/step_instantiation.h"
 #include "engine/step_list.h"
-#include "frontend/parser.h"
+#include "frontend/parse_template.h"
 #include "model/lookup_table.h"
 #include "model/unique_names.h"
 #include "platform/variant.h"
@@ -44,30 +44,26 @@ class ParsedTemplate {
     directory = pattern;
     const std::string path = (directory / "step.c").string();
     std::ofstream(path, std::ios::binary) << text;
-    try {
-      parser = std::make_unique<Parser>(path);
-      parser->parse();
-    } catch (...) {
-      parser.reset();
+    CCodeGenErrorManager errors;
+    parsed = parseTemplate(path, errors);
+    if (parsed == nullptr) {
       std::filesystem::remove_all(directory);
-      throw;
+      errors.throwIfErrors();
     }
   }
   ~ParsedTemplate() {
-    parser.reset();
+    parsed.reset();
     std::filesystem::remove_all(directory);
   }
   ParsedTemplate(const ParsedTemplate&) = delete;
   ParsedTemplate& operator=(const ParsedTemplate&) = delete;
 
   const TemplateFunction* function(const std::string& name) const {
-    const TemplateFunction* found = nullptr;
-    parser->findTemplateFunction(name, found);
-    return found;
+    return parsed->templateFunction(name);
   }
 
   std::filesystem::path directory;
-  std::unique_ptr<Parser> parser;
+  std::unique_ptr<const Template> parsed;
 };
 
 // Configured values, cleared when the pool goes; their addresses stay put.
@@ -171,9 +167,8 @@ struct StepTexts {
 // template asks for them.
 inline StepTexts runSteps(UniqueNames& names, const ParsedTemplate& parsed, StepList& stepList,
                           LookupTable* table = nullptr) {
-  buildParameterBindings(*parsed.parser, stepList);
-  Directive* directive = nullptr;
-  if (parsed.parser->findDirective("AUTO_GEN_ARRAY_SIZE_PARAMS", directive)) {
+  buildParameterBindings(*parsed.parsed, stepList);
+  if (parsed.parsed->directive("AUTO_GEN_ARRAY_SIZE_PARAMS") != nullptr) {
     addArraySizeParameters(stepList);
   }
   bindFunctionInputs(stepList);

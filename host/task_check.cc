@@ -21,7 +21,7 @@
 #include "engine/run_failures.h"
 #include "engine/step_list.h"
 #include "frontend/error_manager.h"
-#include "frontend/parser.h"
+#include "frontend/parse_template.h"
 #include "frontend/template_lint.h"
 #include "host/diagnostic_format.h"
 #include "host/error_sink.h"
@@ -45,12 +45,11 @@ using CCodeGenerator::toUtf8;
 
 namespace {
 
-using CCodeGenerator::CCodeGenException;
-using CCodeGenerator::Directive;
+using CCodeGenerator::CCodeGenErrorManager;
 using CCodeGenerator::equalsIgnoringAsciiCase;
 using CCodeGenerator::LookupTable;
 using CCodeGenerator::Parameter;
-using CCodeGenerator::Parser;
+using CCodeGenerator::Template;
 using CCodeGenerator::TemplateFunction;
 namespace DirectiveKey = CCodeGenerator::DirectiveKey;
 using LinkPart = TaskPlaces::LinkPart;
@@ -331,11 +330,11 @@ TableFile readTable(const std::string& templatePath) {
 // The task as the generator sees it.
 
 struct CheckContext {
-  CheckContext(const TaskFile& task, Parser& parser)
+  CheckContext(const TaskFile& task, const Template& templateFile)
       : task(task),
         request(*task.request()),
         places(task.places()),
-        parser(parser),
+        templateFile(templateFile),
         names(task),
         lookup(names),
         templateName(toUtf8(request.steps[0].templatePath)) {}
@@ -343,7 +342,7 @@ struct CheckContext {
   const TaskFile& task;
   const CodeGenRequest& request;
   const TaskPlaces& places;
-  Parser& parser;
+  const Template& templateFile;
   GeneratorNames names;
   ParameterLookup lookup;
   const std::string templateName;  // the first step's template, for messages
@@ -370,8 +369,7 @@ struct CheckContext {
   const FunctionFacts* keptFunctionNamed(const char16_t* name, auto& cached) {
     const auto [entry, isNew] = functionsByName_.try_emplace(name, nullptr);
     if (isNew) {
-      const TemplateFunction* function = nullptr;
-      if (parser.findTemplateFunction(names.of(name), function))
+      if (const TemplateFunction* function = templateFile.templateFunction(names.of(name)))
         entry->second = &factsOf(*function);
     }
     cached = {name, entry->second};
@@ -456,15 +454,6 @@ std::string noSuchParameter(const TemplateFunction& function, size_t stepIndex,
 
 bool hasDirective(const Parameter& parameter, const char* key) {
   return parameter.directive(key) != nullptr;
-}
-
-bool hasFileDirective(const Parser& parser, const char* key, std::string* value = nullptr) {
-  Directive* directive = nullptr;
-  if (!parser.findDirective(key, directive))
-    return false;
-  if (value != nullptr)
-    directive->getValueText(*value);
-  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -680,7 +669,7 @@ struct StepCheck {
   const char16_t* const name = context.step(s).templateFunction;
   context.findings.error(
       context.places.stepFunction(s),
-      CCodeGenerator::undefinedTemplateFunctionCause(context.parser, s, toUtf8(name),
+      CCodeGenerator::undefinedTemplateFunctionCause(context.templateFile, s, toUtf8(name),
                                                      context.names.of(name), context.templateName));
 }
 
@@ -959,7 +948,7 @@ void checkInputTypes(CheckContext& context, std::vector<TaskFinding>& out) {
 struct MirrorContext {
   explicit MirrorContext(CheckContext& check)
       : places(check.places),
-        parser(check.parser),
+        templateFile(check.templateFile),
         steps(CCodeGenerator::convertRequest(&check.request)) {
     functions.reserve(check.functions.size());
     for (const FunctionFacts* function : check.functions)
@@ -967,7 +956,7 @@ struct MirrorContext {
   }
 
   const TaskPlaces& places;
-  Parser& parser;
+  const Template& templateFile;
   const StepListHolder steps;
   std::vector<const TemplateFunction*> functions;  // of each step
   std::vector<TaskFinding> unset;
@@ -1201,7 +1190,8 @@ std::vector<MirroredEntry> withSizeEntries(const MirrorContext& context,
                                            const std::vector<FunctionBinding>& entries) {
   std::vector<MirroredEntry> result;
   result.reserve(entries.size());
-  const bool addsSizes = hasFileDirective(context.parser, DirectiveKey::kAutoGenArraySizeParams);
+  const bool addsSizes =
+      context.templateFile.directive(DirectiveKey::kAutoGenArraySizeParams) != nullptr;
   // Where the generator stops: the entries after it are kept as they are.
   bool stopped = !addsSizes;
   size_t chainLength = 0;
@@ -1258,23 +1248,18 @@ class SizeOutputs {
 // The names a template declares at file level: its globals, #define names and
 // typedefs, and every name outside its functions, where a template that does
 // not exclude unreferenced constructs keeps them.
-std::unordered_set<std::string> fileLevelNames(Parser& parser) {
+std::unordered_set<std::string> fileLevelNames(const Template& templateFile) {
   std::unordered_set<std::string> names;
-  CCodeGenerator::GlobalVarDecl* global = nullptr;
-  for (bool more = parser.getFirstGlobalVarDecl(global); more;
-       more = parser.getNextGlobalVarDecl(global))
+  for (const CCodeGenerator::GlobalVarDecl* global : templateFile.globalVarDecls())
     names.insert(global->name);
-  CCodeGenerator::PreprocessorDirective* define = nullptr;
-  for (bool more = parser.getFirstPreprocessorDirective(define); more;
-       more = parser.getNextPreprocessorDirective(define))
+  for (const CCodeGenerator::PreprocessorDirective* define : templateFile.defines())
     names.insert(define->name);
-  CCodeGenerator::Typedef* type = nullptr;
-  for (bool more = parser.getFirstTypedef(type); more; more = parser.getNextTypedef(type))
+  for (const CCodeGenerator::Typedef* type : templateFile.typedefs())
     names.insert(type->name);
-  for (const auto& [first, end] : parser.pieces()) {
-    for (uint32_t t = first; t < end && t < parser.allTokens().size(); ++t) {
-      if (parser.allTokens()[t].kind == CCodeGenerator::TokenKind::Identifier)
-        names.insert(parser.allTokens()[t].text);
+  for (const auto& [first, end] : templateFile.prologuePieces()) {
+    for (uint32_t t = first; t < end && t < templateFile.tokens().size(); ++t) {
+      if (templateFile.tokens()[t].kind == CCodeGenerator::TokenKind::Identifier)
+        names.insert(templateFile.tokens()[t].text);
     }
   }
   return names;
@@ -1322,9 +1307,9 @@ struct MirroredEntries {
 };
 
 MirroredEntries reserveEntryNames(const MirrorContext& context, NameMirror& names) {
-  std::string errorVariable;
-  if (hasFileDirective(context.parser, DirectiveKey::kErrorVarName, &errorVariable))
-    names.reserve(errorVariable, {NameOwner::Kind::ErrorVariable, 0, {}});
+  if (const std::optional<std::string_view> errorVariable =
+          context.templateFile.directiveValue(DirectiveKey::kErrorVarName))
+    names.reserve(std::string(*errorVariable), {NameOwner::Kind::ErrorVariable, 0, {}});
   MirroredEntries entries{withSizeEntries(context, context.steps->inputs),
                           withSizeEntries(context, context.steps->outputs)};
   for (const MirroredEntry& input : entries.inputs) {
@@ -1335,7 +1320,7 @@ MirroredEntries reserveEntryNames(const MirrorContext& context, NameMirror& name
 }
 
 void checkStepNames(MirrorContext& context, const MirroredEntries& entries, NameMirror& names) {
-  const std::unordered_set<std::string> declared = fileLevelNames(context.parser);
+  const std::unordered_set<std::string> declared = fileLevelNames(context.templateFile);
   const InputsOfSteps inputs = inputsOfSteps(context, entries.inputs);
   const SizeOutputs sizeOutputs(entries.outputs);
   // The bindings of all steps in one store, step after step.
@@ -1442,9 +1427,9 @@ bool outputMayBeRenamed(CheckContext& context) {
     stepNames.add(foldedHash(name));
     lengths |= uint64_t{1} << std::min<size_t>(name.size(), 63);
   };
-  std::string errorVariable;
-  if (hasFileDirective(context.parser, DirectiveKey::kErrorVarName, &errorVariable))
-    addStepName(errorVariable);
+  if (const std::optional<std::string_view> errorVariable =
+          context.templateFile.directiveValue(DirectiveKey::kErrorVarName))
+    addStepName(*errorVariable);
   const char16_t* lastInput = nullptr;
   for (uint32_t k = 0; k < context.request.inputCount; ++k) {
     const char16_t* const name = context.request.inputs[k].functionParameterName;
@@ -1533,11 +1518,12 @@ std::vector<TaskFinding> checkTemplateFiles(const TaskFile& task) {
   return std::move(findings.list);
 }
 
-std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task, Parser& parser) {
+std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task,
+                                                  const Template& templateFile) {
   if (task.request()->stepCount == 0)
     return {};
-  CheckContext context(task, parser);
-  const bool addsSizes = hasFileDirective(parser, DirectiveKey::kAutoGenArraySizeParams);
+  CheckContext context(task, templateFile);
+  const bool addsSizes = templateFile.directive(DirectiveKey::kAutoGenArraySizeParams) != nullptr;
   checkSteps(context, !addsSizes);
   if (!context.findings.hasErrors)
     checkWarnings(context, addsSizes);
@@ -1560,21 +1546,20 @@ bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostre
   if (!fileFindings.empty())
     return false;
 
-  std::unique_ptr<Parser> parser;
-  try {
-    parser = std::make_unique<Parser>(narrow(request.steps[0].templatePath));
-    parser->parse();
-  } catch (const CCodeGenException&) {
+  CCodeGenErrorManager templateErrors;
+  const std::unique_ptr<const Template> templateFile =
+      CCodeGenerator::parseTemplate(narrow(request.steps[0].templatePath), templateErrors);
+  if (templateFile == nullptr)
     return true;  // the generator reports the template's own errors
-  }
   const std::string templateName = toUtf8(request.steps[0].templatePath);
-  for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*parser)) {
+  for (const CCodeGenerator::TemplateWarning& warning :
+       CCodeGenerator::lintTemplate(*templateFile)) {
     diagnostics << formatGccRecord(CCodeGenerator::diagnosticRecord(
         templateName, warning, CCodeGenerator::Severity::kWarning));
   }
 
   bool ok = true;
-  for (const TaskFinding& finding : checkTaskAgainstTemplate(task, *parser)) {
+  for (const TaskFinding& finding : checkTaskAgainstTemplate(task, *templateFile)) {
     diagnostics << findingLine(taskFileName, finding) << "\n";
     ok = ok && !finding.isError;
   }

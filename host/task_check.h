@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace CCodeGenerator {
-class Parser;
+class Template;
 }
 
 namespace OrvekHost {
@@ -26,12 +26,12 @@ struct TaskFinding {
 // readable.
 std::vector<TaskFinding> checkTemplateFiles(const TaskFile& task);
 
-// The task against `parser`, the first step's template, parsed without
-// errors; other steps must name the same file, since the generator takes
-// every step from it.  Only the errors when there are any: the warnings are
-// about a task that can be generated.
+// The task against `templateFile`, the first step's template; other steps
+// must name the same file, since the generator takes every step from it.
+// Only the errors when there are any: the warnings are about a task that can
+// be generated.
 std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task,
-                                                  CCodeGenerator::Parser& parser);
+                                                  const CCodeGenerator::Template& templateFile);
 
 // "orvek-codegen: error: task.json: PATH: MESSAGE" for an error,
 // "task.json:PATH: warning: MESSAGE" for a warning; no line feed.
