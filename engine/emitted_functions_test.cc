@@ -10,12 +10,12 @@
 namespace CCodeGenerator {
 namespace {
 
-using testing::ParsedTemplate;
+using testing::TemplateFromText;
 
 TEST(EmittedFunctionsTest, EachPrototypeAndDefinitionIsWrittenOncePerRun) {
   // A utility function and a template function of the same name share one
   // definition: the first written wins.
-  ParsedTemplate parsed(R"(/*[[ ERROR_TYPE = "int" ]]*/
+  TemplateFromText parsed(R"(/*[[ ERROR_TYPE = "int" ]]*/
 utility static int Run(int x);
 template static int Run(int x);
 utility static int Run(int x)

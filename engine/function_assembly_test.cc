@@ -16,9 +16,9 @@ using engine_testing::addInput;
 using engine_testing::addOutput;
 using engine_testing::addStep;
 using engine_testing::kErrorDirectives;
-using engine_testing::ParsedTemplate;
 using engine_testing::runSteps;
 using engine_testing::StepTexts;
+using engine_testing::TemplateInFolder;
 using engine_testing::VariantPool;
 
 const std::string kAcquire = kErrorDirectives + R"(
@@ -82,7 +82,7 @@ std::string entriesOf(const std::vector<FunctionBinding>& entries) {
 
 class FunctionAssemblyTest : public engine_testing::EngineTest {
  protected:
-  ParsedTemplate acquire{kAcquire};
+  TemplateInFolder acquire{kAcquire};
   StepList stepList;
 };
 
@@ -134,7 +134,7 @@ TEST_F(FunctionAssemblyTest, InputsOnceThenOutputsWithNamesOfTheirOwn) {
 }
 
 TEST_F(FunctionAssemblyTest, ArrayInputsAndOutputsGetSizeParameters) {
-  const ParsedTemplate sized(kSized);
+  const TemplateInFolder sized(kSized);
   addStep(stepList, "Copy");
   addInput(stepList, "buf", 0, "buf");
   addOutput(stepList, "res", 0, "result");
@@ -152,9 +152,9 @@ TEST_F(FunctionAssemblyTest, ArrayInputsAndOutputsGetSizeParameters) {
 }
 
 TEST_F(FunctionAssemblyTest, EntriesWithoutTheirParameterFail) {
-  const ParsedTemplate sized(kSized);
+  const TemplateInFolder sized(kSized);
   struct Case {
-    const ParsedTemplate& parsed;
+    const TemplateInFolder& parsed;
     std::function<void(StepList&)> configure;
     std::string cause;
   };

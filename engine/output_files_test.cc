@@ -15,7 +15,7 @@
 namespace CCodeGenerator {
 namespace {
 
-using testing::ParsedTemplate;
+using testing::TemplateFromText;
 
 const char* const kBanner =
     "//**************************************************************************\n"
@@ -78,7 +78,7 @@ TEST(OutputFilesTest, IncludeGuardIsTheSanitisedUpperCaseTaskName) {
 }
 
 TEST(OutputFilesTest, SourceTextPutsEveryPieceInItsPlace) {
-  ParsedTemplate plain(kPlainTemplate);
+  TemplateFromText plain(kPlainTemplate);
   ASSERT_TRUE(plain.ok()) << plain.report();
   std::string source;
   composeSourceText(plain.file(), namedTexts(), source);
@@ -102,7 +102,7 @@ TEST(OutputFilesTest, SourceTextPutsEveryPieceInItsPlace) {
 
   // Empty optional texts leave no blank lines; the slots and the preamble
   // come in where they belong.
-  ParsedTemplate withSlots(kTemplateWithSlots);
+  TemplateFromText withSlots(kTemplateWithSlots);
   ASSERT_TRUE(withSlots.ok()) << withSlots.report();
   GeneratedTexts texts = namedTexts();
   texts.filePreamble = "// Copyright";
@@ -130,7 +130,7 @@ TEST(OutputFilesTest, SourceTextPutsEveryPieceInItsPlace) {
 }
 
 TEST(OutputFilesTest, HeaderTextHasTheFixedLayout) {
-  ParsedTemplate plain(kPlainTemplate);
+  TemplateFromText plain(kPlainTemplate);
   ASSERT_TRUE(plain.ok()) << plain.report();
   std::string header;
   composeHeaderText(plain.file(), namedTexts(), header);
@@ -150,7 +150,7 @@ TEST(OutputFilesTest, HeaderTextHasTheFixedLayout) {
                         "\n"
                         "#endif // ifndef MYTASK_INCLUDE\n");
 
-  ParsedTemplate withSlots(kTemplateWithSlots);
+  TemplateFromText withSlots(kTemplateWithSlots);
   ASSERT_TRUE(withSlots.ok()) << withSlots.report();
   GeneratedTexts texts = namedTexts();
   texts.filePreamble = "// Copyright";
@@ -178,7 +178,7 @@ TEST(OutputFilesTest, HeaderTextHasTheFixedLayout) {
 }
 
 TEST(OutputFilesTest, SourceWithoutErrorLabelFailsAndLeavesTheTextAlone) {
-  ParsedTemplate parsed(
+  TemplateFromText parsed(
       "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"err\", ERROR_MACRO = \"CHECK\" ]]*/\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   std::string source = "kept";

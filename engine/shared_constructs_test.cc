@@ -11,7 +11,7 @@
 namespace CCodeGenerator {
 namespace {
 
-using testing::ParsedTemplate;
+using testing::TemplateFromText;
 
 // Exclude mode: utility functions reached directly, through other utility
 // functions, through INIT and DISCARD values and from an inline template;
@@ -113,7 +113,7 @@ class SharedConstructsTest : public ::testing::Test {
 };
 
 TEST_F(SharedConstructsTest, ClosureIsBreadthFirstAndSortsIntoFileOrder) {
-  ParsedTemplate parsed(kExcludeModeTemplate);
+  TemplateFromText parsed(kExcludeModeTemplate);
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   const Template& file = parsed.file();
   std::vector<const CodeConstruct*> functions;
@@ -137,7 +137,7 @@ TEST_F(SharedConstructsTest, ClosureIsBreadthFirstAndSortsIntoFileOrder) {
 }
 
 TEST_F(SharedConstructsTest, WrittenTextsHoldOnlyWhatTheRootsReach) {
-  ParsedTemplate parsed(kExcludeModeTemplate);
+  TemplateFromText parsed(kExcludeModeTemplate);
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   const Template& file = parsed.file();
   std::vector<const CodeConstruct*> functions;
@@ -168,7 +168,7 @@ TEST_F(SharedConstructsTest, WrittenTextsHoldOnlyWhatTheRootsReach) {
 }
 
 TEST_F(SharedConstructsTest, OutsideExcludeModeOnlyFunctionsAreShared) {
-  ParsedTemplate parsed(R"(/*[[ ERROR_TYPE = "int" ]]*/
+  TemplateFromText parsed(R"(/*[[ ERROR_TYPE = "int" ]]*/
 #define LIMIT 8
 typedef int Count;
 utility static int helper(Count c);
@@ -200,7 +200,7 @@ template static int Run(int x)
 // error variable's first value itself: in exclude mode what they name is
 // reached, and what that names in turn, although no template names it.
 TEST_F(SharedConstructsTest, ErrorDirectivesReachWhatTheyName) {
-  ParsedTemplate parsed(R"(/*[[ EXCLUDE_UNREFERENCED_CONSTRUCTS, ERROR_TYPE = "Status",
+  TemplateFromText parsed(R"(/*[[ EXCLUDE_UNREFERENCED_CONSTRUCTS, ERROR_TYPE = "Status",
      ERROR_VARNAME = "err", ERROR_INIT = "STATUS_OK", ERROR_MACRO = "check",
      ERROR_LABEL = "Error" ]]*/
 #define FAILED(s) ((s) != STATUS_OK)

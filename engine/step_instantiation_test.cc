@@ -16,9 +16,9 @@ namespace {
 using engine_testing::addInput;
 using engine_testing::addStep;
 using engine_testing::kErrorDirectives;
-using engine_testing::ParsedTemplate;
 using engine_testing::runSteps;
 using engine_testing::StepTexts;
+using engine_testing::TemplateInFolder;
 using engine_testing::VariantPool;
 
 // One template function of each kind the tests need.
@@ -101,7 +101,7 @@ std::string substitutionsOf(const UniqueNames& names, unsigned stepIndex) {
 
 class StepInstantiationTest : public engine_testing::EngineTest {
  protected:
-  ParsedTemplate library{kLibrary};
+  TemplateInFolder library{kLibrary};
   VariantPool values;
   StepList stepList;
 };

@@ -32,11 +32,11 @@ inline const std::string kErrorDirectives =
     "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"error\", ERROR_MACRO = \"errChk\",\n"
     "     ERROR_LABEL = \"Error\" ]]*/\n";
 
-// A template written to a file of its own and parsed; the file is removed
-// when the template goes.
-class ParsedTemplate {
+// A template text written to step.c in a folder of its own and parsed; the
+// folder is removed when the template goes.
+class TemplateInFolder {
  public:
-  explicit ParsedTemplate(const std::string& text) {
+  explicit TemplateInFolder(const std::string& text) {
     std::string pattern = (std::filesystem::temp_directory_path() / "engine_test_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       throw std::runtime_error("cannot create a directory for a test template");
@@ -51,12 +51,12 @@ class ParsedTemplate {
       errors.throwIfErrors();
     }
   }
-  ~ParsedTemplate() {
+  ~TemplateInFolder() {
     parsed.reset();
     std::filesystem::remove_all(directory);
   }
-  ParsedTemplate(const ParsedTemplate&) = delete;
-  ParsedTemplate& operator=(const ParsedTemplate&) = delete;
+  TemplateInFolder(const TemplateInFolder&) = delete;
+  TemplateInFolder& operator=(const TemplateInFolder&) = delete;
 
   const TemplateFunction* function(const std::string& name) const {
     return parsed->templateFunction(name);
@@ -165,10 +165,10 @@ struct StepTexts {
 // the variables in `names`: the error variable and the function inputs are
 // names taken before the first step, and size parameters are added when the
 // template asks for them.
-inline StepTexts runSteps(UniqueNames& names, const ParsedTemplate& parsed, StepList& stepList,
-                          LookupTable* table = nullptr) {
-  buildParameterBindings(*parsed.parsed, stepList);
-  if (parsed.parsed->directive("AUTO_GEN_ARRAY_SIZE_PARAMS") != nullptr) {
+inline StepTexts runSteps(UniqueNames& names, const TemplateInFolder& templateFile,
+                          StepList& stepList, LookupTable* table = nullptr) {
+  buildParameterBindings(*templateFile.parsed, stepList);
+  if (templateFile.parsed->directive("AUTO_GEN_ARRAY_SIZE_PARAMS") != nullptr) {
     addArraySizeParameters(stepList);
   }
   bindFunctionInputs(stepList);

@@ -14,8 +14,8 @@
 namespace CCodeGenerator {
 namespace {
 
-using testing::ParsedTemplate;
 using testing::parseReport;
+using testing::TemplateFromText;
 
 const std::string kExclude = "/*[[ EXCLUDE_UNREFERENCED_CONSTRUCTS ]]*/\n";
 const std::string kErrorType = "/*[[ ERROR_TYPE = \"StepStatus\" ]]*/\n";
@@ -62,7 +62,7 @@ std::string omittedTokens(const Template& file) {
 // the text before them stay in the prologue, those after a construct belong
 // to it, and those before a construct that follows directly belong to nothing.
 TEST(ParserPrologue, ConstructsStartAtTheCommentsAboveThem) {
-  ParsedTemplate parsed(
+  TemplateFromText parsed(
       "#include <stdio.h>\n"
       "\n"
       "/// doc\n"
@@ -124,7 +124,7 @@ TEST(ParserPrologue, TextInBothModes) {
       {kExclude + "int a; /* A */\n#include <x.h>\nint b;\n", "/* A */\n#include <x.h>\n"},
   };
   for (const auto& testCase : cases) {
-    ParsedTemplate parsed(testCase.source);
+    TemplateFromText parsed(testCase.source);
     ASSERT_TRUE(parsed.ok()) << parsed.report();
     EXPECT_EQ(parsed.file().prologueText(), testCase.prologue) << testCase.source;
   }
@@ -164,14 +164,14 @@ TEST(ParserDirectives, ValuesAreJoinedAndUnescaped) {
       {R"("a\x0d\nb\x0Dc")", "a\nbc"},
   };
   for (const auto& testCase : cases) {
-    ParsedTemplate parsed(std::string("/*[[ KEY = ") + testCase.literals + " ]]*/\n");
+    TemplateFromText parsed(std::string("/*[[ KEY = ") + testCase.literals + " ]]*/\n");
     ASSERT_TRUE(parsed.ok()) << parsed.report();
     EXPECT_EQ(valueOf(parsed.file(), "KEY"), testCase.value) << testCase.literals;
   }
 }
 
 TEST(ParserDirectives, ValueIsScannedAnewIntoTokensOfItsOwn) {
-  ParsedTemplate parsed("\n\n/*[[ INIT = \"x = f(1);\\n\\ty\" ]]*/\n");
+  TemplateFromText parsed("\n\n/*[[ INIT = \"x = f(1);\\n\\ty\" ]]*/\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   const Directive* directive = parsed.file().directive("INIT");
   ASSERT_NE(directive, nullptr);
@@ -200,7 +200,7 @@ TEST(ParserDirectives, ValueIsScannedAnewIntoTokensOfItsOwn) {
 // Directives whose literals join to one value have that value, however the
 // literals were split.
 TEST(ParserDirectives, ValuesCompareByTheirJoinedText) {
-  ParsedTemplate parsed("/*[[ A = \"n + 1\", B = \"n \" \"+ 1\", C = \"n + 2\", D = \"\" ]]*/\n");
+  TemplateFromText parsed("/*[[ A = \"n + 1\", B = \"n \" \"+ 1\", C = \"n + 2\", D = \"\" ]]*/\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   const Directive* a = parsed.file().directive("A");
   const Directive* b = parsed.file().directive("B");
@@ -219,7 +219,7 @@ TEST(ParserDirectives, ValuesCompareByTheirJoinedText) {
 }
 
 TEST(ParserDirectives, ListsKeepTheirEntriesInFileOrder) {
-  ParsedTemplate parsed("/*[[ ]]*/\n/*[[ A, B = \"1\", C, ]]*/ /*[[ A = \"2\" ]]*/\n");
+  TemplateFromText parsed("/*[[ ]]*/\n/*[[ A, B = \"1\", C, ]]*/ /*[[ A = \"2\" ]]*/\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   std::string entries;
   for (const Directive* directive : parsed.file().directives()) {
@@ -277,7 +277,7 @@ TEST(ParserDirectives, ExcludeModeOnlyFromTheFirstToken) {
       {"/*[[ exclude_unreferenced_constructs ]]*/\nint g;\n", false},
   };
   for (const auto& testCase : cases) {
-    ParsedTemplate parsed(testCase.source);
+    TemplateFromText parsed(testCase.source);
     ASSERT_TRUE(parsed.ok()) << parsed.report();
     EXPECT_EQ(parsed.file().inExcludeMode(), testCase.excludeMode) << testCase.source;
     EXPECT_EQ(!parsed.file().globalVarDecls().empty(), testCase.excludeMode) << testCase.source;
@@ -315,14 +315,14 @@ TEST(ParserNulBytes, OnlyADeveloperCommentMayHoldOne) {
 // Preprocessor lines
 
 TEST(ParserPreprocessor, DefinesBecomeConstructsInExcludeMode) {
-  ParsedTemplate parsed(kExclude +
-                        "#define TWICE(x) \\\n"
-                        "  ((x) * 2)\n"
-                        "#define A \\ \n"
-                        "int y;\n"
-                        "#include <x.h>\n"
-                        "#if 1\n"
-                        "#define B 2\n");
+  TemplateFromText parsed(kExclude +
+                          "#define TWICE(x) \\\n"
+                          "  ((x) * 2)\n"
+                          "#define A \\ \n"
+                          "int y;\n"
+                          "#include <x.h>\n"
+                          "#if 1\n"
+                          "#define B 2\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   const Template& file = parsed.file();
   std::string defines;
@@ -374,7 +374,7 @@ TEST(ParserPreprocessor, Diagnostics) {
 // "global NAME" / "typedef NAME" for each construct of a file that parses,
 // the report for one that does not.
 std::string declarations(const std::string& declaration) {
-  ParsedTemplate parsed(kExclude + declaration);
+  TemplateFromText parsed(kExclude + declaration);
   if (!parsed.ok())
     return parsed.report();
   std::string result;
@@ -452,7 +452,7 @@ TEST(ParserDeclarations, ShapesAndDiagnostics) {
 // A construct's text runs from the comments directly above it to the blank
 // lines after it; a comment after its last line belongs to the next one.
 TEST(ParserDeclarations, ConstructTextsIncludeCommentsAboveAndBlankLinesAfter) {
-  ParsedTemplate parsed(
+  TemplateFromText parsed(
       kExclude + "/* about x */\n/// more\nint x;\n\n\ntypedef int t; /* after */\nint y;\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   const Template& file = parsed.file();
@@ -467,15 +467,15 @@ TEST(ParserDeclarations, ConstructTextsIncludeCommentsAboveAndBlankLinesAfter) {
 // Template and utility functions
 
 TEST(ParserFunctions, DefinitionsWithPrototypesBecomeFunctions) {
-  ParsedTemplate parsed(kErrorType +
-                        "/// Counts.\n"
-                        "template static StepStatus Step(int count);\n"
-                        "utility static int helper(void);\n"
-                        "\n"
-                        "// Developer note.\n"
-                        "template static StepStatus Step(int count) { return helper(); }\n"
-                        "/* helper */\n"
-                        "utility static int helper(void) { return 0; }\n");
+  TemplateFromText parsed(kErrorType +
+                          "/// Counts.\n"
+                          "template static StepStatus Step(int count);\n"
+                          "utility static int helper(void);\n"
+                          "\n"
+                          "// Developer note.\n"
+                          "template static StepStatus Step(int count) { return helper(); }\n"
+                          "/* helper */\n"
+                          "utility static int helper(void) { return 0; }\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   const Template& file = parsed.file();
   EXPECT_EQ(file.prologueText(), "");
@@ -509,15 +509,15 @@ TEST(ParserFunctions, DefinitionsWithPrototypesBecomeFunctions) {
 // Names are looked up by exact bytes, and of two of one name the first counts:
 // the first prototype for each definition, the first definition for a look-up.
 TEST(ParserFunctions, OfTwoOfOneNameTheFirstIsFound) {
-  ParsedTemplate parsed(kErrorType +
-                        "template static StepStatus Step(int a);\n"
-                        "template static StepStatus Step(int b);\n"
-                        "utility static int u(int c);\n"
-                        "utility static int u(int d);\n"
-                        "template static StepStatus Step(int e) { return 1; }\n"
-                        "template static StepStatus Step(int f) { return 2; }\n"
-                        "utility static int u(int g) { return 3; }\n"
-                        "utility static int u(int h) { return 4; }\n");
+  TemplateFromText parsed(kErrorType +
+                          "template static StepStatus Step(int a);\n"
+                          "template static StepStatus Step(int b);\n"
+                          "utility static int u(int c);\n"
+                          "utility static int u(int d);\n"
+                          "template static StepStatus Step(int e) { return 1; }\n"
+                          "template static StepStatus Step(int f) { return 2; }\n"
+                          "utility static int u(int g) { return 3; }\n"
+                          "utility static int u(int h) { return 4; }\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   const Template& file = parsed.file();
   ASSERT_EQ(file.templateFunctions().size(), 2u);
@@ -541,7 +541,8 @@ TEST(ParserFunctions, OfTwoOfOneNameTheFirstIsFound) {
 }
 
 TEST(ParserFunctions, InlineWordIsOmittedInPrototypeAndDefinition) {
-  ParsedTemplate parsed("template inline static void S();\ntemplate inline static void S() { }\n");
+  TemplateFromText parsed(
+      "template inline static void S();\ntemplate inline static void S() { }\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   EXPECT_EQ(omittedTokens(parsed.file()), "template@1 inline@1 template@2 inline@2");
   const TemplateFunction* function = parsed.file().templateFunction("S");
@@ -551,7 +552,7 @@ TEST(ParserFunctions, InlineWordIsOmittedInPrototypeAndDefinition) {
 }
 
 TEST(ParserFunctions, DefinitionWithoutPrototypeIsAnError) {
-  ParsedTemplate parsed(
+  TemplateFromText parsed(
       "utility static int f(void) { }\n"
       "template inline static void S() { }\n"
       "template inline static void s();\n");
@@ -616,8 +617,8 @@ TEST(ParserFunctions, Diagnostics) {
 // One entry per parameter: name(typeText), then *level, [] for an array and
 // {keys} of its directives where present.
 std::string parameters(const std::string& list) {
-  ParsedTemplate parsed(kErrorType + "template static StepStatus Step();\n" +
-                        "template static StepStatus Step(" + list + ") { }\n");
+  TemplateFromText parsed(kErrorType + "template static StepStatus Step();\n" +
+                          "template static StepStatus Step(" + list + ") { }\n");
   if (!parsed.ok())
     return parsed.report();
   if (parsed.file().templateFunctions().empty())
@@ -698,12 +699,12 @@ struct InlineBody {
 // Parses an inline template whose body is `body` under a top-level list of
 // `directives`.
 InlineBody analyse(const std::string& directives, const std::string& body) {
-  ParsedTemplate parsed("/*[[ " + directives +
-                        " ]]*/\n"
-                        "template inline static void Step();\n"
-                        "template inline static void Step()\n"
-                        "{" +
-                        body + "}\n");
+  TemplateFromText parsed("/*[[ " + directives +
+                          " ]]*/\n"
+                          "template inline static void Step();\n"
+                          "template inline static void Step()\n"
+                          "{" +
+                          body + "}\n");
   if (!parsed.ok())
     return {parsed.report(), "", "", ""};
   if (parsed.file().templateFunctions().empty())
@@ -839,7 +840,7 @@ std::string namesIn(std::span<const T* const> constructs) {
 }
 
 TEST(ParserLists, EachKindInTheOrderOfTheFile) {
-  ParsedTemplate parsed(
+  TemplateFromText parsed(
       "/*[[ EXCLUDE_UNREFERENCED_CONSTRUCTS, ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\" ]]*/\n"
       "#define ONE 1\n#define TWO 2\n"
       "typedef int t1;\ntypedef int t2;\n"
@@ -873,7 +874,7 @@ TEST(ParserLists, EachKindInTheOrderOfTheFile) {
 }
 
 TEST(ParserLists, AnEmptyFileHasEmptyLists) {
-  ParsedTemplate parsed("");
+  TemplateFromText parsed("");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   const Template& file = parsed.file();
   EXPECT_TRUE(file.directives().empty());

@@ -10,7 +10,7 @@
 namespace CCodeGenerator {
 namespace {
 
-using testing::ParsedTemplate;
+using testing::TemplateFromText;
 
 // One line per warning: "LINE:COLUMN: MESSAGE", or the message alone.
 std::string rendered(const std::vector<TemplateWarning>& warnings) {
@@ -24,7 +24,7 @@ std::string rendered(const std::vector<TemplateWarning>& warnings) {
 }
 
 std::string lintText(const std::string& text) {
-  ParsedTemplate parsed(text);
+  TemplateFromText parsed(text);
   EXPECT_TRUE(parsed.ok()) << parsed.report();
   if (!parsed.ok())
     return "(does not parse)";

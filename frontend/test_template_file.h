@@ -46,9 +46,9 @@ class TemporaryFile {
 inline constexpr const char* kReportFileName = "t.c";
 
 // Parses `text` as a template file: its template, or its report.
-class ParsedTemplate {
+class TemplateFromText {
  public:
-  explicit ParsedTemplate(const std::string& text) : file_(text) {
+  explicit TemplateFromText(const std::string& text) : file_(text) {
     CCodeGenErrorManager errors;
     template_ = parseTemplate(file_.path(), errors);
     report_ = template_ ? errors.buildReport()
@@ -75,7 +75,7 @@ class ParsedTemplate {
 };
 
 inline std::string parseReport(const std::string& text) {
-  return ParsedTemplate(text).report();
+  return TemplateFromText(text).report();
 }
 
 }  // namespace CCodeGenerator::testing
