@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "bench/inputs.h"
-#include "frontend/parser.h"
+#include "frontend/parse_template.h"
 
 namespace {
 
@@ -40,9 +41,12 @@ class TemplateFile {
 void BM_ScanAndParse(benchmark::State& state) {
   const TemplateFile file(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
-    CCodeGenerator::Parser parser(file.path());
-    parser.parse();
-    benchmark::DoNotOptimize(parser);
+    CCodeGenerator::CCodeGenErrorManager errors;
+    std::unique_ptr<const CCodeGenerator::Template> parsed =
+        CCodeGenerator::parseTemplate(file.path(), errors);
+    if (parsed == nullptr)
+      state.SkipWithError("the template has errors");
+    benchmark::DoNotOptimize(parsed);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
   // Time per byte, so that sizes compare directly.

@@ -2,19 +2,19 @@
 
 namespace CCodeGenerator {
 
-void writeSharedConstruct(CodeConstruct& construct, std::string& text) {
+void writeSharedConstruct(const CodeConstruct& construct, std::string& text) {
   std::string constructText;
   construct.getText(constructText);
   text += constructText;
 }
 
-void writeSharedFunctionPrototype(Function& function, std::string& text) {
+void writeSharedFunctionPrototype(const Function& function, std::string& text) {
   std::string declaration;
   function.getDeclarationText(declaration);
   text += declaration + "\n";
 }
 
-void EmittedFunctions::writeTemplatePrototype(TemplateFunction& function, std::string& text) {
+void EmittedFunctions::writeTemplatePrototype(const TemplateFunction& function, std::string& text) {
   const std::string& name = function.getName();
   if (prototypeNames_.contains(name))
     return;
@@ -24,7 +24,7 @@ void EmittedFunctions::writeTemplatePrototype(TemplateFunction& function, std::s
   prototypeNames_.insert(name);
 }
 
-void EmittedFunctions::writeFunctionDefinition(Function& function, std::string& text) {
+void EmittedFunctions::writeFunctionDefinition(const Function& function, std::string& text) {
   const std::string& name = function.getName();
   if (definitionNames_.contains(name))
     return;

@@ -12,8 +12,8 @@
 
 namespace CCodeGenerator {
 
-void writeSharedConstruct(CodeConstruct& construct, std::string& text);
-void writeSharedFunctionPrototype(Function& function, std::string& text);
+void writeSharedConstruct(const CodeConstruct& construct, std::string& text);
+void writeSharedFunctionPrototype(const Function& function, std::string& text);
 
 // The names of the template functions whose prototype, and of the functions
 // whose definition, one run has written; compared byte for byte.
@@ -24,8 +24,8 @@ class EmittedFunctions {
   EmittedFunctions& operator=(const EmittedFunctions&) = delete;
 
   // Each writes at most once per run per function name.
-  void writeTemplatePrototype(TemplateFunction& function, std::string& text);
-  void writeFunctionDefinition(Function& function, std::string& text);
+  void writeTemplatePrototype(const TemplateFunction& function, std::string& text);
+  void writeFunctionDefinition(const Function& function, std::string& text);
 
  private:
   // The names written.

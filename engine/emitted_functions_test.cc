@@ -10,12 +10,12 @@
 namespace CCodeGenerator {
 namespace {
 
-using testing::ParsedTemplate;
+using testing::TemplateFromText;
 
 TEST(EmittedFunctionsTest, EachPrototypeAndDefinitionIsWrittenOncePerRun) {
   // A utility function and a template function of the same name share one
   // definition: the first written wins.
-  ParsedTemplate parsed(R"(/*[[ ERROR_TYPE = "int" ]]*/
+  TemplateFromText parsed(R"(/*[[ ERROR_TYPE = "int" ]]*/
 utility static int Run(int x);
 template static int Run(int x);
 utility static int Run(int x)
@@ -28,10 +28,9 @@ template static int Run(int x)
 }
 )");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  TemplateFunction* templateRun = nullptr;
-  Function* utilityRun = nullptr;
-  ASSERT_TRUE(parsed.parser().findTemplateFunction("Run", templateRun));
-  ASSERT_TRUE(parsed.parser().findFunction("Run", utilityRun));
+  const TemplateFunction* templateRun = parsed.file().templateFunction("Run");
+  const Function* utilityRun = parsed.file().utilityFunction("Run");
+  ASSERT_TRUE(templateRun != nullptr && utilityRun != nullptr);
 
   EmittedFunctions emitted;
   std::string prototypes;

@@ -14,7 +14,7 @@ namespace {
 
 using engine_testing::kErrorDirectives;
 using engine_testing::TaskBuilder;
-using engine_testing::TestTemplate;
+using engine_testing::TemplateInFolder;
 using engine_testing::WrittenSteps;
 
 const std::string kAcquire = kErrorDirectives + R"(
@@ -78,7 +78,7 @@ std::string entriesOf(const std::vector<PlannedEntry>& entries) {
 
 class FunctionAssemblyTest : public ::testing::Test {
  protected:
-  TestTemplate acquire{kAcquire};
+  TemplateInFolder acquire{kAcquire};
   TaskBuilder builder;
 };
 
@@ -130,7 +130,7 @@ TEST_F(FunctionAssemblyTest, InputsOnceThenOutputsWithNamesOfTheirOwn) {
 }
 
 TEST_F(FunctionAssemblyTest, ArrayInputsAndOutputsGetSizeParameters) {
-  const TestTemplate sized(kSized);
+  const TemplateInFolder sized(kSized);
   builder.addStep("Copy");
   builder.addInput("buf", 0, "buf");
   builder.addOutput("res", 0, "result");
@@ -150,9 +150,9 @@ TEST_F(FunctionAssemblyTest, ArrayInputsAndOutputsGetSizeParameters) {
 }
 
 TEST_F(FunctionAssemblyTest, EntriesWithoutTheirParameterFail) {
-  const TestTemplate sized(kSized);
+  const TemplateInFolder sized(kSized);
   struct Case {
-    const TestTemplate& parsed;
+    const TemplateInFolder& parsed;
     std::function<void(TaskBuilder&)> configure;
     std::string cause;
   };

@@ -1,6 +1,7 @@
 #include "engine/generation.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -13,7 +14,7 @@
 #include "engine/shared_constructs.h"
 #include "engine/step_instantiation.h"
 #include "frontend/error_manager.h"
-#include "frontend/parser.h"
+#include "frontend/parse_template.h"
 #include "model/large_buffers.h"
 #include "model/lookup_table.h"
 #include "model/run_failure.h"
@@ -24,27 +25,18 @@ namespace {
 // Everything one run reads its template from.
 struct TemplateFile {
   std::unique_ptr<LookupTable> table;
-  std::unique_ptr<Parser> parser;
+  CCodeGenErrorManager errors;
+  std::unique_ptr<const Template> parsed;
 };
 
-std::string requiredDirective(const Parser& parser, const char* key,
+std::string requiredDirective(const Template& templateFile, const char* key,
                               const std::string& templatePath) {
-  Directive* directive = nullptr;
-  if (!parser.findDirective(key, directive)) {
+  const std::optional<std::string_view> value = templateFile.directiveValue(key);
+  if (!value) {
     throw RunFailure(E_FAIL, "the template '" + templatePath + "' has no " + key +
-                                      " directive, which generation needs");
+                                 " directive, which generation needs");
   }
-  std::string value;
-  directive->getValueText(value);
-  return value;
-}
-
-bool findOptionalDirective(const Parser& parser, const char* key, std::string& value) {
-  Directive* directive = nullptr;
-  if (!parser.findDirective(key, directive))
-    return false;
-  directive->getValueText(value);
-  return true;
+  return std::string(*value);
 }
 
 // The texts that every step adds to get their room ahead of the steps,
@@ -74,28 +66,29 @@ void readTemplate(const std::string& templatePath, TemplateFile& file) {
     file.table = std::make_unique<LookupTable>();
     file.table->readFile(tablePath);
   }
-  file.parser = std::make_unique<Parser>(templatePath);
-  file.parser->parse();
+  file.parsed = parseTemplate(templatePath, file.errors);
+  if (file.parsed == nullptr)
+    file.errors.throwIfErrors();
 }
 
-ErrorDirectives readErrorDirectives(const Parser& parser, const std::string& templatePath) {
-  return {requiredDirective(parser, DirectiveKey::kErrorType, templatePath),
-          requiredDirective(parser, DirectiveKey::kErrorVarName, templatePath),
-          requiredDirective(parser, DirectiveKey::kErrorMacro, templatePath)};
+ErrorDirectives readErrorDirectives(const Template& templateFile,
+                                    const std::string& templatePath) {
+  return {requiredDirective(templateFile, DirectiveKey::kErrorType, templatePath),
+          requiredDirective(templateFile, DirectiveKey::kErrorVarName, templatePath),
+          requiredDirective(templateFile, DirectiveKey::kErrorMacro, templatePath)};
 }
 
 // The texts that come from the settings and the template alone: the
 // preamble, the prologue, the start of the signature and the declaration of
 // the error variable.
-void startTexts(Parser& parser, const GenerationSettings& settings, const ErrorDirectives& error,
-                GeneratedTexts& texts) {
+void startTexts(const Template& templateFile, const GenerationSettings& settings,
+                const ErrorDirectives& error, GeneratedTexts& texts) {
   texts.filePreamble = settings.filePreamble;
   texts.taskName = settings.taskName;
   texts.errorVarName = error.varName;
-  texts.prologue = parser.prologueText();
+  texts.prologue = templateFile.prologueText();
   texts.signature = error.type + " " + settings.functionName + "(";
-  std::string errorInit = "0";
-  findOptionalDirective(parser, DirectiveKey::kErrorInit, errorInit);
+  const std::string errorInit(templateFile.directiveValue(DirectiveKey::kErrorInit).value_or("0"));
   texts.steps.localDeclarations =
       "\t" + error.type + " " + error.varName + " = " + errorInit + ";\n";
 }
@@ -103,16 +96,15 @@ void startTexts(Parser& parser, const GenerationSettings& settings, const ErrorD
 // Writes every step in order.  Each template function is emitted with the
 // first step that uses it; returns the functions the steps use, each once,
 // in the order of first use, told apart by name.
-std::vector<TemplateFunction*> writeSteps(const StepWriting& writing, EmittedFunctions& emitted,
-                                          StepScratch& scratch, GeneratedTexts& texts) {
-  std::vector<TemplateFunction*> usedTemplateFunctions;
+std::vector<const TemplateFunction*> writeSteps(const StepWriting& writing,
+                                                EmittedFunctions& emitted, StepScratch& scratch,
+                                                GeneratedTexts& texts) {
+  std::vector<const TemplateFunction*> usedTemplateFunctions;
   std::unordered_set<std::string_view> usedNames;
   std::unordered_set<const TemplateFunction*> seen;
   const TemplateFunction* lastSeen = nullptr;
   for (uint32_t index = 0; index < writing.plan.steps.size(); ++index) {
-    // The write phase reads the constructs; the emitted functions are
-    // recorded by the construct the parser owns.
-    auto* const function = const_cast<TemplateFunction*>(writing.plan.steps[index].function);
+    const TemplateFunction* const function = writing.plan.steps[index].function;
     if (function != lastSeen && seen.insert(function).second) {
       if (usedNames.insert(function->getName()).second)
         usedTemplateFunctions.push_back(function);
@@ -130,19 +122,20 @@ std::vector<TemplateFunction*> writeSteps(const StepWriting& writing, EmittedFun
 
 // The utility functions and the other constructs that the used template
 // functions reference, in the order of the template.
-void writeSharedConstructs(Parser& parser, const std::vector<TemplateFunction*>& used,
+void writeSharedConstructs(const Template& templateFile,
+                           const std::vector<const TemplateFunction*>& used,
                            EmittedFunctions& emitted, GeneratedTexts& texts) {
-  std::vector<CodeConstruct*> sharedFunctions;
-  std::vector<CodeConstruct*> sharedConstructs;
-  collectSharedConstructs(parser, used, sharedFunctions, sharedConstructs);
+  std::vector<const CodeConstruct*> sharedFunctions;
+  std::vector<const CodeConstruct*> sharedConstructs;
+  collectSharedConstructs(templateFile, used, sharedFunctions, sharedConstructs);
   sortBySourcePosition(sharedFunctions);
   sortBySourcePosition(sharedConstructs);
-  for (CodeConstruct* construct : sharedFunctions) {
-    auto& function = static_cast<Function&>(*construct);
+  for (const CodeConstruct* construct : sharedFunctions) {
+    const auto& function = static_cast<const Function&>(*construct);
     writeSharedFunctionPrototype(function, texts.utilityPrototypes);
     emitted.writeFunctionDefinition(function, texts.utilityDefinitions);
   }
-  for (CodeConstruct* construct : sharedConstructs) {
+  for (const CodeConstruct* construct : sharedConstructs) {
     writeSharedConstruct(*construct, texts.sharedConstructText);
   }
 }
@@ -153,26 +146,26 @@ void run(const Task& task, const GenerationSettings& settings, TemplateFile& fil
     return;
   const std::string& templatePath = task.templatePathOf(task.steps[0]);
   readTemplate(templatePath, file);
-  Parser& parser = *file.parser;
-  const ErrorDirectives error = readErrorDirectives(parser, templatePath);
+  const Template& templateFile = *file.parsed;
+  const ErrorDirectives error = readErrorDirectives(templateFile, templatePath);
   GeneratedTexts texts;
-  startTexts(parser, settings, error, texts);
+  startTexts(templateFile, settings, error, texts);
 
-  const GenerationPlan plan = planGeneration(parser, task);
+  const GenerationPlan plan = planGeneration(templateFile, task);
   if (plan.failureBeforeWriting != kNoIndex)
-    failRun(planFailureCause(parser, plan, task, plan.notes[plan.failureBeforeWriting]));
+    failRun(planFailureCause(templateFile, plan, task, plan.notes[plan.failureBeforeWriting]));
 
   const StepWriting writing{plan, task, file.table.get(), error.macro};
   EmittedFunctions emitted;
   StepScratch scratch;
-  const std::vector<TemplateFunction*> used = writeSteps(writing, emitted, scratch, texts);
-  writeSharedConstructs(parser, used, emitted, texts);
+  const std::vector<const TemplateFunction*> used = writeSteps(writing, emitted, scratch, texts);
+  writeSharedConstructs(templateFile, used, emitted, texts);
   assembleFunction(writing, scratch, texts.signature, texts.headerPrototype, texts.copyOutCode);
 
   std::string sourceText;
   std::string headerText;
-  composeSourceText(parser, texts, sourceText);
-  composeHeaderText(parser, texts, headerText);
+  composeSourceText(templateFile, texts, sourceText);
+  composeHeaderText(templateFile, texts, headerText);
   writeOutput(settings.receiver, sourceText, headerText, settings.sourcePath, settings.headerPath,
               settings.lineEnding);
   if (settings.receiver == nullptr)
@@ -190,11 +183,13 @@ GenerationResult generate(const Task& task, const GenerationSettings& settings) 
     result.status = failure.status;
     result.cause = failure.cause;
   } catch (const CCodeGenException& error) {
-    // The template's own report, not cut to the exception's buffer.
+    // The template's own report, not cut to the exception's buffer; that of
+    // a file that could not be read as the exception carries it.
     result.status = E_FAIL;
     result.templateError = true;
     result.templateErrorText = error.what();
-    result.cause = file.parser ? file.parser->errorManager().buildReport() : std::string(error.what());
+    result.cause =
+        file.errors.fileUnreadable() ? std::string(error.what()) : file.errors.buildReport();
   }
   return result;
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "frontend/parser.h"
+#include "model/template.h"
 #include "model/ascii_folded_hash.h"
 #include "model/directive.h"
 #include "model/local_var_decl.h"
@@ -35,7 +35,7 @@ namespace {
 
 // The first parameter whose name equals `name` ignoring ASCII case, or -1.
 int32_t parameterNamed(const TemplateFunction& function, std::string_view name) {
-  const std::vector<Parameter*>& parameters = function.parameters;
+  const auto& parameters = function.parameters;
   for (size_t p = 0; p < parameters.size(); ++p) {
     if (equalsIgnoringAsciiCase(parameters[p]->name, name))
       return static_cast<int32_t>(p);
@@ -49,7 +49,7 @@ int32_t parameterNamed(const TemplateFunction& function, std::string_view name) 
 // so.
 struct FunctionFacts {
   explicit FunctionFacts(const TemplateFunction& function) : function(function) {
-    const std::vector<Parameter*>& list = function.parameters;
+    const auto& list = function.parameters;
     sameName.resize(list.size());
     for (size_t p = 0; p < list.size(); ++p) {
       sameName[p] = static_cast<uint32_t>(p);
@@ -160,13 +160,12 @@ class PlanNames {
 
 class GenerationPlanner {
  public:
-  GenerationPlanner(const Parser& parser, const Task& task, GenerationPlan& plan)
-      : parser_(parser), task_(task), plan_(plan) {}
+  GenerationPlanner(const Template& templateFile, const Task& task, GenerationPlan& plan)
+      : template_(templateFile), task_(task), plan_(plan) {}
 
   void run() {
     bindSteps();
-    Directive* directive = nullptr;
-    const bool addsSizes = parser_.findDirective(DirectiveKey::kAutoGenArraySizeParams, directive);
+    const bool addsSizes = template_.directive(DirectiveKey::kAutoGenArraySizeParams) != nullptr;
     planEntries(task_.inputs, false, addsSizes, plan_.inputs);
     planEntries(task_.outputs, true, addsSizes, plan_.outputs);
     bindFunctionInputs();
@@ -200,9 +199,7 @@ class GenerationPlanner {
   // tried first.
   const TemplateFunction* functionOf(const TaskStep& step) {
     if (!haveLastFunction_ || step.function != lastFunctionName_) {
-      TemplateFunction* found = nullptr;
-      parser_.findTemplateFunction(task_.names[step.function], found);
-      lastFunction_ = found;
+      lastFunction_ = template_.templateFunction(task_.names[step.function]);
       lastFunctionName_ = step.function;
       haveLastFunction_ = true;
     }
@@ -327,7 +324,7 @@ class GenerationPlanner {
   void bindParameters(uint32_t s, const TaskStep& step, const FunctionFacts& facts) {
     const size_t stamp = size_t{s} + 1;
     const TemplateFunction& function = facts.function;
-    const std::vector<Parameter*>& parameters = function.parameters;
+    const auto& parameters = function.parameters;
     const uint32_t first = static_cast<uint32_t>(plan_.parameters.size());
     for (size_t p = 0; p < parameters.size(); ++p) {
       PlannedParameter& planned = plan_.parameters.emplace_back();
@@ -594,15 +591,11 @@ class GenerationPlanner {
   // Then each step's parameters take their variables in order, and the
   // locals of an inline template theirs after them.
   void nameVariables() {
-    Directive* errorVariable = nullptr;
-    std::string errorName;
-    const bool hasErrorVariable =
-        parser_.findDirective(DirectiveKey::kErrorVarName, errorVariable);
-    if (hasErrorVariable)
-      errorVariable->getValueText(errorName);
-    names_.emplace(anyNameEndsInADigit(errorName), *plan_.names_);
-    if (hasErrorVariable) {
-      plan_.errorVariable = keep(errorName);
+    const std::optional<std::string_view> errorVariable =
+        template_.directiveValue(DirectiveKey::kErrorVarName);
+    names_.emplace(anyNameEndsInADigit(errorVariable.value_or("")), *plan_.names_);
+    if (errorVariable) {
+      plan_.errorVariable = *errorVariable;
       names_->reserve(plan_.errorVariable);
     }
     for (const PlannedEntry& input : plan_.inputs)
@@ -631,7 +624,7 @@ class GenerationPlanner {
         }
       }
       if (step.function->isInline()) {
-        const std::vector<LocalVarDecl*>& locals = step.function->localVarDecls;
+        const auto& locals = step.function->localVarDecls;
         for (size_t l = 0; l < locals.size(); ++l)
           plan_.localNames[step.firstLocal + l] = take(locals[l]->name);
       }
@@ -714,7 +707,7 @@ class GenerationPlanner {
   }
 
  private:
-  const Parser& parser_;
+  const Template& template_;
   const Task& task_;
   GenerationPlan& plan_;
   std::optional<PlanNames> names_;
@@ -727,9 +720,9 @@ class GenerationPlanner {
   const TemplateFunction* lastFunction_ = nullptr;
 };
 
-GenerationPlan planGeneration(const Parser& parser, const Task& task) {
+GenerationPlan planGeneration(const Template& templateFile, const Task& task) {
   GenerationPlan plan;
-  GenerationPlanner(parser, task, plan).run();
+  GenerationPlanner(templateFile, task, plan).run();
   return plan;
 }
 

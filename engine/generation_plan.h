@@ -23,7 +23,7 @@
 namespace CCodeGenerator {
 
 class Parameter;
-class Parser;
+class Template;
 class TemplateFunction;
 
 inline constexpr uint32_t kNoIndex = UINT32_MAX;
@@ -197,9 +197,9 @@ class GenerationPlan {
   std::unique_ptr<Arena> names_ = std::make_unique<Arena>();
 };
 
-// Plans `task` against `parser`, the parsed template of its first step.  It
+// Plans `task` against `templateFile`, the template of its first step.  It
 // fails for nothing: what cannot be generated is a note.  The plan views
 // the task's names and the template's constructs, which must outlive it.
-GenerationPlan planGeneration(const Parser& parser, const Task& task);
+GenerationPlan planGeneration(const Template& templateFile, const Task& task);
 
 }  // namespace CCodeGenerator

@@ -15,7 +15,7 @@ namespace {
 
 using engine_testing::kErrorDirectives;
 using engine_testing::TaskBuilder;
-using engine_testing::TestTemplate;
+using engine_testing::TemplateInFolder;
 using engine_testing::VariantPool;
 
 const std::string kLibrary = kErrorDirectives + R"(/*[[ AUTO_GEN_ARRAY_SIZE_PARAMS ]]*/
@@ -63,7 +63,7 @@ struct ExpectedNote {
 // Every note of a task with each mistake once, at the place the mistake is,
 // and the one of them that ends a run before any step is written.
 TEST(GenerationPlan, NotesStandAtTheirPlacesAndTheFirstFatalOneEndsTheRun) {
-  const TestTemplate library(kLibrary);
+  const TemplateInFolder library(kLibrary);
   VariantPool values;
   struct Case {
     const char* description;
@@ -109,7 +109,7 @@ TEST(GenerationPlan, NotesStandAtTheirPlacesAndTheFirstFatalOneEndsTheRun) {
       .addOutput("d", 0, "data")
       .addOutput("a", 1, "a");
   for (Case& each : cases) {
-    const GenerationPlan plan = planGeneration(*library.parser, each.task.task);
+    const GenerationPlan plan = planGeneration(*library.parsed, each.task.task);
     ASSERT_EQ(each.notes.size(), plan.notes.size()) << each.description;
     for (size_t n = 0; n < each.notes.size(); ++n) {
       const ExpectedNote& expected = each.notes[n];
@@ -127,10 +127,10 @@ TEST(GenerationPlan, NotesStandAtTheirPlacesAndTheFirstFatalOneEndsTheRun) {
 }
 
 TEST(GenerationPlan, SizeEntriesFollowTheirArraysAndOutputsGetFreeNames) {
-  const TestTemplate library(kLibrary);
+  const TemplateInFolder library(kLibrary);
   TaskBuilder builder;
   builder.addStep("Fill").addStep("Fill").addOutput("data", 0, "data").addOutput("n", 1, "DATA");
-  const GenerationPlan plan = planGeneration(*library.parser, builder.task);
+  const GenerationPlan plan = planGeneration(*library.parsed, builder.task);
   ASSERT_EQ(4u, plan.outputs.size());
   const std::vector<std::string> names = {"data", "dataSize", "n", "nSize"};
   const std::vector<std::string> finalNames = {"data2", "dataSize", "n2", "nSize"};
@@ -147,10 +147,10 @@ TEST(GenerationPlan, SizeEntriesFollowTheirArraysAndOutputsGetFreeNames) {
 // An output reads the variable of the last parameter of its name, ignoring
 // case, that has one; the first of that name is the one it stands for.
 TEST(GenerationPlan, AnOutputCopiesTheLastVariableOfItsParametersName) {
-  const TestTemplate library(kLibrary);
+  const TemplateInFolder library(kLibrary);
   TaskBuilder builder;
   builder.addStep("Pair").addOutput("r", 0, "v").addOutput("s", 0, "V");
-  const GenerationPlan plan = planGeneration(*library.parser, builder.task);
+  const GenerationPlan plan = planGeneration(*library.parsed, builder.task);
   ASSERT_EQ(2u, plan.outputs.size());
   for (const PlannedEntry& output : plan.outputs) {
     EXPECT_EQ(plan.parameterIndex(0, 0), output.parameter);
@@ -165,7 +165,7 @@ TEST(GenerationPlan, AnOutputCopiesTheLastVariableOfItsParametersName) {
 TEST(GenerationPlan, NamesAreThoseTheNameRegistryHandsOut) {
   for (const bool withDigits : {false, true}) {
     const std::string tail = withDigits ? "out1" : "result";
-    const TestTemplate library(kLibrary);
+    const TemplateInFolder library(kLibrary);
     TaskBuilder builder;
     for (int s = 0; s < 12; ++s) {
       builder.addStep(s % 3 == 2 ? "Sum" : "Gain");
@@ -173,7 +173,7 @@ TEST(GenerationPlan, NamesAreThoseTheNameRegistryHandsOut) {
         builder.addInput(s % 8 == 1 ? "OUT" : "total", static_cast<uint32_t>(s), "in");
     }
     builder.addOutput(tail, 11, "total").addOutput("out", 3, "out").addOutput("Out", 4, "out");
-    const GenerationPlan plan = planGeneration(*library.parser, builder.task);
+    const GenerationPlan plan = planGeneration(*library.parsed, builder.task);
 
     UniqueNames registry;
     registry.reserveName("error");
@@ -201,7 +201,7 @@ TEST(GenerationPlan, NamesAreThoseTheNameRegistryHandsOut) {
 }
 
 TEST(GenerationPlan, RenamedOutputsKnowWhoTookTheNameFirst) {
-  const TestTemplate library(kLibrary);
+  const TemplateInFolder library(kLibrary);
   TaskBuilder builder;
   builder.addStep("Gain").addStep("Sum").addInput("rate", 0, "gain");
   builder.addOutput("ERROR", 0, "out")
@@ -211,7 +211,7 @@ TEST(GenerationPlan, RenamedOutputsKnowWhoTookTheNameFirst) {
       .addOutput("result", 1, "total")
       .addOutput("Result", 0, "out")
       .addOutput("fresh", 0, "out");
-  const GenerationPlan plan = planGeneration(*library.parser, builder.task);
+  const GenerationPlan plan = planGeneration(*library.parsed, builder.task);
   struct Expected {
     std::string finalName;
     std::string taken;

@@ -1,6 +1,8 @@
 #include "engine/output_files.h"
 
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "engine/file_replacement.h"
 #include "model/large_buffers.h"
@@ -10,18 +12,9 @@
 namespace CCodeGenerator {
 namespace {
 
-bool findValue(const Parser& parser, const char* key, std::string& value) {
-  Directive* directive = nullptr;
-  if (!parser.findDirective(key, directive))
-    return false;
-  directive->getValueText(value);
-  return true;
-}
-
-void appendOptionalValue(const Parser& parser, const char* key, std::string& text) {
-  std::string value;
-  if (findValue(parser, key, value))
-    text += value;
+void appendOptionalValue(const Template& templateFile, const char* key, std::string& text) {
+  if (const std::optional<std::string_view> value = templateFile.directiveValue(key))
+    text += *value;
 }
 
 void appendPreambleAndBanner(const std::string& filePreamble, std::string& text) {
@@ -79,7 +72,7 @@ std::string includeGuard(const std::string& taskName) {
   return guard + "_INCLUDE";
 }
 
-void composeSourceText(const Parser& parser, const GeneratedTexts& texts, std::string& sourceText) {
+void composeSourceText(const Template& templateFile, const GeneratedTexts& texts, std::string& sourceText) {
   // Built aside, so that a missing error label leaves the caller's text alone;
   // the texts that grow with the task are copied once.
   std::string text;
@@ -95,7 +88,7 @@ void composeSourceText(const Parser& parser, const GeneratedTexts& texts, std::s
   text += texts.utilityPrototypes;
   text += texts.templatePrototypes;
   text += "\n";
-  appendOptionalValue(parser, DirectiveKey::kBeforeGeneratedFunctionComment, text);
+  appendOptionalValue(templateFile, DirectiveKey::kBeforeGeneratedFunctionComment, text);
   text += texts.signature;
   // Each non-empty block ends with an empty line.
   for (const std::string* block : {&texts.steps.localDeclarations, &texts.steps.initCode}) {
@@ -109,16 +102,18 @@ void composeSourceText(const Parser& parser, const GeneratedTexts& texts, std::s
     text += texts.copyOutCode;
     text += '\n';
   }
-  std::string errorLabel;
-  if (!findValue(parser, DirectiveKey::kErrorLabel, errorLabel)) {
+  const std::optional<std::string_view> errorLabel =
+      templateFile.directiveValue(DirectiveKey::kErrorLabel);
+  if (!errorLabel) {
     throw RunFailure(E_FAIL, std::string("the template has no ") + DirectiveKey::kErrorLabel +
                                       " directive, which generation needs");
   }
-  text += errorLabel + ":\n";
+  text += *errorLabel;
+  text += ":\n";
   text += texts.steps.discardCode;
   text += "\treturn " + texts.errorVarName + ";\n";
   text += "}\n\n";
-  appendOptionalValue(parser, DirectiveKey::kAfterGeneratedFunctionComment, text);
+  appendOptionalValue(templateFile, DirectiveKey::kAfterGeneratedFunctionComment, text);
   text += texts.templateDefinitions;
   text += texts.utilityDefinitions;
   if (sourceText.empty()) {
@@ -128,19 +123,19 @@ void composeSourceText(const Parser& parser, const GeneratedTexts& texts, std::s
   }
 }
 
-void composeHeaderText(const Parser& parser, const GeneratedTexts& texts, std::string& headerText) {
+void composeHeaderText(const Template& templateFile, const GeneratedTexts& texts, std::string& headerText) {
   const std::string guard = includeGuard(texts.taskName);
   std::string text;
   appendPreambleAndBanner(texts.filePreamble, text);
   text += "#ifndef " + guard + "\n#define " + guard + "\n";
-  appendOptionalValue(parser, DirectiveKey::kAddToIncludeBefore, text);
+  appendOptionalValue(templateFile, DirectiveKey::kAddToIncludeBefore, text);
   text += "\n";
   text += "#ifdef __cplusplus\n\textern \"C\" {\n#endif\n";
   text += "\n";
-  appendOptionalValue(parser, DirectiveKey::kHeaderFileComment, text);
+  appendOptionalValue(templateFile, DirectiveKey::kHeaderFileComment, text);
   text += texts.headerPrototype;
   text += "\n";
-  appendOptionalValue(parser, DirectiveKey::kAddToIncludeAfter, text);
+  appendOptionalValue(templateFile, DirectiveKey::kAddToIncludeAfter, text);
   text += "#ifdef __cplusplus\n\t}\n#endif\n";
   text += "\n";
   text += "#endif // ifndef " + guard + "\n";

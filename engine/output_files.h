@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "frontend/parser.h"
+#include "model/template.h"
 
 namespace CCodeGenerator {
 
@@ -38,8 +38,10 @@ const std::string& generatedFileBanner();
 std::string includeGuard(const std::string& taskName);
 
 // E_FAIL when the template has no ERROR_LABEL directive.
-void composeSourceText(const Parser& parser, const GeneratedTexts& texts, std::string& sourceText);
-void composeHeaderText(const Parser& parser, const GeneratedTexts& texts, std::string& headerText);
+void composeSourceText(const Template& templateFile, const GeneratedTexts& texts,
+                       std::string& sourceText);
+void composeHeaderText(const Template& templateFile, const GeneratedTexts& texts,
+                       std::string& headerText);
 
 // How line feeds are written to files.
 enum class LineEnding { CrLf, Lf };

@@ -15,7 +15,7 @@
 namespace CCodeGenerator {
 namespace {
 
-using testing::ParsedTemplate;
+using testing::TemplateFromText;
 
 const char* const kBanner =
     "//**************************************************************************\n"
@@ -78,10 +78,10 @@ TEST(OutputFilesTest, IncludeGuardIsTheSanitisedUpperCaseTaskName) {
 }
 
 TEST(OutputFilesTest, SourceTextPutsEveryPieceInItsPlace) {
-  ParsedTemplate plain(kPlainTemplate);
+  TemplateFromText plain(kPlainTemplate);
   ASSERT_TRUE(plain.ok()) << plain.report();
   std::string source;
-  composeSourceText(plain.parser(), namedTexts(), source);
+  composeSourceText(plain.file(), namedTexts(), source);
   EXPECT_EQ(source, std::string(kBanner) +
                         "#include <prologue.h>\n"
                         "#define SHARED 1\n"
@@ -102,14 +102,14 @@ TEST(OutputFilesTest, SourceTextPutsEveryPieceInItsPlace) {
 
   // Empty optional texts leave no blank lines; the slots and the preamble
   // come in where they belong.
-  ParsedTemplate withSlots(kTemplateWithSlots);
+  TemplateFromText withSlots(kTemplateWithSlots);
   ASSERT_TRUE(withSlots.ok()) << withSlots.report();
   GeneratedTexts texts = namedTexts();
   texts.filePreamble = "// Copyright";
   texts.steps.initCode.clear();
   texts.copyOutCode.clear();
   source.clear();
-  composeSourceText(withSlots.parser(), texts, source);
+  composeSourceText(withSlots.file(), texts, source);
   EXPECT_EQ(source, "// Copyright\n" + std::string(kBanner) +
                         "#include <prologue.h>\n"
                         "#define SHARED 1\n"
@@ -130,10 +130,10 @@ TEST(OutputFilesTest, SourceTextPutsEveryPieceInItsPlace) {
 }
 
 TEST(OutputFilesTest, HeaderTextHasTheFixedLayout) {
-  ParsedTemplate plain(kPlainTemplate);
+  TemplateFromText plain(kPlainTemplate);
   ASSERT_TRUE(plain.ok()) << plain.report();
   std::string header;
-  composeHeaderText(plain.parser(), namedTexts(), header);
+  composeHeaderText(plain.file(), namedTexts(), header);
   EXPECT_EQ(header, std::string(kBanner) +
                         "#ifndef MYTASK_INCLUDE\n"
                         "#define MYTASK_INCLUDE\n"
@@ -150,13 +150,13 @@ TEST(OutputFilesTest, HeaderTextHasTheFixedLayout) {
                         "\n"
                         "#endif // ifndef MYTASK_INCLUDE\n");
 
-  ParsedTemplate withSlots(kTemplateWithSlots);
+  TemplateFromText withSlots(kTemplateWithSlots);
   ASSERT_TRUE(withSlots.ok()) << withSlots.report();
   GeneratedTexts texts = namedTexts();
   texts.filePreamble = "// Copyright";
   texts.taskName = "3D scan";
   header.clear();
-  composeHeaderText(withSlots.parser(), texts, header);
+  composeHeaderText(withSlots.file(), texts, header);
   EXPECT_EQ(header, "// Copyright\n" + std::string(kBanner) +
                         "#ifndef _3DSCAN_INCLUDE\n"
                         "#define _3DSCAN_INCLUDE\n"
@@ -178,12 +178,12 @@ TEST(OutputFilesTest, HeaderTextHasTheFixedLayout) {
 }
 
 TEST(OutputFilesTest, SourceWithoutErrorLabelFailsAndLeavesTheTextAlone) {
-  ParsedTemplate parsed(
+  TemplateFromText parsed(
       "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"err\", ERROR_MACRO = \"CHECK\" ]]*/\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   std::string source = "kept";
   try {
-    composeSourceText(parsed.parser(), namedTexts(), source);
+    composeSourceText(parsed.file(), namedTexts(), source);
     FAIL() << "no exception";
   } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.status, E_FAIL);

@@ -21,14 +21,11 @@ std::string stepRangeText(size_t stepCount) {
   return "the task's steps are numbered 0 to " + std::to_string(stepCount - 1);
 }
 
-std::string undefinedTemplateFunctionCause(const Parser& parser, size_t stepIndex,
+std::string undefinedTemplateFunctionCause(const Template& templateFile, size_t stepIndex,
                                            const std::string& shownName, const std::string& name,
                                            const std::string& fileName) {
   std::vector<std::string> defined;
-  TemplateFunction* function = nullptr;
-  Parser& cursors = const_cast<Parser&>(parser);
-  for (bool more = cursors.getFirstTemplateFunction(function); more;
-       more = cursors.getNextTemplateFunction(function)) {
+  for (const TemplateFunction* function : templateFile.templateFunctions()) {
     defined.push_back(function->getName());
   }
   std::string cause = "step " + std::to_string(stepIndex) + " names the template function " +
@@ -57,14 +54,15 @@ std::string entryFailureCause(const GenerationPlan& plan, const Task& task,
          quoted(function) + " does not have";
 }
 
-std::string planFailureCause(const Parser& parser, const GenerationPlan& plan, const Task& task,
+std::string planFailureCause(const Template& templateFile, const GenerationPlan& plan,
+                             const Task& task,
                              const PlanNote& note) {
   const std::vector<PlannedEntry>& entries = note.isOutput ? plan.outputs : plan.inputs;
   switch (note.kind) {
     case PlanNote::Kind::kUndefinedFunction: {
       const std::string name(task.name(task.steps[note.step].function));
-      return undefinedTemplateFunctionCause(parser, note.step, name, name,
-                                            parser.errorManager().fileName());
+      return undefinedTemplateFunctionCause(templateFile, note.step, name, name,
+                                            templateFile.path());
     }
     case PlanNote::Kind::kLinkFromNoStep: {
       const TaskStep& step = task.steps[note.step];

@@ -8,7 +8,7 @@
 
 #include "engine/generation_plan.h"
 #include "engine/task.h"
-#include "frontend/parser.h"
+#include "model/template.h"
 
 namespace CCodeGenerator {
 
@@ -26,7 +26,7 @@ std::string stepRangeText(size_t stepCount);
 // function "PidRn", which pid.c does not define; did you mean "PidRun"?`, the
 // suggestion being the closest template function of `parser`'s file.  The
 // name is shown as `shownName` and compared as `name`.
-std::string undefinedTemplateFunctionCause(const Parser& parser, size_t stepIndex,
+std::string undefinedTemplateFunctionCause(const Template& templateFile, size_t stepIndex,
                                            const std::string& shownName, const std::string& name,
                                            const std::string& fileName);
 
@@ -36,7 +36,8 @@ std::string entryFailureCause(const GenerationPlan& plan, const Task& task,
                               const PlannedEntry& entry, bool isOutput);
 
 // Why a run ends at a fatal note of its plan.
-std::string planFailureCause(const Parser& parser, const GenerationPlan& plan, const Task& task,
+std::string planFailureCause(const Template& templateFile, const GenerationPlan& plan,
+                             const Task& task,
                              const PlanNote& note);
 
 }  // namespace CCodeGenerator

@@ -7,45 +7,34 @@ namespace CCodeGenerator {
 namespace {
 
 // Utility functions first, then #define lines, globals and typedefs, each in
-// the parser's order.  Template functions are never candidates.
-std::vector<CodeConstruct*> candidateConstructs(Parser& parser) {
-  std::vector<CodeConstruct*> candidates;
-  Function* function = nullptr;
-  for (bool more = parser.getFirstUtilityFunction(function); more;
-       more = parser.getNextUtilityFunction(function)) {
-    candidates.push_back(function);
-  }
-  PreprocessorDirective* define = nullptr;
-  for (bool more = parser.getFirstPreprocessorDirective(define); more;
-       more = parser.getNextPreprocessorDirective(define)) {
-    candidates.push_back(define);
-  }
-  GlobalVarDecl* global = nullptr;
-  for (bool more = parser.getFirstGlobalVarDecl(global); more;
-       more = parser.getNextGlobalVarDecl(global)) {
-    candidates.push_back(global);
-  }
-  Typedef* type = nullptr;
-  for (bool more = parser.getFirstTypedef(type); more; more = parser.getNextTypedef(type)) {
-    candidates.push_back(type);
-  }
+// the template's order.  Template functions are never candidates.
+std::vector<const CodeConstruct*> candidateConstructs(const Template& templateFile) {
+  std::vector<const CodeConstruct*> candidates;
+  candidates.insert(candidates.end(), templateFile.utilityFunctions().begin(),
+                    templateFile.utilityFunctions().end());
+  candidates.insert(candidates.end(), templateFile.defines().begin(), templateFile.defines().end());
+  candidates.insert(candidates.end(), templateFile.globalVarDecls().begin(),
+                    templateFile.globalVarDecls().end());
+  candidates.insert(candidates.end(), templateFile.typedefs().begin(),
+                    templateFile.typedefs().end());
   return candidates;
 }
 
 }  // namespace
 
-void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*>& roots,
-                             std::vector<CodeConstruct*>& functions,
-                             std::vector<CodeConstruct*>& others) {
+void collectSharedConstructs(const Template& templateFile,
+                             const std::vector<const TemplateFunction*>& roots,
+                             std::vector<const CodeConstruct*>& functions,
+                             std::vector<const CodeConstruct*>& others) {
   functions.clear();
   others.clear();
   // A reached construct leaves the candidates, so it is reached only once,
   // by the first construct that names it.  The candidates are indexed by
   // name, so each identifier costs one look-up whatever their number.
-  ReferenceCandidates candidates(candidateConstructs(parser));
-  const auto referencesOf = [&](const std::vector<CodeConstruct*>& work) {
-    std::vector<CodeConstruct*> found;
-    for (CodeConstruct* construct : work) {
+  ReferenceCandidates candidates(candidateConstructs(templateFile));
+  const auto referencesOf = [&](const std::vector<const CodeConstruct*>& work) {
+    std::vector<const CodeConstruct*> found;
+    for (const CodeConstruct* construct : work) {
       if (candidates.empty())
         break;
       construct->collectReferences(candidates, found);
@@ -57,18 +46,16 @@ void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*
   // The generated function itself writes the error type, the error macro and
   // the error variable's first value, so what those name counts as named by
   // a root.
-  std::vector<CodeConstruct*> found =
-      referencesOf(std::vector<CodeConstruct*>(roots.begin(), roots.end()));
+  std::vector<const CodeConstruct*> found =
+      referencesOf(std::vector<const CodeConstruct*>(roots.begin(), roots.end()));
   for (const char* key :
        {DirectiveKey::kErrorType, DirectiveKey::kErrorMacro, DirectiveKey::kErrorInit}) {
-    Directive* directive = nullptr;
-    if (!parser.findDirective(key, directive))
-      continue;
-    collectTokenReferences(directive->valueTokens, candidates, found);
+    if (const Directive* directive = templateFile.directive(key))
+      collectTokenReferences(directive->valueTokens, candidates, found);
   }
   while (!found.empty()) {
-    for (CodeConstruct* construct : found) {
-      if (dynamic_cast<Function*>(construct) != nullptr) {
+    for (const CodeConstruct* construct : found) {
+      if (dynamic_cast<const Function*>(construct) != nullptr) {
         functions.push_back(construct);
       } else {
         others.push_back(construct);
@@ -78,13 +65,14 @@ void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*
   }
 }
 
-void sortBySourcePosition(std::vector<CodeConstruct*>& constructs) {
-  std::stable_sort(constructs.begin(), constructs.end(), [](CodeConstruct* a, CodeConstruct* b) {
-    int lineA = 0, columnA = 0, lineB = 0, columnB = 0;
-    a->getPosition(lineA, columnA);
-    b->getPosition(lineB, columnB);
-    return lineA < lineB || (lineA == lineB && columnA < columnB);
-  });
+void sortBySourcePosition(std::vector<const CodeConstruct*>& constructs) {
+  std::stable_sort(constructs.begin(), constructs.end(),
+                   [](const CodeConstruct* a, const CodeConstruct* b) {
+                     int lineA = 0, columnA = 0, lineB = 0, columnB = 0;
+                     a->getPosition(lineA, columnA);
+                     b->getPosition(lineB, columnB);
+                     return lineA < lineB || (lineA == lineB && columnA < columnB);
+                   });
 }
 
 }  // namespace CCodeGenerator

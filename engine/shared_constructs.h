@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "frontend/parser.h"
+#include "model/template.h"
 
 namespace CCodeGenerator {
 
-void collectSharedConstructs(Parser& parser, const std::vector<TemplateFunction*>& roots,
-                             std::vector<CodeConstruct*>& functions,
-                             std::vector<CodeConstruct*>& others);
+void collectSharedConstructs(const Template& templateFile,
+                             const std::vector<const TemplateFunction*>& roots,
+                             std::vector<const CodeConstruct*>& functions,
+                             std::vector<const CodeConstruct*>& others);
 
 // Orders constructs by the line and column of their first token.
-void sortBySourcePosition(std::vector<CodeConstruct*>& constructs);
+void sortBySourcePosition(std::vector<const CodeConstruct*>& constructs);
 
 }  // namespace CCodeGenerator

@@ -11,7 +11,7 @@
 namespace CCodeGenerator {
 namespace {
 
-using testing::ParsedTemplate;
+using testing::TemplateFromText;
 
 // Exclude mode: utility functions reached directly, through other utility
 // functions, through INIT and DISCARD values and from an inline template;
@@ -86,9 +86,9 @@ template inline static void Inline(int n)
 }
 )";
 
-std::vector<std::string> namesOf(const std::vector<CodeConstruct*>& constructs) {
+std::vector<std::string> namesOf(const std::vector<const CodeConstruct*>& constructs) {
   std::vector<std::string> names;
-  for (CodeConstruct* construct : constructs) {
+  for (const CodeConstruct* construct : constructs) {
     std::string name;
     construct->getName(name);
     names.push_back(name);
@@ -96,12 +96,12 @@ std::vector<std::string> namesOf(const std::vector<CodeConstruct*>& constructs) 
   return names;
 }
 
-std::vector<TemplateFunction*> templateFunctions(Parser& parser,
-                                                 const std::vector<std::string>& names) {
-  std::vector<TemplateFunction*> functions;
+std::vector<const TemplateFunction*> templateFunctions(const Template& file,
+                                                       const std::vector<std::string>& names) {
+  std::vector<const TemplateFunction*> functions;
   for (const std::string& name : names) {
-    TemplateFunction* function = nullptr;
-    EXPECT_TRUE(parser.findTemplateFunction(name, function)) << name;
+    const TemplateFunction* function = file.templateFunction(name);
+    EXPECT_NE(function, nullptr) << name;
     functions.push_back(function);
   }
   return functions;
@@ -113,13 +113,13 @@ class SharedConstructsTest : public ::testing::Test {
 };
 
 TEST_F(SharedConstructsTest, ClosureIsBreadthFirstAndSortsIntoFileOrder) {
-  ParsedTemplate parsed(kExcludeModeTemplate);
+  TemplateFromText parsed(kExcludeModeTemplate);
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Parser& parser = parsed.parser();
-  std::vector<CodeConstruct*> functions;
-  std::vector<CodeConstruct*> others;
-  collectSharedConstructs(parser, templateFunctions(parser, {"First", "Second", "Inline"}),
-                          functions, others);
+  const Template& file = parsed.file();
+  std::vector<const CodeConstruct*> functions;
+  std::vector<const CodeConstruct*> others;
+  collectSharedConstructs(file, templateFunctions(file, {"First", "Second", "Inline"}), functions,
+                          others);
 
   // Discovery: what the roots name (Second only through INIT and DISCARD),
   // then what helperA names, then what helperB names.  The template function
@@ -137,22 +137,22 @@ TEST_F(SharedConstructsTest, ClosureIsBreadthFirstAndSortsIntoFileOrder) {
 }
 
 TEST_F(SharedConstructsTest, WrittenTextsHoldOnlyWhatTheRootsReach) {
-  ParsedTemplate parsed(kExcludeModeTemplate);
+  TemplateFromText parsed(kExcludeModeTemplate);
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Parser& parser = parsed.parser();
-  std::vector<CodeConstruct*> functions;
-  std::vector<CodeConstruct*> others;
-  collectSharedConstructs(parser, templateFunctions(parser, {"First"}), functions, others);
+  const Template& file = parsed.file();
+  std::vector<const CodeConstruct*> functions;
+  std::vector<const CodeConstruct*> others;
+  collectSharedConstructs(file, templateFunctions(file, {"First"}), functions, others);
   sortBySourcePosition(functions);
   sortBySourcePosition(others);
 
   std::string constructText;
-  for (CodeConstruct* construct : others)
+  for (const CodeConstruct* construct : others)
     writeSharedConstruct(*construct, constructText);
   std::string prototypes;
   std::string definitions;
-  for (CodeConstruct* construct : functions) {
-    auto& function = static_cast<Function&>(*construct);
+  for (const CodeConstruct* construct : functions) {
+    const auto& function = static_cast<const Function&>(*construct);
     writeSharedFunctionPrototype(function, prototypes);
     emitted.writeFunctionDefinition(function, definitions);
   }
@@ -168,7 +168,7 @@ TEST_F(SharedConstructsTest, WrittenTextsHoldOnlyWhatTheRootsReach) {
 }
 
 TEST_F(SharedConstructsTest, OutsideExcludeModeOnlyFunctionsAreShared) {
-  ParsedTemplate parsed(R"(/*[[ ERROR_TYPE = "int" ]]*/
+  TemplateFromText parsed(R"(/*[[ ERROR_TYPE = "int" ]]*/
 #define LIMIT 8
 typedef int Count;
 utility static int helper(Count c);
@@ -188,9 +188,9 @@ template static int Run(int x)
 }
 )");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  std::vector<CodeConstruct*> functions;
-  std::vector<CodeConstruct*> others = {nullptr};  // cleared by the call
-  collectSharedConstructs(parsed.parser(), templateFunctions(parsed.parser(), {"Run"}), functions,
+  std::vector<const CodeConstruct*> functions;
+  std::vector<const CodeConstruct*> others = {nullptr};  // cleared by the call
+  collectSharedConstructs(parsed.file(), templateFunctions(parsed.file(), {"Run"}), functions,
                           others);
   EXPECT_EQ(namesOf(functions), (std::vector<std::string>{"helper"}));
   EXPECT_TRUE(others.empty());
@@ -200,7 +200,7 @@ template static int Run(int x)
 // error variable's first value itself: in exclude mode what they name is
 // reached, and what that names in turn, although no template names it.
 TEST_F(SharedConstructsTest, ErrorDirectivesReachWhatTheyName) {
-  ParsedTemplate parsed(R"(/*[[ EXCLUDE_UNREFERENCED_CONSTRUCTS, ERROR_TYPE = "Status",
+  TemplateFromText parsed(R"(/*[[ EXCLUDE_UNREFERENCED_CONSTRUCTS, ERROR_TYPE = "Status",
      ERROR_VARNAME = "err", ERROR_INIT = "STATUS_OK", ERROR_MACRO = "check",
      ERROR_LABEL = "Error" ]]*/
 #define FAILED(s) ((s) != STATUS_OK)
@@ -216,9 +216,9 @@ template inline static void Step(int n)
 }
 )");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  std::vector<CodeConstruct*> functions;
-  std::vector<CodeConstruct*> others;
-  collectSharedConstructs(parsed.parser(), templateFunctions(parsed.parser(), {"Step"}), functions,
+  std::vector<const CodeConstruct*> functions;
+  std::vector<const CodeConstruct*> others;
+  collectSharedConstructs(parsed.file(), templateFunctions(parsed.file(), {"Step"}), functions,
                           others);
   EXPECT_TRUE(functions.empty());
   EXPECT_EQ(namesOf(others), (std::vector<std::string>{"Status", "check", "STATUS_OK", "FAILED"}));

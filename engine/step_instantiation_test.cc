@@ -14,7 +14,7 @@ namespace {
 
 using engine_testing::kErrorDirectives;
 using engine_testing::TaskBuilder;
-using engine_testing::TestTemplate;
+using engine_testing::TemplateInFolder;
 using engine_testing::VariantPool;
 using engine_testing::WrittenSteps;
 
@@ -88,7 +88,7 @@ void expectTexts(const StepTexts& expected, const StepTexts& actual) {
 
 class StepInstantiationTest : public ::testing::Test {
  protected:
-  TestTemplate library{kLibrary};
+  TemplateInFolder library{kLibrary};
   VariantPool values;
   TaskBuilder builder;
 };
@@ -280,7 +280,7 @@ TEST(DeclarationWrapping, BreaksAfterTheLastCommaOfEverySeventyColumns) {
                               "template static int Set(double v[], double " + longName +
                               "[]);\ntemplate static int Set(double v[], double " + longName +
                               "[])\n{\n    return 0;\n}\n";
-  const TestTemplate parsed(library);
+  const TemplateInFolder parsed(library);
   std::vector<double> twenty(20, 1234.5678);
   const std::string item = "1234.5678,";
   std::string sixItems;

@@ -22,7 +22,7 @@
 #include "engine/run_failures.h"
 #include "engine/step_instantiation.h"
 #include "engine/task.h"
-#include "frontend/parser.h"
+#include "frontend/parse_template.h"
 #include "model/lookup_table.h"
 #include "platform/variant.h"
 
@@ -33,11 +33,11 @@ inline const std::string kErrorDirectives =
     "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"error\", ERROR_MACRO = \"errChk\",\n"
     "     ERROR_LABEL = \"Error\" ]]*/\n";
 
-// A template written to a file of its own and parsed; the file is removed
-// when the template goes.
-class TestTemplate {
+// A template text written to step.c in a folder of its own and parsed; the
+// folder is removed when the template goes.
+class TemplateInFolder {
  public:
-  explicit TestTemplate(const std::string& text) {
+  explicit TemplateInFolder(const std::string& text) {
     std::string pattern = (std::filesystem::temp_directory_path() / "engine_test_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       throw std::runtime_error("cannot create a directory for a test template");
@@ -45,24 +45,22 @@ class TestTemplate {
     directory = pattern;
     const std::string path = (directory / "step.c").string();
     std::ofstream(path, std::ios::binary) << text;
-    try {
-      parser = std::make_unique<Parser>(path);
-      parser->parse();
-    } catch (...) {
-      parser.reset();
+    CCodeGenErrorManager errors;
+    parsed = parseTemplate(path, errors);
+    if (parsed == nullptr) {
       std::filesystem::remove_all(directory);
-      throw;
+      errors.throwIfErrors();
     }
   }
-  ~TestTemplate() {
-    parser.reset();
+  ~TemplateInFolder() {
+    parsed.reset();
     std::filesystem::remove_all(directory);
   }
-  TestTemplate(const TestTemplate&) = delete;
-  TestTemplate& operator=(const TestTemplate&) = delete;
+  TemplateInFolder(const TemplateInFolder&) = delete;
+  TemplateInFolder& operator=(const TemplateInFolder&) = delete;
 
   std::filesystem::path directory;
-  std::unique_ptr<Parser> parser;
+  std::unique_ptr<const Template> parsed;
 };
 
 // Configured values, cleared when the pool goes; their addresses stay put.
@@ -173,10 +171,11 @@ class TaskBuilder {
 // A task planned against a template and its steps written in order, as a
 // run plans and writes them; fails as a run fails.
 struct WrittenSteps {
-  WrittenSteps(const TestTemplate& parsed, const Task& task, const LookupTable* table = nullptr)
-      : plan(planGeneration(*parsed.parser, task)), writing{plan, task, table, macro} {
+  WrittenSteps(const TemplateInFolder& library, const Task& task,
+               const LookupTable* table = nullptr)
+      : plan(planGeneration(*library.parsed, task)), writing{plan, task, table, macro} {
     if (plan.failureBeforeWriting != kNoIndex)
-      failRun(planFailureCause(*parsed.parser, plan, task, plan.notes[plan.failureBeforeWriting]));
+      failRun(planFailureCause(*library.parsed, plan, task, plan.notes[plan.failureBeforeWriting]));
     for (uint32_t s = 0; s < plan.steps.size(); ++s)
       instantiateStep(writing, s, texts, scratch);
   }

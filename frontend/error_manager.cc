@@ -74,6 +74,11 @@ void CCodeGenErrorManager::reportFatal(const std::string& message) {
   throwReport();
 }
 
+void CCodeGenErrorManager::reportUnreadableFile(const std::string& message) {
+  fileUnreadable_ = true;
+  reportFatal(message);
+}
+
 void CCodeGenErrorManager::throwIfErrors() {
   if (errorCount() > 0)
     throwReport();

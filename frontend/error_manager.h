@@ -71,6 +71,8 @@ class CCodeGenErrorManager {
   // Records the diagnostic and throws.
   [[noreturn]] void reportFatal(int32_t line, int32_t column, const std::string& message);
   [[noreturn]] void reportFatal(const std::string& message);
+  // reportFatal for a file that cannot be read at all.
+  [[noreturn]] void reportUnreadableFile(const std::string& message);
   void throwIfErrors();
 
   // The diagnosticReport of the file name and every record.
@@ -82,6 +84,8 @@ class CCodeGenErrorManager {
   int32_t errorCount() const { return static_cast<int32_t>(diagnostics_->size()); }
   // True once an error beyond kErrorLimit ended the parse.
   bool stoppedAtErrorLimit() const { return stoppedAtErrorLimit_; }
+  // True once reportUnreadableFile was called: nothing of the file was read.
+  bool fileUnreadable() const { return fileUnreadable_; }
   const std::vector<Diagnostic>& diagnostics() const { return *diagnostics_; }
 
  private:
@@ -94,6 +98,7 @@ class CCodeGenErrorManager {
   std::string fileName_;
   int32_t errorLimit_ = kErrorLimit;
   bool stoppedAtErrorLimit_ = false;
+  bool fileUnreadable_ = false;
 };
 
 }  // namespace CCodeGenerator

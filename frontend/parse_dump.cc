@@ -1,9 +1,10 @@
 #include "frontend/parse_dump.h"
 
 #include <exception>
+#include <span>
 #include <sstream>
 
-#include "frontend/parser.h"
+#include "model/template.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -49,7 +50,7 @@ void closeSection(std::ostream& out, const SectionTitles& titles, bool leadingBr
   out << kStars << '\n' << titles.end << kStars << '\n';
 }
 
-void writeBlock(std::ostream& out, CodeConstruct& construct) {
+void writeBlock(std::ostream& out, const CodeConstruct& construct) {
   std::string name;
   std::string text;
   construct.getName(name);
@@ -57,22 +58,18 @@ void writeBlock(std::ostream& out, CodeConstruct& construct) {
   out << name << "\n***** START *****\n" << text << "\n***** END *****\n";
 }
 
-// Writes every construct of one list, walked with its getFirst / getNext pair.
+// Writes every construct of one list.
 template <typename T>
-void writeBlocks(std::ostream& out, Parser& parser, bool (Parser::*first)(T*&),
-                 bool (Parser::*next)(T*&)) {
-  T* construct = nullptr;
-  for (bool more = (parser.*first)(construct); more; more = (parser.*next)(construct)) {
+void writeBlocks(std::ostream& out, std::span<const T* const> constructs) {
+  for (const T* construct : constructs) {
     writeBlock(out, *construct);
   }
 }
 
-void writeParameters(std::ostream& out, TemplateFunction& function) {
+void writeParameters(std::ostream& out, const TemplateFunction& function) {
   const SubstitutionList none;
   out << "\n***** START PARAMETERS *****\n";
-  Parameter* parameter = nullptr;
-  for (bool more = function.getFirstParameter(parameter); more;
-       more = function.getNextParameter(parameter)) {
+  for (const Parameter* parameter : function.parameters) {
     std::string code;
     out << parameter->name;
     if (parameter->isOutput())
@@ -91,7 +88,7 @@ void writeParameters(std::ostream& out, TemplateFunction& function) {
   out << "\n***** END PARAMETERS *****\n";
 }
 
-void writeTemplateFunction(std::ostream& out, TemplateFunction& function) {
+void writeTemplateFunction(std::ostream& out, const TemplateFunction& function) {
   const SubstitutionList none;
   std::string text;
   function.getName(text);
@@ -112,53 +109,44 @@ void writeTemplateFunction(std::ostream& out, TemplateFunction& function) {
   writeParameters(out, function);
   if (function.isInline()) {
     out << "\n***** START LOCAL VAR DECLS *****\n";
-    LocalVarDecl* local = nullptr;
-    for (bool more = function.getFirstLocalVarDecl(local); more;
-         more = function.getNextLocalVarDecl(local)) {
+    for (const LocalVarDecl* local : function.localVarDecls) {
       out << local->name;
     }
     out << "\n***** END LOCAL VAR DECLS *****\n";
   }
 }
 
-void writeDump(std::ostream& out, Parser& parser) {
+void writeDump(std::ostream& out, const Template& parsed) {
   openSection(out, kDirectivesSection);
-  Directive* directive = nullptr;
-  for (bool more = parser.getFirstDirective(directive); more;
-       more = parser.getNextDirective(directive)) {
-    std::string value;
-    directive->getValueText(value);
-    out << directive->key << '\t' << value << '\n';
+  for (const Directive* directive : parsed.directives()) {
+    out << directive->key << '\t' << directive->valueText() << '\n';
   }
   closeSection(out, kDirectivesSection);
 
   openSection(out, kPrologueSection);
-  out << parser.prologueText();
+  out << parsed.prologueText();
   closeSection(out, kPrologueSection, false);
 
   openSection(out, kPreprocessorSection);
-  writeBlocks(out, parser, &Parser::getFirstPreprocessorDirective,
-              &Parser::getNextPreprocessorDirective);
+  writeBlocks(out, parsed.defines());
   closeSection(out, kPreprocessorSection);
 
   openSection(out, kTypedefsSection);
-  writeBlocks(out, parser, &Parser::getFirstTypedef, &Parser::getNextTypedef);
+  writeBlocks(out, parsed.typedefs());
   closeSection(out, kTypedefsSection);
 
   openSection(out, kGlobalsSection);
-  writeBlocks(out, parser, &Parser::getFirstGlobalVarDecl, &Parser::getNextGlobalVarDecl);
+  writeBlocks(out, parsed.globalVarDecls());
   closeSection(out, kGlobalsSection);
 
   openSection(out, kTemplatesSection);
-  TemplateFunction* function = nullptr;
-  for (bool more = parser.getFirstTemplateFunction(function); more;
-       more = parser.getNextTemplateFunction(function)) {
+  for (const TemplateFunction* function : parsed.templateFunctions()) {
     writeTemplateFunction(out, *function);
   }
   closeSection(out, kTemplatesSection, false);
 
   openSection(out, kUtilitiesSection);
-  writeBlocks(out, parser, &Parser::getFirstUtilityFunction, &Parser::getNextUtilityFunction);
+  writeBlocks(out, parsed.utilityFunctions());
   closeSection(out, kUtilitiesSection);
 }
 
@@ -171,12 +159,12 @@ bool parseAndReport(const std::string& path, std::ostream& out, OnSuccess onSucc
   std::ostringstream text;
   bool parsed = false;
   try {
-    ParsedTemplate parse = parseTemplateFile(path, TemplateWarnings::kSkip);
-    parsed = parse.check.ok;
+    const CheckedTemplate checked = checkTemplate(path, TemplateWarnings::kSkip);
+    parsed = checked.check.ok;
     if (parsed)
-      onSuccess(*parse.parser, text);
+      onSuccess(*checked.parsed, text);
     else
-      text << failedParseReport(path, parse.check);
+      text << failedParseReport(path, checked.check);
   } catch (const std::exception& error) {
     out << error.what();
     out.flush();
@@ -195,12 +183,12 @@ std::string failedParseReport(const std::string& path, const TemplateCheckResult
 
 bool parseFileAndReport(const std::string& path, std::ostream& out) {
   return parseAndReport(path, out,
-                        [](Parser&, std::ostream& text) { text << "No parse errors\n"; });
+                        [](const Template&, std::ostream& text) { text << "No parse errors\n"; });
 }
 
 bool parseFileAndDisplayResults(const std::string& path, std::ostream& out) {
-  return parseAndReport(path, out,
-                        [](Parser& parser, std::ostream& text) { writeDump(text, parser); });
+  return parseAndReport(
+      path, out, [](const Template& parsed, std::ostream& text) { writeDump(text, parsed); });
 }
 
 }  // namespace CCodeGenerator

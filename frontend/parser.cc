@@ -61,7 +61,12 @@ void unescapeDirectiveValue(const std::string& text, std::string& out) {
 
 }  // namespace
 
-Parser::Parser(const std::string& fileName) : scanner(errors), valueScanner(valueErrors) {
+Parser::Parser(const std::string& fileName, CCodeGenErrorManager& errors)
+    : errors(errors),
+      scanner(errors),
+      valueScanner(valueErrors),
+      result_(new Template(fileName)),
+      tokens(result_->tokens_) {
   scanner.openFile(fileName);
 }
 
@@ -85,6 +90,10 @@ void Parser::scanFile() {
   tokens.reserve(count);
   adviseHugePages(tokens.data(), count * sizeof(Token));
   scanner.appendTokens(tokens, count);
+  // The template keeps the text the tokens view, and its lines.
+  ScannedText scanned = scanner.releaseText();
+  result_->text_ = std::move(scanned.text);
+  result_->lines_ = std::move(scanned.lines);
 }
 
 void Parser::readPastTheScannedTokens() {
@@ -172,7 +181,7 @@ void Parser::errorThenEndOfFile(const Token& token, const std::string& message) 
 // File structure
 
 // file ::= { construct | directiveList | preprocessorLine | prologueToken }
-void Parser::parse() {
+std::unique_ptr<const Template> Parser::parse() {
   scanFile();
   readSignificantToken();
   uint32_t prevEnd = 0;
@@ -184,14 +193,14 @@ void Parser::parse() {
       case TokenKind::KeywordStruct:
       case TokenKind::KeywordEnum:
       case TokenKind::KeywordConst:
-        if (excludeMode) {
+        if (result_->excludeMode_) {
           parseConstruct(prevEnd, &Parser::parseGlobalVarDecl);
         } else {
           readSignificantToken();
         }
         break;
       case TokenKind::KeywordTypedef:
-        if (excludeMode) {
+        if (result_->excludeMode_) {
           parseConstruct(prevEnd, &Parser::parseTypedef);
         } else {
           readSignificantToken();
@@ -215,6 +224,7 @@ void Parser::parse() {
     }
   }
   errors.throwIfErrors();
+  return std::move(result_);
 }
 
 void Parser::parseConstruct(uint32_t& prevEnd, void (Parser::*parseFunction)(uint32_t)) {
@@ -240,19 +250,8 @@ uint32_t Parser::constructStart(uint32_t prevEnd) const {
 }
 
 void Parser::addProloguePiece(uint32_t& prevEnd, uint32_t start) {
-  prologuePieces.emplace_back(prevEnd, start);
+  result_->prologuePieces_.emplace_back(prevEnd, start);
   prevEnd = start;
-}
-
-const std::string& Parser::prologueText() {
-  if (prologueCache.empty()) {
-    std::string piece;
-    for (const auto& [first, end] : prologuePieces) {
-      writeTokens(tokenAt(first), tokenAt(end), piece);
-      prologueCache += piece;
-    }
-  }
-  return prologueCache;
 }
 
 // ---------------------------------------------------------------------------
@@ -263,16 +262,16 @@ const std::string& Parser::prologueText() {
 void Parser::parseTopLevelDirectiveList(uint32_t& prevEnd) {
   const uint32_t index = lastTokenIndex();
   addProloguePiece(prevEnd, index);
-  parseDirectiveList(directives.items);
+  parseDirectiveList(result_->directives_.items);
   prevEnd = lastTokenIndex();
-  Directive* exclude = nullptr;
-  if (!excludeMode && findDirective(DirectiveKey::kExcludeUnreferencedConstructs, exclude)) {
+  if (!result_->excludeMode_ &&
+      result_->directive(DirectiveKey::kExcludeUnreferencedConstructs) != nullptr) {
     if (index != 0) {
       errorThenStop(tokens[index],
                     "a directive list containing the 'exclude unreferenced constructs' directive "
                     "must be the first token in the file");
     }
-    excludeMode = true;
+    result_->excludeMode_ = true;
   }
 }
 
@@ -287,12 +286,12 @@ void Parser::parseDirectiveList(std::vector<Directive*>& list) {
     }
     const Token key = currentToken;
     readSignificantToken();
-    TokenSpan valueTokens;
+    DirectiveValue value;
     if (currentToken.kind == TokenKind::Assign) {
       readSignificantToken();
-      valueTokens = parseDirectiveValue();
+      value = parseDirectiveValue();
     }
-    list.push_back(new Directive(key.text, valueTokens));
+    list.push_back(new Directive(key.text, value.tokens, value.text));
     const TextPosition keyPosition = positionInParse(key);
     list.back()->keyLine = keyPosition.line;
     list.back()->keyColumn = keyPosition.column;
@@ -311,7 +310,7 @@ void Parser::parseDirectiveList(std::vector<Directive*>& list) {
 }
 
 // value ::= stringLiteral { stringLiteral }, joined, unescaped and scanned anew.
-TokenSpan Parser::parseDirectiveValue() {
+Parser::DirectiveValue Parser::parseDirectiveValue() {
   if (currentToken.kind != TokenKind::StringLiteral) {
     errorThenStop(currentToken,
                   std::string("expected ") + tokenDisplayName(TokenKind::StringLiteral));
@@ -333,10 +332,11 @@ TokenSpan Parser::parseDirectiveValue() {
   if (const auto known = directiveValues.find(value); known != directiveValues.end())
     return known->second;
 
-  // The parser keeps the text, which the value's tokens view.
-  const std::string& text = directiveValueTexts.emplace_back(value);
+  // The template keeps the text, which the value's tokens view.
+  const std::string& text = result_->directiveValueTexts_.emplace_back(value);
   valueScanner.setTextView(text);
-  std::vector<Token>& valueTokens = directiveValueTokens.emplace_back();
+  std::vector<Token>& valueTokens = result_->directiveValueTokens_.emplace_back();
+  std::string& joined = result_->directiveValueJoinedTexts_.emplace_back();
   Token token;
   while (true) {
     if (!valueScanner.scanToken(token))
@@ -344,9 +344,10 @@ TokenSpan Parser::parseDirectiveValue() {
     if (token.kind == TokenKind::EndOfInput)
       break;
     valueTokens.push_back(token);
+    joined += token.text;
   }
   valueTokens.shrink_to_fit();
-  return directiveValues.emplace(text, valueTokens).first->second;
+  return directiveValues.emplace(text, DirectiveValue{valueTokens, joined}).first->second;
 }
 
 // ---------------------------------------------------------------------------
@@ -357,7 +358,7 @@ void Parser::parsePreprocessorLine(uint32_t& prevEnd) {
   const Token hash = currentToken;
   if (positionInParse(hash).column != 1)
     errorAt(hash, "Invalid preprocessor directive");
-  if (!excludeMode) {
+  if (!result_->excludeMode_) {
     skipPreprocessorLine(hash);
     return;
   }
@@ -382,7 +383,7 @@ bool Parser::parsePreprocessorDirective(uint32_t start) {
   const std::string name = currentToken.text;
   skipPreprocessorLine(hash);
   skipLayoutTokens();
-  preprocessorDirectives.items.push_back(
+  result_->defines_.items.push_back(
       new PreprocessorDirective(name, tokenAt(start), tokenAt(lastTokenIndex()), &lines()));
   return true;
 }
@@ -399,72 +400,6 @@ void Parser::skipPreprocessorLine(const Token& hash) {
     }
     previous = currentToken.kind;
   }
-}
-
-// ---------------------------------------------------------------------------
-// Look-ups and iteration
-
-bool Parser::findDirective(const std::string& name, Directive*& out) const {
-  for (Directive* directive : directives.items) {
-    if (directive->key == name) {
-      out = directive;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool Parser::findTemplateFunction(const std::string& name, TemplateFunction*& out) const {
-  const auto found = templateFunctionIndex.find(name);
-  if (found == templateFunctionIndex.end())
-    return false;
-  out = found->second;
-  return true;
-}
-
-bool Parser::findFunction(const std::string& name, Function*& out) const {
-  const auto found = utilityFunctionIndex.find(name);
-  if (found == utilityFunctionIndex.end())
-    return false;
-  out = found->second;
-  return true;
-}
-
-bool Parser::getFirstDirective(Directive*& out) {
-  return directives.first(out);
-}
-bool Parser::getNextDirective(Directive*& out) {
-  return directives.next(out);
-}
-bool Parser::getFirstUtilityFunction(Function*& out) {
-  return utilityFunctions.first(out);
-}
-bool Parser::getNextUtilityFunction(Function*& out) {
-  return utilityFunctions.next(out);
-}
-bool Parser::getFirstTemplateFunction(TemplateFunction*& out) {
-  return templateFunctions.first(out);
-}
-bool Parser::getNextTemplateFunction(TemplateFunction*& out) {
-  return templateFunctions.next(out);
-}
-bool Parser::getFirstPreprocessorDirective(PreprocessorDirective*& out) {
-  return preprocessorDirectives.first(out);
-}
-bool Parser::getNextPreprocessorDirective(PreprocessorDirective*& out) {
-  return preprocessorDirectives.next(out);
-}
-bool Parser::getFirstGlobalVarDecl(GlobalVarDecl*& out) {
-  return globalVarDecls.first(out);
-}
-bool Parser::getNextGlobalVarDecl(GlobalVarDecl*& out) {
-  return globalVarDecls.next(out);
-}
-bool Parser::getFirstTypedef(Typedef*& out) {
-  return typedefs.first(out);
-}
-bool Parser::getNextTypedef(Typedef*& out) {
-  return typedefs.next(out);
 }
 
 }  // namespace CCodeGenerator

@@ -1,8 +1,10 @@
-// Parses one template file into directives and code constructs, and owns them.
+// The machinery that reads one template file into a Template: its
+// directives and code constructs.  Everyone else makes one through
+// parseTemplate (frontend/parse_template.h).
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,12 +13,13 @@
 #include <vector>
 
 #include "frontend/error_manager.h"
-#include "frontend/owned_pointers.h"
 #include "frontend/scanner.h"
 #include "model/code_construct.h"
 #include "model/directive.h"
 #include "model/func_decl.h"
 #include "model/function.h"
+#include "model/owned_pointers.h"
+#include "model/template.h"
 #include "model/template_function.h"
 #include "model/token.h"
 
@@ -24,66 +27,18 @@ namespace CCodeGenerator {
 
 class Parser {
  public:
-  // Opens the file; a missing or unreadable file throws CCodeGenException.
-  explicit Parser(const std::string& fileName);
+  // Opens the file, whose diagnostics go to `errors`; a missing or
+  // unreadable file throws CCodeGenException.
+  Parser(const std::string& fileName, CCodeGenErrorManager& errors);
   virtual ~Parser();
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
-  // Returns only if the file had no diagnostic; otherwise throws.
-  void parse();
-
-  bool findDirective(const std::string& name, Directive*& out) const;
-  bool findTemplateFunction(const std::string& name, TemplateFunction*& out) const;
-  bool findFunction(const std::string& name, Function*& out) const;
-  const std::string& prologueText();
-
-  bool getFirstDirective(Directive*& out);
-  bool getNextDirective(Directive*& out);
-  bool getFirstUtilityFunction(Function*& out);
-  bool getNextUtilityFunction(Function*& out);
-  bool getFirstTemplateFunction(TemplateFunction*& out);
-  bool getNextTemplateFunction(TemplateFunction*& out);
-  bool getFirstPreprocessorDirective(PreprocessorDirective*& out);
-  bool getNextPreprocessorDirective(PreprocessorDirective*& out);
-  bool getFirstGlobalVarDecl(GlobalVarDecl*& out);
-  bool getNextGlobalVarDecl(GlobalVarDecl*& out);
-  bool getFirstTypedef(Typedef*& out);
-  bool getNextTypedef(Typedef*& out);
-
-  // Read access for tools.  The tokens are the whole file's, scanned before
-  // the parse starts and never moved after it: the constructs view them.
-  // EndOfInput is the last, unless the file has a lexical error.
-  const std::vector<Token>& allTokens() const { return tokens; }
-  const std::vector<std::pair<uint32_t, uint32_t>>& pieces() const { return prologuePieces; }
-  const CCodeGenErrorManager& errorManager() const { return errors; }
-  // Line and column of a token of the file (not of a directive value).
-  TextPosition positionOf(const Token& token) const { return scanner.positionOf(token); }
-  bool inExcludeMode() const { return excludeMode; }
+  // The file's template; returns only if the file had no diagnostic,
+  // otherwise throws.  Called once.
+  std::unique_ptr<const Template> parse();
 
  private:
-  // An owned list with the cursor of the getFirst / getNext pairs.
-  template <typename T>
-  struct CursorList : OwnedPointers<T> {
-    size_t cursor = 0;
-    bool first(T*& out) {
-      if (this->items.empty())
-        return false;
-      cursor = 0;
-      out = this->items[0];
-      return true;
-    }
-    // After the last element the cursor goes back to the first.
-    bool next(T*& out) {
-      if (cursor + 1 < this->items.size()) {
-        out = this->items[++cursor];
-        return true;
-      }
-      cursor = 0;
-      return false;
-    }
-  };
-
   // Token reading shared by all parse functions.
   void scanFile();
   void readToken() {
@@ -103,10 +58,10 @@ class Parser {
   void addProloguePiece(uint32_t& prevEnd, uint32_t start);
   TokenIterator tokenAt(uint32_t index) const { return tokens.begin() + index; }
   // Where the file's lines start, for the constructs' positions.
-  const LineTable& lines() const { return scanner.lines(); }
+  const LineTable& lines() const { return result_->lines_; }
 
   TextPosition positionInParse(const Token& token) {
-    return scanner.lines().positionOf(token.text.data(), lineHint);
+    return lines().positionOf(token.text.data(), lineHint);
   }
 
   // Diagnostics at a token's position.
@@ -120,7 +75,12 @@ class Parser {
   void parseConstruct(uint32_t& prevEnd, void (Parser::*parseFunction)(uint32_t));
   void parseTopLevelDirectiveList(uint32_t& prevEnd);
   void parseDirectiveList(std::vector<Directive*>& list);
-  TokenSpan parseDirectiveValue();
+  // A directive's value: its tokens and their texts joined.
+  struct DirectiveValue {
+    TokenSpan tokens;
+    std::string_view text;
+  };
+  DirectiveValue parseDirectiveValue();
   void parsePreprocessorLine(uint32_t& prevEnd);
   bool parsePreprocessorDirective(uint32_t start);
   void skipPreprocessorLine(const Token& hash);
@@ -149,19 +109,20 @@ class Parser {
                          std::vector<TokenIndexRange>& localVarDeclRanges,
                          TokenIndexRange& inlineCodeRange);
 
-  CCodeGenErrorManager errors;
+  CCodeGenErrorManager& errors;
   Scanner scanner;
   // Directive values are scanned by a scanner of their own, whose errors
   // never reach the file's report.
   CCodeGenErrorManager valueErrors;
   Scanner valueScanner;
-  // The unescaped text of every distinct directive value and its tokens,
-  // which view it; directives view the tokens.  Templates repeat few values
-  // many times ("64", "count"), so each is kept and scanned once.  A deque
-  // never moves what it holds.
-  std::deque<std::string> directiveValueTexts;
-  std::deque<std::vector<Token>> directiveValueTokens;
-  std::unordered_map<std::string_view, TokenSpan> directiveValues;
+  // What the parse builds, handed over when it succeeds, and its tokens,
+  // which every parse function reads: the whole file's, scanned before the
+  // parse starts and never moved after it.
+  std::unique_ptr<Template> result_;
+  std::vector<Token>& tokens;
+  // Each distinct directive value, kept in result_ and scanned once:
+  // templates repeat few values many times ("64", "count").
+  std::unordered_map<std::string_view, DirectiveValue> directiveValues;
   // The parameters of the function being read and the directives of the
   // parameter being read, kept for their capacity: what they hold is handed
   // on to its owner, or deleted, before the next function or parameter; after
@@ -180,23 +141,11 @@ class Parser {
   // reaches it.
   bool scanFailed_ = false;
   ScanError scanError_;
-  // The first prototype, template function and utility function of each name.
+  // The first prototype of each name.
   std::unordered_map<std::string_view, uint32_t> utilityPrototypeIndex;
   std::unordered_map<std::string_view, uint32_t> templatePrototypeIndex;
-  std::unordered_map<std::string_view, TemplateFunction*> templateFunctionIndex;
-  std::unordered_map<std::string_view, Function*> utilityFunctionIndex;
-  std::string prologueCache;
-  std::vector<std::pair<uint32_t, uint32_t>> prologuePieces;
-  std::vector<Token> tokens;
-  CursorList<Directive> directives;
   std::vector<FuncDecl> utilityPrototypes;
   std::vector<FuncDecl> templatePrototypes;
-  CursorList<Function> utilityFunctions;
-  CursorList<TemplateFunction> templateFunctions;
-  CursorList<PreprocessorDirective> preprocessorDirectives;
-  CursorList<GlobalVarDecl> globalVarDecls;
-  CursorList<Typedef> typedefs;
-  bool excludeMode = false;
 };
 
 }  // namespace CCodeGenerator

@@ -23,7 +23,7 @@ void Parser::parseGlobalVarDecl(uint32_t start) {
     readSignificantToken();
   const std::string name = parseDeclarationHead(first, false);
   parseDeclarationTail(first, false);
-  globalVarDecls.items.push_back(
+  result_->globalVarDecls_.items.push_back(
       new GlobalVarDecl(name, tokenAt(start), tokenAt(lastTokenIndex()), &lines()));
 }
 
@@ -33,7 +33,8 @@ void Parser::parseTypedef(uint32_t start) {
   readSignificantToken();
   const std::string name = parseDeclarationHead(first, true);
   parseDeclarationTail(first, true);
-  typedefs.items.push_back(new Typedef(name, tokenAt(start), tokenAt(lastTokenIndex()), &lines()));
+  result_->typedefs_.items.push_back(
+      new Typedef(name, tokenAt(start), tokenAt(lastTokenIndex()), &lines()));
 }
 
 // head ::= taggedHead | plainHead

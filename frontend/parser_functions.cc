@@ -1,6 +1,9 @@
 // Template and utility functions, their prototypes and parameters.  Bodies
 // are brace-balanced token ranges; only inline template bodies are analysed
 // further (parser_inline_body.cc).
+#include <optional>
+#include <string_view>
+
 #include "frontend/parser.h"
 
 namespace CCodeGenerator {
@@ -45,17 +48,14 @@ void Parser::parseTemplateFunction(uint32_t start) {
     if (returnType != "void")
       errorAt(marker, "inline template must return void");
   } else {
-    Directive* errorType = nullptr;
-    if (!findDirective(DirectiveKey::kErrorType, errorType)) {
+    const std::optional<std::string_view> errorType =
+        result_->directiveValue(DirectiveKey::kErrorType);
+    if (!errorType) {
       errorAt(marker, std::string("cannot validate template return type, missing error type "
                                   "directive: ") +
                           DirectiveKey::kErrorType);
-    } else {
-      if (!errorType->valueTextEquals(returnType)) {
-        std::string expected;
-        errorType->getValueText(expected);
-        errorAt(marker, "template must return error type: " + expected);
-      }
+    } else if (*errorType != returnType.view()) {
+      errorAt(marker, "template must return error type: " + std::string(*errorType));
     }
   }
 
@@ -83,12 +83,13 @@ void Parser::parseTemplateFunction(uint32_t start) {
   if (isInline)
     analyseInlineBody(body.first, body.second, localVarDecls.items, localVarDeclRanges,
                       inlineCodeRange);
-  templateFunctions.items.push_back(
+  std::vector<TemplateFunction*>& functions = result_->templateFunctions_.items;
+  functions.push_back(
       new TemplateFunction(&tokens, name.text, isInline, tokenAt(start), tokenAt(lastTokenIndex()),
                            tokenAt(prototype->first), tokenAt(prototype->end), parameters,
                            localVarDecls.release(), localVarDeclRanges, inlineCodeRange, &lines()));
   parameters.clear();  // the function owns them now
-  templateFunctionIndex.try_emplace(name.text, templateFunctions.items.back());
+  result_->templateFunctionIndex_.try_emplace(name.text, functions.back());
 }
 
 // utilityFunction ::= 'utility' 'static' { token } name '(' ... ')' ( ';' | body )
@@ -122,10 +123,10 @@ void Parser::parseUtilityFunction(uint32_t start) {
                                                    utilityPrototypeIndex, body);
   if (prototype == nullptr)
     return;
-  utilityFunctions.items.push_back(
-      new Function(name.text, tokenAt(start), tokenAt(lastTokenIndex()), tokenAt(prototype->first),
-                   tokenAt(prototype->end), &lines()));
-  utilityFunctionIndex.try_emplace(name.text, utilityFunctions.items.back());
+  std::vector<Function*>& functions = result_->utilityFunctions_.items;
+  functions.push_back(new Function(name.text, tokenAt(start), tokenAt(lastTokenIndex()),
+                                   tokenAt(prototype->first), tokenAt(prototype->end), &lines()));
+  result_->utilityFunctionIndex_.try_emplace(name.text, functions.back());
 }
 
 // ( ';' | body ) after a function's parameter list.  A prototype is recorded

@@ -3,6 +3,7 @@
 // function declares once) and the code before its error label.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "frontend/parser.h"
@@ -41,27 +42,16 @@ struct BodyTokens {
   }
 };
 
-// The value of the directive `key`, if the template has it.
-bool directiveValue(const Parser& parser, const char* key, std::string& value) {
-  Directive* directive = nullptr;
-  if (!parser.findDirective(key, directive))
-    return false;
-  directive->getValueText(value);
-  return true;
-}
-
 // The error variable as the template's directives name it.  Without an error
 // type directive its type is not checked; generation rejects such a template
 // anyway.
 struct ErrorVariable {
-  explicit ErrorVariable(const Parser& parser)
-      : named(directiveValue(parser, DirectiveKey::kErrorVarName, name)),
-        typed(directiveValue(parser, DirectiveKey::kErrorType, type)) {}
+  explicit ErrorVariable(const Template& parsed)
+      : name(parsed.directiveValue(DirectiveKey::kErrorVarName)),
+        type(parsed.directiveValue(DirectiveKey::kErrorType)) {}
 
-  std::string name;
-  std::string type;
-  const bool named;
-  const bool typed;
+  const std::optional<std::string_view> name;
+  const std::optional<std::string_view> type;
 };
 
 // declaration ::= [ 'const' | 'static' ] type declarator { ',' declarator } ';'
@@ -154,9 +144,9 @@ LocalDeclaration readLocalDeclaration(const BodyTokens& body, uint32_t statement
     if (!declarator.found)
       break;
     const Token& name = body.tokens[declarator.name];
-    if (errorVariable.named && name.text == errorVariable.name) {
+    if (errorVariable.name && name.text == *errorVariable.name) {
       if (declarator.stars != 0 || declarator.isArray || head.qualified ||
-          (errorVariable.typed && head.type != errorVariable.type)) {
+          (errorVariable.type && head.type != *errorVariable.type)) {
         declaration.invalidErrorVariable = &name;
         return declaration;
       }
@@ -207,14 +197,13 @@ uint32_t inlineCodeStart(const BodyTokens& body, uint32_t blockEnd) {
 
 // The code ends at the error label (its name followed by a colon), or at the
 // closing brace, less the trailing blank lines before it.
-uint32_t inlineCodeEnd(const BodyTokens& body, uint32_t codeStart, const Parser& parser) {
-  std::string label;
-  const bool hasLabel = directiveValue(parser, DirectiveKey::kErrorLabel, label);
+uint32_t inlineCodeEnd(const BodyTokens& body, uint32_t codeStart,
+                       std::optional<std::string_view> label) {
   bool lineBreakRemembered = false;
   uint32_t rememberedLineBreak = 0;
   for (uint32_t i = codeStart; i < body.close; ++i) {
     const Token& token = body.tokens[i];
-    if (hasLabel && token.kind == TokenKind::Identifier && token.text == label &&
+    if (label && token.kind == TokenKind::Identifier && token.text == *label &&
         body.is(body.nextSignificant(i), TokenKind::Colon)) {
       return lineBreakRemembered ? rememberedLineBreak + 1 : i;
     }
@@ -238,7 +227,7 @@ void Parser::analyseInlineBody(uint32_t open, uint32_t close,
                                std::vector<TokenIndexRange>& localVarDeclRanges,
                                TokenIndexRange& inlineCodeRange) {
   const BodyTokens body{tokens, close};
-  const ErrorVariable errorVariable(*this);
+  const ErrorVariable errorVariable(*result_);
   // The first statement that is not a declaration ends the declaration block.
   uint32_t statement = firstStatement(body, open);
   while (statement < close) {
@@ -257,7 +246,8 @@ void Parser::analyseInlineBody(uint32_t open, uint32_t close,
     statement = declaration.next;
   }
   const uint32_t codeStart = inlineCodeStart(body, statement);
-  inlineCodeRange = {codeStart, inlineCodeEnd(body, codeStart, *this)};
+  inlineCodeRange = {codeStart, inlineCodeEnd(body, codeStart,
+                                              result_->directiveValue(DirectiveKey::kErrorLabel))};
 }
 
 }  // namespace CCodeGenerator

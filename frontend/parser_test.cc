@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,8 +14,8 @@
 namespace CCodeGenerator {
 namespace {
 
-using testing::ParsedTemplate;
 using testing::parseReport;
+using testing::TemplateFromText;
 
 const std::string kExclude = "/*[[ EXCLUDE_UNREFERENCED_CONSTRUCTS ]]*/\n";
 const std::string kErrorType = "/*[[ ERROR_TYPE = \"StepStatus\" ]]*/\n";
@@ -29,25 +32,25 @@ void expectReports(const std::vector<ReportCase>& cases) {
   }
 }
 
-std::string nameOf(CodeConstruct* construct) {
+std::string nameOf(const CodeConstruct* construct) {
   std::string name;
   construct->getName(name);
   return name;
 }
 
-std::string textOf(CodeConstruct* construct) {
+std::string textOf(const CodeConstruct* construct) {
   std::string text;
   construct->getText(text);
   return text;
 }
 
 // "text@line" of every token the parser marked as not for output.
-std::string omittedTokens(const Parser& parser) {
+std::string omittedTokens(const Template& file) {
   std::string result;
-  for (const Token& token : parser.allTokens()) {
+  for (const Token& token : file.tokens()) {
     if (token.omitFromOutput)
       result += (result.empty() ? "" : " ") + token.text + "@" +
-                std::to_string(parser.positionOf(token).line);
+                std::to_string(file.positionOf(token).line);
   }
   return result;
 }
@@ -59,7 +62,7 @@ std::string omittedTokens(const Parser& parser) {
 // the text before them stay in the prologue, those after a construct belong
 // to it, and those before a construct that follows directly belong to nothing.
 TEST(ParserPrologue, ConstructsStartAtTheCommentsAboveThem) {
-  ParsedTemplate parsed(
+  TemplateFromText parsed(
       "#include <stdio.h>\n"
       "\n"
       "/// doc\n"
@@ -69,18 +72,18 @@ TEST(ParserPrologue, ConstructsStartAtTheCommentsAboveThem) {
       "utility static int helper(int x) { return x; }\n"
       "template inline static void Step(int count) { }\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Parser& parser = parsed.parser();
-  EXPECT_EQ(parser.prologueText(), "#include <stdio.h>\n\n");
-  Function* helper = nullptr;
-  ASSERT_TRUE(parser.findFunction("helper", helper));
+  const Template& file = parsed.file();
+  EXPECT_EQ(file.prologueText(), "#include <stdio.h>\n\n");
+  const Function* helper = file.utilityFunction("helper");
+  ASSERT_NE(helper, nullptr);
   std::string prototype;
   helper->getDeclarationText(prototype);
   EXPECT_EQ(prototype, "// doc\nstatic int helper(int x);");
-  TemplateFunction* step = nullptr;
-  ASSERT_TRUE(parser.findTemplateFunction("Step", step));
+  const TemplateFunction* step = file.templateFunction("Step");
+  ASSERT_NE(step, nullptr);
   step->getDeclarationText(prototype);
   EXPECT_EQ(prototype, "static void Step(int count);");
-  EXPECT_EQ(omittedTokens(parser), "utility@4 template@6 inline@6 utility@7 template@8 inline@8");
+  EXPECT_EQ(omittedTokens(file), "utility@4 template@6 inline@6 utility@7 template@8 inline@8");
 }
 
 // Outside exclude mode the prologue is the file up to its last construct less
@@ -121,21 +124,22 @@ TEST(ParserPrologue, TextInBothModes) {
       {kExclude + "int a; /* A */\n#include <x.h>\nint b;\n", "/* A */\n#include <x.h>\n"},
   };
   for (const auto& testCase : cases) {
-    ParsedTemplate parsed(testCase.source);
+    TemplateFromText parsed(testCase.source);
     ASSERT_TRUE(parsed.ok()) << parsed.report();
-    EXPECT_EQ(parsed.parser().prologueText(), testCase.prologue) << testCase.source;
+    EXPECT_EQ(parsed.file().prologueText(), testCase.prologue) << testCase.source;
   }
 }
 
 // ---------------------------------------------------------------------------
 // Directive lists
 
-std::string valueOf(Parser& parser, const std::string& key) {
-  Directive* directive = nullptr;
-  if (!parser.findDirective(key, directive))
+std::string valueOf(const Template& file, const std::string& key) {
+  const Directive* directive = file.directive(key);
+  if (directive == nullptr)
     return "(missing)";
   std::string value;
   directive->getValueText(value);
+  EXPECT_EQ(file.directiveValue(key), std::optional<std::string_view>(value)) << key;
   return value;
 }
 
@@ -156,19 +160,21 @@ TEST(ParserDirectives, ValuesAreJoinedAndUnescaped) {
       {R"("\r\0\q")", "r0q"},
       // Without two hexadecimal digits \x gives a plain x.
       {R"("\xg1" "\x4")", "xg1x4"},
+      // The value's text leaves out the carriage returns that an escape made.
+      {R"("a\x0d\nb\x0Dc")", "a\nbc"},
   };
   for (const auto& testCase : cases) {
-    ParsedTemplate parsed(std::string("/*[[ KEY = ") + testCase.literals + " ]]*/\n");
+    TemplateFromText parsed(std::string("/*[[ KEY = ") + testCase.literals + " ]]*/\n");
     ASSERT_TRUE(parsed.ok()) << parsed.report();
-    EXPECT_EQ(valueOf(parsed.parser(), "KEY"), testCase.value) << testCase.literals;
+    EXPECT_EQ(valueOf(parsed.file(), "KEY"), testCase.value) << testCase.literals;
   }
 }
 
 TEST(ParserDirectives, ValueIsScannedAnewIntoTokensOfItsOwn) {
-  ParsedTemplate parsed("\n\n/*[[ INIT = \"x = f(1);\\n\\ty\" ]]*/\n");
+  TemplateFromText parsed("\n\n/*[[ INIT = \"x = f(1);\\n\\ty\" ]]*/\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Directive* directive = nullptr;
-  ASSERT_TRUE(parsed.parser().findDirective("INIT", directive));
+  const Directive* directive = parsed.file().directive("INIT");
+  ASSERT_NE(directive, nullptr);
   // The tokens view one text of their own, the unescaped value, and count
   // their lines and columns in it.
   const TokenSpan valueTokens = directive->valueTokens;
@@ -199,19 +205,16 @@ TEST(ParserDirectives, ValueIsScannedAnewIntoTokensOfItsOwn) {
 // Directives whose literals join to one value have that value, however the
 // literals were split.
 TEST(ParserDirectives, ValuesCompareByTheirJoinedText) {
-  ParsedTemplate parsed("/*[[ A = \"n + 1\", B = \"n \" \"+ 1\", C = \"n + 2\", D = \"\" ]]*/\n");
+  TemplateFromText parsed("/*[[ A = \"n + 1\", B = \"n \" \"+ 1\", C = \"n + 2\", D = \"\" ]]*/\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Directive* a = nullptr;
-  Directive* b = nullptr;
-  Directive* c = nullptr;
-  Directive* d = nullptr;
-  ASSERT_TRUE(parsed.parser().findDirective("A", a));
-  ASSERT_TRUE(parsed.parser().findDirective("B", b));
-  ASSERT_TRUE(parsed.parser().findDirective("C", c));
-  ASSERT_TRUE(parsed.parser().findDirective("D", d));
+  const Directive* a = parsed.file().directive("A");
+  const Directive* b = parsed.file().directive("B");
+  const Directive* c = parsed.file().directive("C");
+  const Directive* d = parsed.file().directive("D");
+  ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr && d != nullptr);
   EXPECT_TRUE(d->valueTokens.empty());
-  EXPECT_EQ(valueOf(parsed.parser(), "B"), "n + 1");
-  EXPECT_EQ(valueOf(parsed.parser(), "C"), "n + 2");
+  EXPECT_EQ(valueOf(parsed.file(), "B"), "n + 1");
+  EXPECT_EQ(valueOf(parsed.file(), "C"), "n + 2");
   EXPECT_TRUE(a->valueTextEquals("n + 1"));
   EXPECT_TRUE(b->valueTextEquals("n + 1"));
   EXPECT_FALSE(a->valueTextEquals("n + 12"));
@@ -221,19 +224,18 @@ TEST(ParserDirectives, ValuesCompareByTheirJoinedText) {
 }
 
 TEST(ParserDirectives, ListsKeepTheirEntriesInFileOrder) {
-  ParsedTemplate parsed("/*[[ ]]*/\n/*[[ A, B = \"1\", C, ]]*/ /*[[ A = \"2\" ]]*/\n");
+  TemplateFromText parsed("/*[[ ]]*/\n/*[[ A, B = \"1\", C, ]]*/ /*[[ A = \"2\" ]]*/\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   std::string entries;
-  Directive* directive = nullptr;
-  for (bool more = parsed.parser().getFirstDirective(directive); more;
-       more = parsed.parser().getNextDirective(directive)) {
+  for (const Directive* directive : parsed.file().directives()) {
     std::string value;
     directive->getValueText(value);
     entries += directive->key + "=" + value + " ";
   }
   EXPECT_EQ(entries, "A= B=1 C= A=2 ");
-  EXPECT_EQ(valueOf(parsed.parser(), "A"), "");
-  EXPECT_EQ(valueOf(parsed.parser(), "b"), "(missing)");
+  EXPECT_EQ(valueOf(parsed.file(), "A"), "");
+  EXPECT_EQ(valueOf(parsed.file(), "b"), "(missing)");
+  EXPECT_EQ(parsed.file().directiveValue("b"), std::nullopt);
 }
 
 TEST(ParserDirectives, Diagnostics) {
@@ -280,12 +282,10 @@ TEST(ParserDirectives, ExcludeModeOnlyFromTheFirstToken) {
       {"/*[[ exclude_unreferenced_constructs ]]*/\nint g;\n", false},
   };
   for (const auto& testCase : cases) {
-    ParsedTemplate parsed(testCase.source);
+    TemplateFromText parsed(testCase.source);
     ASSERT_TRUE(parsed.ok()) << parsed.report();
-    GlobalVarDecl* global = nullptr;
-    EXPECT_EQ(parsed.parser().inExcludeMode(), testCase.excludeMode) << testCase.source;
-    EXPECT_EQ(parsed.parser().getFirstGlobalVarDecl(global), testCase.excludeMode)
-        << testCase.source;
+    EXPECT_EQ(parsed.file().inExcludeMode(), testCase.excludeMode) << testCase.source;
+    EXPECT_EQ(!parsed.file().globalVarDecls().empty(), testCase.excludeMode) << testCase.source;
   }
 }
 
@@ -320,29 +320,26 @@ TEST(ParserNulBytes, OnlyADeveloperCommentMayHoldOne) {
 // Preprocessor lines
 
 TEST(ParserPreprocessor, DefinesBecomeConstructsInExcludeMode) {
-  ParsedTemplate parsed(kExclude +
-                        "#define TWICE(x) \\\n"
-                        "  ((x) * 2)\n"
-                        "#define A \\ \n"
-                        "int y;\n"
-                        "#include <x.h>\n"
-                        "#if 1\n"
-                        "#define B 2\n");
+  TemplateFromText parsed(kExclude +
+                          "#define TWICE(x) \\\n"
+                          "  ((x) * 2)\n"
+                          "#define A \\ \n"
+                          "int y;\n"
+                          "#include <x.h>\n"
+                          "#if 1\n"
+                          "#define B 2\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Parser& parser = parsed.parser();
+  const Template& file = parsed.file();
   std::string defines;
-  PreprocessorDirective* define = nullptr;
-  for (bool more = parser.getFirstPreprocessorDirective(define); more;
-       more = parser.getNextPreprocessorDirective(define)) {
+  for (const PreprocessorDirective* define : file.defines()) {
     defines += nameOf(define) + ": " + textOf(define) + "|";
   }
   // A backslash followed by a space does not continue the line.
   EXPECT_EQ(defines,
             "TWICE: #define TWICE(x) \\\n  ((x) * 2)\n|A: #define A \\ \n|B: #define B 2\n|");
-  GlobalVarDecl* global = nullptr;
-  ASSERT_TRUE(parser.getFirstGlobalVarDecl(global));
-  EXPECT_EQ(nameOf(global), "y");
-  EXPECT_EQ(parser.prologueText(), "#include <x.h>\n#if 1\n");
+  ASSERT_EQ(file.globalVarDecls().size(), 1u);
+  EXPECT_EQ(nameOf(file.globalVarDecls()[0]), "y");
+  EXPECT_EQ(file.prologueText(), "#include <x.h>\n#if 1\n");
 }
 
 TEST(ParserPreprocessor, Diagnostics) {
@@ -382,18 +379,14 @@ TEST(ParserPreprocessor, Diagnostics) {
 // "global NAME" / "typedef NAME" for each construct of a file that parses,
 // the report for one that does not.
 std::string declarations(const std::string& declaration) {
-  ParsedTemplate parsed(kExclude + declaration);
+  TemplateFromText parsed(kExclude + declaration);
   if (!parsed.ok())
     return parsed.report();
   std::string result;
-  GlobalVarDecl* global = nullptr;
-  for (bool more = parsed.parser().getFirstGlobalVarDecl(global); more;
-       more = parsed.parser().getNextGlobalVarDecl(global)) {
+  for (const GlobalVarDecl* global : parsed.file().globalVarDecls()) {
     result += "global " + nameOf(global) + ";";
   }
-  Typedef* type = nullptr;
-  for (bool more = parsed.parser().getFirstTypedef(type); more;
-       more = parsed.parser().getNextTypedef(type)) {
+  for (const Typedef* type : parsed.file().typedefs()) {
     result += "typedef " + nameOf(type) + ";";
   }
   return result;
@@ -464,41 +457,37 @@ TEST(ParserDeclarations, ShapesAndDiagnostics) {
 // A construct's text runs from the comments directly above it to the blank
 // lines after it; a comment after its last line belongs to the next one.
 TEST(ParserDeclarations, ConstructTextsIncludeCommentsAboveAndBlankLinesAfter) {
-  ParsedTemplate parsed(
+  TemplateFromText parsed(
       kExclude + "/* about x */\n/// more\nint x;\n\n\ntypedef int t; /* after */\nint y;\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Parser& parser = parsed.parser();
-  GlobalVarDecl* global = nullptr;
-  ASSERT_TRUE(parser.getFirstGlobalVarDecl(global));
-  EXPECT_EQ(textOf(global), "/* about x */\n// more\nint x;\n\n\n");
-  ASSERT_TRUE(parser.getNextGlobalVarDecl(global));
-  EXPECT_EQ(textOf(global), "/* after */\nint y;\n");
-  Typedef* type = nullptr;
-  ASSERT_TRUE(parser.getFirstTypedef(type));
-  EXPECT_EQ(textOf(type), "typedef int t;");
+  const Template& file = parsed.file();
+  ASSERT_EQ(file.globalVarDecls().size(), 2u);
+  EXPECT_EQ(textOf(file.globalVarDecls()[0]), "/* about x */\n// more\nint x;\n\n\n");
+  EXPECT_EQ(textOf(file.globalVarDecls()[1]), "/* after */\nint y;\n");
+  ASSERT_EQ(file.typedefs().size(), 1u);
+  EXPECT_EQ(textOf(file.typedefs()[0]), "typedef int t;");
 }
 
 // ---------------------------------------------------------------------------
 // Template and utility functions
 
 TEST(ParserFunctions, DefinitionsWithPrototypesBecomeFunctions) {
-  ParsedTemplate parsed(kErrorType +
-                        "/// Counts.\n"
-                        "template static StepStatus Step(int count);\n"
-                        "utility static int helper(void);\n"
-                        "\n"
-                        "// Developer note.\n"
-                        "template static StepStatus Step(int count) { return helper(); }\n"
-                        "/* helper */\n"
-                        "utility static int helper(void) { return 0; }\n");
+  TemplateFromText parsed(kErrorType +
+                          "/// Counts.\n"
+                          "template static StepStatus Step(int count);\n"
+                          "utility static int helper(void);\n"
+                          "\n"
+                          "// Developer note.\n"
+                          "template static StepStatus Step(int count) { return helper(); }\n"
+                          "/* helper */\n"
+                          "utility static int helper(void) { return 0; }\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Parser& parser = parsed.parser();
-  EXPECT_EQ(parser.prologueText(), "");
-  EXPECT_EQ(omittedTokens(parser), "template@3 utility@4 template@7 utility@9");
+  const Template& file = parsed.file();
+  EXPECT_EQ(file.prologueText(), "");
+  EXPECT_EQ(omittedTokens(file), "template@3 utility@4 template@7 utility@9");
 
-  TemplateFunction* step = nullptr;
-  ASSERT_TRUE(parser.getFirstTemplateFunction(step));
-  EXPECT_FALSE(parser.getNextTemplateFunction(step));
+  ASSERT_EQ(file.templateFunctions().size(), 1u);
+  const TemplateFunction* step = file.templateFunctions()[0];
   EXPECT_EQ(nameOf(step), "Step");
   EXPECT_FALSE(step->isInline());
   std::string text;
@@ -510,78 +499,72 @@ TEST(ParserFunctions, DefinitionsWithPrototypesBecomeFunctions) {
   step->getPosition(line, column);
   EXPECT_EQ(std::to_string(line) + ":" + std::to_string(column), "6:1");
 
-  Function* helper = nullptr;
-  ASSERT_TRUE(parser.findFunction("helper", helper));
+  const Function* helper = file.utilityFunction("helper");
+  ASSERT_NE(helper, nullptr);
   helper->getDeclarationText(text);
   EXPECT_EQ(text, "static int helper(void);");
   EXPECT_EQ(textOf(helper), "/* helper */\nstatic int helper(void) { return 0; }\n");
+  EXPECT_EQ(file.utilityFunctions().size(), 1u);
 
-  TemplateFunction* found = nullptr;
-  EXPECT_TRUE(parser.findTemplateFunction("Step", found));
-  EXPECT_EQ(found, step);
-  EXPECT_FALSE(parser.findTemplateFunction("step", found));
-  EXPECT_FALSE(parser.findFunction("Step", helper));
+  EXPECT_EQ(file.templateFunction("Step"), step);
+  EXPECT_EQ(file.templateFunction("step"), nullptr);
+  EXPECT_EQ(file.utilityFunction("Step"), nullptr);
 }
 
 // Names are looked up by exact bytes, and of two of one name the first counts:
 // the first prototype for each definition, the first definition for a look-up.
 TEST(ParserFunctions, OfTwoOfOneNameTheFirstIsFound) {
-  ParsedTemplate parsed(kErrorType +
-                        "template static StepStatus Step(int a);\n"
-                        "template static StepStatus Step(int b);\n"
-                        "utility static int u(int c);\n"
-                        "utility static int u(int d);\n"
-                        "template static StepStatus Step(int e) { return 1; }\n"
-                        "template static StepStatus Step(int f) { return 2; }\n"
-                        "utility static int u(int g) { return 3; }\n"
-                        "utility static int u(int h) { return 4; }\n");
+  TemplateFromText parsed(kErrorType +
+                          "template static StepStatus Step(int a);\n"
+                          "template static StepStatus Step(int b);\n"
+                          "utility static int u(int c);\n"
+                          "utility static int u(int d);\n"
+                          "template static StepStatus Step(int e) { return 1; }\n"
+                          "template static StepStatus Step(int f) { return 2; }\n"
+                          "utility static int u(int g) { return 3; }\n"
+                          "utility static int u(int h) { return 4; }\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Parser& parser = parsed.parser();
-  TemplateFunction* first = nullptr;
-  TemplateFunction* second = nullptr;
-  ASSERT_TRUE(parser.getFirstTemplateFunction(first));
-  ASSERT_TRUE(parser.getNextTemplateFunction(second));
+  const Template& file = parsed.file();
+  ASSERT_EQ(file.templateFunctions().size(), 2u);
+  const TemplateFunction* first = file.templateFunctions()[0];
   std::string text;
-  for (TemplateFunction* each : {first, second}) {
+  for (const TemplateFunction* each : file.templateFunctions()) {
     each->getDeclarationText(text);
     EXPECT_EQ(text, "static StepStatus Step(int a);");
   }
-  TemplateFunction* found = nullptr;
-  ASSERT_TRUE(parser.findTemplateFunction("Step", found));
+  const TemplateFunction* found = file.templateFunction("Step");
+  ASSERT_NE(found, nullptr);
   EXPECT_EQ(found, first);
   EXPECT_EQ(textOf(found), "static StepStatus Step(int e) { return 1; }\n");
-  Function* utility = nullptr;
-  ASSERT_TRUE(parser.findFunction("u", utility));
+  const Function* utility = file.utilityFunction("u");
+  ASSERT_NE(utility, nullptr);
   utility->getDeclarationText(text);
   EXPECT_EQ(text, "static int u(int c);");
   EXPECT_EQ(textOf(utility), "static int u(int g) { return 3; }\n");
-  EXPECT_FALSE(parser.findTemplateFunction("Ste", found));
-  EXPECT_FALSE(parser.findTemplateFunction("Step ", found));
+  EXPECT_EQ(file.templateFunction("Ste"), nullptr);
+  EXPECT_EQ(file.templateFunction("Step "), nullptr);
 }
 
 TEST(ParserFunctions, InlineWordIsOmittedInPrototypeAndDefinition) {
-  ParsedTemplate parsed("template inline static void S();\ntemplate inline static void S() { }\n");
+  TemplateFromText parsed(
+      "template inline static void S();\ntemplate inline static void S() { }\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  EXPECT_EQ(omittedTokens(parsed.parser()), "template@1 inline@1 template@2 inline@2");
-  TemplateFunction* function = nullptr;
-  ASSERT_TRUE(parsed.parser().findTemplateFunction("S", function));
+  EXPECT_EQ(omittedTokens(parsed.file()), "template@1 inline@1 template@2 inline@2");
+  const TemplateFunction* function = parsed.file().templateFunction("S");
+  ASSERT_NE(function, nullptr);
   EXPECT_TRUE(function->isInline());
   EXPECT_EQ(textOf(function), "static void S() { }\n");
 }
 
-TEST(ParserFunctions, DefinitionWithoutPrototypeIsDropped) {
-  ParsedTemplate parsed(
+TEST(ParserFunctions, DefinitionWithoutPrototypeIsAnError) {
+  TemplateFromText parsed(
       "utility static int f(void) { }\n"
       "template inline static void S() { }\n"
       "template inline static void s();\n");
   EXPECT_EQ(parsed.report(),
             "t.c:\nline 1, column 20: missing prototype for f\n"
             "line 2, column 29: missing prototype for S\n");
-  Function* function = nullptr;
-  TemplateFunction* templateFunction = nullptr;
-  EXPECT_FALSE(parsed.parser().getFirstUtilityFunction(function));
-  EXPECT_FALSE(parsed.parser().getFirstTemplateFunction(templateFunction));
-  EXPECT_EQ(omittedTokens(parsed.parser()), "template@3 inline@3");
+  EXPECT_FALSE(parsed.ok());
 }
 
 TEST(ParserFunctions, Diagnostics) {
@@ -639,17 +622,15 @@ TEST(ParserFunctions, Diagnostics) {
 // One entry per parameter: name(typeText), then *level, [] for an array and
 // {keys} of its directives where present.
 std::string parameters(const std::string& list) {
-  ParsedTemplate parsed(kErrorType + "template static StepStatus Step();\n" +
-                        "template static StepStatus Step(" + list + ") { }\n");
+  TemplateFromText parsed(kErrorType + "template static StepStatus Step();\n" +
+                          "template static StepStatus Step(" + list + ") { }\n");
   if (!parsed.ok())
     return parsed.report();
-  TemplateFunction* function = nullptr;
-  if (!parsed.parser().getFirstTemplateFunction(function))
+  if (parsed.file().templateFunctions().empty())
     return "(no function)";
+  const TemplateFunction* function = parsed.file().templateFunctions()[0];
   std::string result;
-  Parameter* parameter = nullptr;
-  for (bool more = function->getFirstParameter(parameter); more;
-       more = function->getNextParameter(parameter)) {
+  for (const Parameter* parameter : function->parameters) {
     result += (result.empty() ? "" : "; ") + parameter->name + "(" + parameter->typeText + ")";
     if (parameter->pointerLevel != 0)
       result += "*" + std::to_string(parameter->pointerLevel);
@@ -723,26 +704,24 @@ struct InlineBody {
 // Parses an inline template whose body is `body` under a top-level list of
 // `directives`.
 InlineBody analyse(const std::string& directives, const std::string& body) {
-  ParsedTemplate parsed("/*[[ " + directives +
-                        " ]]*/\n"
-                        "template inline static void Step();\n"
-                        "template inline static void Step()\n"
-                        "{" +
-                        body + "}\n");
+  TemplateFromText parsed("/*[[ " + directives +
+                          " ]]*/\n"
+                          "template inline static void Step();\n"
+                          "template inline static void Step()\n"
+                          "{" +
+                          body + "}\n");
   if (!parsed.ok())
     return {parsed.report(), "", "", ""};
-  TemplateFunction* function = nullptr;
-  if (!parsed.parser().getFirstTemplateFunction(function))
+  if (parsed.file().templateFunctions().empty())
     return {"(no function)", "", "", ""};
+  const TemplateFunction* function = parsed.file().templateFunctions()[0];
   InlineBody result;
-  LocalVarDecl* local = nullptr;
-  for (bool more = function->getFirstLocalVarDecl(local); more;
-       more = function->getNextLocalVarDecl(local)) {
+  for (const LocalVarDecl* local : function->localVarDecls) {
     result.locals += (result.locals.empty() ? "" : " ") + local->name;
   }
   for (const auto& [first, end] : function->localVarDeclRanges) {
     for (uint32_t index = first; index < end; ++index)
-      result.ranges += parsed.parser().allTokens()[index].text;
+      result.ranges += parsed.file().tokens()[index].text;
     result.ranges += "|";
   }
   function->getLocalVarDeclBlockText({}, result.block);
@@ -854,25 +833,19 @@ TEST(ParserInlineBody, ErrorVariableRules) {
 }
 
 // ---------------------------------------------------------------------------
-// Iteration
+// Lists
 
-// The names met by walking a list to its end, then the name that the next
-// getNext call yields after the cursor went back to the first element.
-template <typename T, typename GetName>
-std::string walk(bool (Parser::*first)(T*&), bool (Parser::*next)(T*&), Parser& parser,
-                 GetName getName) {
+// The names of a list's constructs, in its order.
+template <typename T>
+std::string namesIn(std::span<const T* const> constructs) {
   std::string names;
-  T* item = nullptr;
-  for (bool more = (parser.*first)(item); more; more = (parser.*next)(item))
-    names += getName(item) + " ";
-  names += "|";
-  if ((parser.*next)(item))
-    names += " " + getName(item);
+  for (const T* construct : constructs)
+    names += nameOf(construct) + " ";
   return names;
 }
 
-TEST(ParserIteration, GetNextAfterTheLastElementResetsToTheFirst) {
-  ParsedTemplate parsed(
+TEST(ParserLists, EachKindInTheOrderOfTheFile) {
+  TemplateFromText parsed(
       "/*[[ EXCLUDE_UNREFERENCED_CONSTRUCTS, ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\" ]]*/\n"
       "#define ONE 1\n#define TWO 2\n"
       "typedef int t1;\ntypedef int t2;\n"
@@ -883,61 +856,39 @@ TEST(ParserIteration, GetNextAfterTheLastElementResetsToTheFirst) {
       "template static int s1(int a, int b) { return a; }\n"
       "template inline static void s2() { int x, y; }\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Parser& parser = parsed.parser();
-  const auto constructName = [](CodeConstruct* construct) { return nameOf(construct); };
-  EXPECT_EQ(walk(&Parser::getFirstDirective, &Parser::getNextDirective, parser,
-                 [](Directive* directive) { return directive->key; }),
-            "EXCLUDE_UNREFERENCED_CONSTRUCTS ERROR_TYPE ERROR_VARNAME | ERROR_TYPE");
-  EXPECT_EQ(walk(&Parser::getFirstPreprocessorDirective, &Parser::getNextPreprocessorDirective,
-                 parser, constructName),
-            "ONE TWO | TWO");
-  EXPECT_EQ(walk(&Parser::getFirstTypedef, &Parser::getNextTypedef, parser, constructName),
-            "t1 t2 | t2");
-  EXPECT_EQ(
-      walk(&Parser::getFirstGlobalVarDecl, &Parser::getNextGlobalVarDecl, parser, constructName),
-      "g1 g2 | g2");
-  EXPECT_EQ(walk(&Parser::getFirstUtilityFunction, &Parser::getNextUtilityFunction, parser,
-                 constructName),
-            "u1 u2 | u2");
-  EXPECT_EQ(walk(&Parser::getFirstTemplateFunction, &Parser::getNextTemplateFunction, parser,
-                 constructName),
-            "s1 s2 | s2");
+  const Template& file = parsed.file();
+  std::string keys;
+  for (const Directive* directive : file.directives())
+    keys += directive->key + " ";
+  EXPECT_EQ(keys, "EXCLUDE_UNREFERENCED_CONSTRUCTS ERROR_TYPE ERROR_VARNAME ");
+  EXPECT_EQ(namesIn(file.defines()), "ONE TWO ");
+  EXPECT_EQ(namesIn(file.typedefs()), "t1 t2 ");
+  EXPECT_EQ(namesIn(file.globalVarDecls()), "g1 g2 ");
+  EXPECT_EQ(namesIn(file.utilityFunctions()), "u1 u2 ");
+  EXPECT_EQ(namesIn(file.templateFunctions()), "s1 s2 ");
 
-  TemplateFunction* s1 = nullptr;
-  TemplateFunction* s2 = nullptr;
-  ASSERT_TRUE(parser.findTemplateFunction("s1", s1));
-  ASSERT_TRUE(parser.findTemplateFunction("s2", s2));
-  Parameter* parameter = nullptr;
-  ASSERT_TRUE(s1->getFirstParameter(parameter));
-  ASSERT_TRUE(s1->getNextParameter(parameter));
-  EXPECT_FALSE(s1->getNextParameter(parameter));
-  ASSERT_TRUE(s1->getNextParameter(parameter));
-  EXPECT_EQ(parameter->name, "b");
-  LocalVarDecl* local = nullptr;
-  ASSERT_TRUE(s2->getFirstLocalVarDecl(local));
-  ASSERT_TRUE(s2->getNextLocalVarDecl(local));
-  EXPECT_FALSE(s2->getNextLocalVarDecl(local));
-  ASSERT_TRUE(s2->getNextLocalVarDecl(local));
-  EXPECT_EQ(local->name, "y");
+  const TemplateFunction* s1 = file.templateFunction("s1");
+  const TemplateFunction* s2 = file.templateFunction("s2");
+  ASSERT_TRUE(s1 != nullptr && s2 != nullptr);
+  std::string members;
+  for (const Parameter* parameter : s1->parameters)
+    members += parameter->name + " ";
+  for (const LocalVarDecl* local : s2->localVarDecls)
+    members += local->name + " ";
+  EXPECT_EQ(members, "a b x y ");
 }
 
-TEST(ParserIteration, EmptyListsHaveNoFirstElement) {
-  ParsedTemplate parsed("");
+TEST(ParserLists, AnEmptyFileHasEmptyLists) {
+  TemplateFromText parsed("");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
-  Parser& parser = parsed.parser();
-  Directive* directive = nullptr;
-  Function* function = nullptr;
-  TemplateFunction* templateFunction = nullptr;
-  PreprocessorDirective* define = nullptr;
-  GlobalVarDecl* global = nullptr;
-  Typedef* type = nullptr;
-  EXPECT_FALSE(parser.getFirstDirective(directive));
-  EXPECT_FALSE(parser.getFirstUtilityFunction(function));
-  EXPECT_FALSE(parser.getFirstTemplateFunction(templateFunction));
-  EXPECT_FALSE(parser.getFirstPreprocessorDirective(define));
-  EXPECT_FALSE(parser.getFirstGlobalVarDecl(global));
-  EXPECT_FALSE(parser.getFirstTypedef(type));
-  EXPECT_EQ(parser.prologueText(), "");
+  const Template& file = parsed.file();
+  EXPECT_TRUE(file.directives().empty());
+  EXPECT_TRUE(file.utilityFunctions().empty());
+  EXPECT_TRUE(file.templateFunctions().empty());
+  EXPECT_TRUE(file.defines().empty());
+  EXPECT_TRUE(file.globalVarDecls().empty());
+  EXPECT_TRUE(file.typedefs().empty());
+  EXPECT_EQ(file.prologueText(), "");
   EXPECT_EQ(parsed.report(), kNoErrors);
 }
 

@@ -100,16 +100,22 @@ void Scanner::openFile(const std::string& fileName) {
   errors_.setFileName(fileName);
   struct stat attributes {};
   if (::stat(fileName.c_str(), &attributes) != 0) {
-    errors_.reportFatal("couldn't find input file: " + fileName);
+    errors_.reportUnreadableFile("couldn't find input file: " + fileName);
   }
   // A folder has attributes but no text; treat it as a file that cannot be opened.
   std::unique_ptr<char[]> text;
   size_t size = 0;
   if (S_ISDIR(attributes.st_mode) || !readTextFile(fileName, text, size)) {
-    errors_.reportFatal("unable to open file");
+    errors_.reportUnreadableFile("unable to open file");
   }
   ownedText_ = std::move(text);
   setTextView(std::string_view(ownedText_.get(), size));
+}
+
+ScannedText Scanner::releaseText() {
+  ScannedText released{std::move(ownedText_), std::move(lines_)};
+  setTextView({});
+  return released;
 }
 
 void Scanner::setTextView(std::string_view text) {

@@ -14,6 +14,13 @@
 
 namespace CCodeGenerator {
 
+// The text of a file the scanner read and the table of its lines, handed
+// over to whoever keeps the tokens, which view the text.
+struct ScannedText {
+  std::unique_ptr<char[]> text;
+  LineTable lines;
+};
+
 // Where scanning stopped at a lexical error, and why.
 struct ScanError {
   int32_t line = 0;
@@ -36,6 +43,9 @@ class Scanner {
   void setTextView(std::string_view text);
   // Starts again at the beginning of the current text.
   void restart() { setTextView(text_); }
+  // Hands over the text of openFile and the table of the lines scanned so
+  // far; the scanner goes on with an empty text.
+  ScannedText releaseText();
 
   // The next token; EndOfInput for ever once the text is exhausted.  False
   // at a lexical error, which lastError() then describes; `out` is

@@ -1,33 +1,26 @@
 #include "frontend/template_check.h"
 
-#include <utility>
+#include "frontend/parse_template.h"
 
 namespace CCodeGenerator {
 
-ParsedTemplate parseTemplateFile(const std::string& path, TemplateWarnings warnings) {
-  ParsedTemplate parsed;
-  TemplateCheckResult& result = parsed.check;
-  std::unique_ptr<Parser> parser;
-  try {
-    // A file that cannot be opened fails here, in the constructor; the
-    // exception still carries the records of its manager.
-    parser = std::make_unique<Parser>(path);
-    parser->parse();
-    result.ok = true;
-  } catch (const CCodeGenException& error) {
-    const std::span<const Diagnostic> recorded = error.diagnostics();
-    result.diagnostics.assign(recorded.begin(), recorded.end());
-    result.stoppedAtErrorLimit = parser && parser->errorManager().stoppedAtErrorLimit();
-    return parsed;
+CheckedTemplate checkTemplate(const std::string& path, TemplateWarnings warnings) {
+  CheckedTemplate checked;
+  CCodeGenErrorManager errors;
+  checked.parsed = parseTemplate(path, errors);
+  TemplateCheckResult& result = checked.check;
+  result.ok = checked.parsed != nullptr;
+  if (!result.ok) {
+    result.diagnostics = errors.diagnostics();
+    result.stoppedAtErrorLimit = errors.stoppedAtErrorLimit();
+  } else if (warnings == TemplateWarnings::kLookFor) {
+    result.warnings = lintTemplate(*checked.parsed);
   }
-  if (warnings == TemplateWarnings::kLookFor)
-    result.warnings = lintTemplate(*parser);
-  parsed.parser = std::move(parser);
-  return parsed;
+  return checked;
 }
 
 TemplateCheckResult checkTemplateFile(const std::string& path) {
-  return parseTemplateFile(path).check;
+  return checkTemplate(path).check;
 }
 
 const char* severityName(Severity severity) {

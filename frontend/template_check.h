@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "frontend/error_manager.h"
-#include "frontend/parser.h"
 #include "frontend/template_lint.h"
+#include "model/template.h"
 
 namespace CCodeGenerator {
 
@@ -26,11 +26,12 @@ struct TemplateCheckResult {
   std::vector<TemplateWarning> warnings;
 };
 
-// One parse of a template file: what a check reports, and for a file that
-// parsed the parser itself, for tools that go on to read what it found.
-struct ParsedTemplate {
+// The check of a template file, which parseTemplate reads once: what the
+// check reports, and for a file that parsed its template, for tools that go
+// on to read it.
+struct CheckedTemplate {
   TemplateCheckResult check;
-  std::unique_ptr<Parser> parser;  // null unless check.ok
+  std::unique_ptr<const Template> parsed;  // null unless check.ok
 };
 
 // Whether a parse that succeeds also looks for warnings.
@@ -38,9 +39,10 @@ enum class TemplateWarnings { kLookFor, kSkip };
 
 // A template error is kept in the result; any other exception (an
 // allocation failure) leaves the function.
-ParsedTemplate parseTemplateFile(const std::string& path,
-                                 TemplateWarnings warnings = TemplateWarnings::kLookFor);
+CheckedTemplate checkTemplate(const std::string& path,
+                              TemplateWarnings warnings = TemplateWarnings::kLookFor);
 
+// checkTemplate's result alone.
 TemplateCheckResult checkTemplateFile(const std::string& path);
 
 enum class Severity { kError, kNote, kWarning };

@@ -80,7 +80,7 @@ void lintDirective(const Directive& directive, bool onParameter,
 // The code of an inline template is copied into the generated function; a
 // `return` there leaves that function.  Code after the error label is not
 // copied, so a `return` there is harmless.
-void lintInlineBody(const Parser& parser, const TemplateFunction& function,
+void lintInlineBody(const Template& parsed, const TemplateFunction& function,
                     std::vector<TemplateWarning>& warnings) {
   std::vector<TokenIndexRange> copied = function.localVarDeclRanges;
   copied.push_back(function.inlineCodeRange);
@@ -88,7 +88,7 @@ void lintInlineBody(const Parser& parser, const TemplateFunction& function,
     for (uint32_t i = first; i < end; ++i) {
       const Token& token = (*function.fileTokens)[i];
       if (token.kind == TokenKind::KeywordReturn) {
-        const TextPosition position = parser.positionOf(token);
+        const TextPosition position = parsed.positionOf(token);
         warnings.push_back(warningAt(
             position.line, position.column,
             "\"return\" in the inline template " + function.getName() +
@@ -101,27 +101,23 @@ void lintInlineBody(const Parser& parser, const TemplateFunction& function,
 
 }  // namespace
 
-std::vector<TemplateWarning> lintTemplate(Parser& parser) {
+std::vector<TemplateWarning> lintTemplate(const Template& parsed) {
   std::vector<TemplateWarning> warnings;
-  Directive* directive = nullptr;
-  for (bool more = parser.getFirstDirective(directive); more;
-       more = parser.getNextDirective(directive)) {
+  for (const Directive* directive : parsed.directives()) {
     lintDirective(*directive, false, warnings);
   }
 
-  TemplateFunction* function = nullptr;
-  const bool anyTemplate = parser.getFirstTemplateFunction(function);
-  if (!anyTemplate) {
+  if (parsed.templateFunctions().empty()) {
     warnings.push_back(
         {false, 0, 0, "the template defines no template function, so no step can use it"});
   }
-  for (bool more = anyTemplate; more; more = parser.getNextTemplateFunction(function)) {
+  for (const TemplateFunction* function : parsed.templateFunctions()) {
     for (const Parameter* parameter : function->parameters) {
       for (const Directive* entry : parameter->directives)
         lintDirective(*entry, true, warnings);
     }
     if (function->isInline())
-      lintInlineBody(parser, *function, warnings);
+      lintInlineBody(parsed, *function, warnings);
   }
 
   std::stable_sort(warnings.begin(), warnings.end(),

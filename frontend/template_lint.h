@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frontend/error_manager.h"
-#include "frontend/parser.h"
+#include "model/template.h"
 
 namespace CCodeGenerator {
 
@@ -16,10 +16,8 @@ namespace CCodeGenerator {
 // has one, and its text.
 using TemplateWarning = Diagnostic;
 
-// Warnings about a template that parsed without errors; in source order.
-// A warning without a position (about the whole file) comes first.  Walks the
-// parser's lists of directives and template functions to their end, which
-// leaves their cursors at the first element.
-std::vector<TemplateWarning> lintTemplate(Parser& parser);
+// Warnings about a template; in source order.  A warning without a position
+// (about the whole file) comes first.
+std::vector<TemplateWarning> lintTemplate(const Template& parsed);
 
 }  // namespace CCodeGenerator

@@ -10,7 +10,7 @@
 namespace CCodeGenerator {
 namespace {
 
-using testing::ParsedTemplate;
+using testing::TemplateFromText;
 
 // One line per warning: "LINE:COLUMN: MESSAGE", or the message alone.
 std::string rendered(const std::vector<TemplateWarning>& warnings) {
@@ -24,11 +24,11 @@ std::string rendered(const std::vector<TemplateWarning>& warnings) {
 }
 
 std::string lintText(const std::string& text) {
-  ParsedTemplate parsed(text);
+  TemplateFromText parsed(text);
   EXPECT_TRUE(parsed.ok()) << parsed.report();
   if (!parsed.ok())
     return "(does not parse)";
-  return rendered(lintTemplate(parsed.parser()));
+  return rendered(lintTemplate(parsed.file()));
 }
 
 std::string withCrLf(const std::string& text) {
@@ -168,9 +168,11 @@ TEST(TemplateLint, TheBundledTemplatesHaveNoWarnings) {
                            "testdata/engine/acquire.c", "testdata/frontend/exclude_mode.c",
                            "testdata/frontend/prologue_mode.c"}) {
     SCOPED_TRACE(path);
-    Parser parser(std::string(ORVEK_SOURCE_DIR) + "/" + path);
-    parser.parse();
-    EXPECT_EQ(rendered(lintTemplate(parser)), "");
+    CCodeGenErrorManager errors;
+    const std::unique_ptr<const Template> parsed =
+        parseTemplate(std::string(ORVEK_SOURCE_DIR) + "/" + path, errors);
+    ASSERT_NE(parsed, nullptr) << errors.buildReport();
+    EXPECT_EQ(rendered(lintTemplate(*parsed)), "");
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "frontend/error_manager.h"
 #include "frontend/scanner.h"
+#include "model/directive.h"
 #include "model/line_table.h"
 #include "model/token.h"
 
@@ -71,6 +72,17 @@ inline const LineTable* linesOf(const std::vector<Token>& tokens) {
 inline const std::vector<Token>& keepTokens(std::vector<Token> tokens) {
   static std::deque<std::vector<Token>> kept;
   return kept.emplace_back(std::move(tokens));
+}
+
+// A directive as the parser makes one, over tokens and a text kept here:
+// the value's tokens and the text they join to.
+inline Directive* newDirective(const std::string& key, const std::string& value) {
+  static std::deque<std::string> texts;
+  const std::vector<Token>& tokens = keepTokens(scanTokens(value));
+  std::string& text = texts.emplace_back();
+  for (const Token& token : tokens)
+    text += token.text;
+  return new Directive(key, tokens, text);
 }
 
 }  // namespace CCodeGenerator::testing

@@ -12,7 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "frontend/parser.h"
+#include "frontend/error_manager.h"
+#include "frontend/parse_template.h"
+#include "model/template.h"
 
 namespace CCodeGenerator::testing {
 
@@ -43,37 +45,37 @@ class TemporaryFile {
 // Reports name the file by its path; tests show it as this short name.
 inline constexpr const char* kReportFileName = "t.c";
 
-// Parses `text` as a template file.  The parser stays available after a
-// failed parse, so tests can look at what it had built.
-class ParsedTemplate {
+// Parses `text` as a template file: its template, or its report.
+class TemplateFromText {
  public:
-  explicit ParsedTemplate(const std::string& text) : file_(text) {
-    try {
-      parser_ = std::make_unique<Parser>(file_.path());
-      parser_->parse();
-      ok_ = true;
-      report_ = parser_->errorManager().buildReport();
-    } catch (const CCodeGenException& error) {
-      report_ = error.what();
-    }
+  explicit TemplateFromText(const std::string& text) : file_(text) {
+    CCodeGenErrorManager errors;
+    template_ = parseTemplate(file_.path(), errors);
+    report_ = template_ ? errors.buildReport()
+                        : std::string(CCodeGenException::carriedText(errors.buildReport()));
     if (report_.compare(0, file_.path().size() + 1, file_.path() + ":") == 0)
       report_.replace(0, file_.path().size(), kReportFileName);
   }
 
-  bool ok() const { return ok_; }
-  // The whole report as the exception carried it, or "t.c:\nNo errors".
+  bool ok() const { return template_ != nullptr; }
+  // The whole report as the exception of the parse carried it, or
+  // "t.c:\nNo errors".
   const std::string& report() const { return report_; }
-  Parser& parser() { return *parser_; }
+  // The template of a text without errors.
+  const Template& file() const {
+    if (!template_)
+      throw std::logic_error("the text has errors and no template: " + report_);
+    return *template_;
+  }
 
  private:
   TemporaryFile file_;
-  std::unique_ptr<Parser> parser_;
-  bool ok_ = false;
+  std::unique_ptr<const Template> template_;
   std::string report_;
 };
 
 inline std::string parseReport(const std::string& text) {
-  return ParsedTemplate(text).report();
+  return TemplateFromText(text).report();
 }
 
 }  // namespace CCodeGenerator::testing

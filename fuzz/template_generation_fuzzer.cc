@@ -5,12 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "frontend/parse_template.h"
 #include "plugin/generate_code.h"
 #include "plugin/test_host.h"
-#include "frontend/parser.h"
 #include "fuzz/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,15 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file.write(data, size);
   std::vector<std::string> functions;
   try {
-    CCodeGenerator::Parser parser(file.path());
-    parser.parse();
-    CCodeGenerator::TemplateFunction* function = nullptr;
-    for (bool more = parser.getFirstTemplateFunction(function); more;
-         more = parser.getNextTemplateFunction(function)) {
+    CCodeGenerator::CCodeGenErrorManager errors;
+    const std::unique_ptr<const CCodeGenerator::Template> parsed =
+        CCodeGenerator::parseTemplate(file.path(), errors);
+    if (parsed == nullptr)
+      return 0;  // the template has errors: nothing to generate
+    for (const CCodeGenerator::TemplateFunction* function : parsed->templateFunctions())
       functions.push_back(function->getName());
-    }
   } catch (const std::exception&) {
-    return 0;  // the template has errors: nothing to generate
+    return 0;
   }
   orvek_testing::TestRequest request;
   for (const std::string& name : functions)

@@ -93,10 +93,11 @@ int runCheck(const CheckOptions& options, const ModuleHost& /*host*/) {
 int runDump(const DumpOptions& options, const ModuleHost& /*host*/) {
   flushStandardOutput();
   if (options.format == "json") {
-    CCodeGenerator::ParsedTemplate parsed = CCodeGenerator::parseTemplateFile(options.templatePath);
-    std::cout << jsonDocumentText(dumpJson(options.templatePath, parsed));
+    const CCodeGenerator::CheckedTemplate checked =
+        CCodeGenerator::checkTemplate(options.templatePath);
+    std::cout << jsonDocumentText(dumpJson(options.templatePath, checked));
     flushStandardOutput();
-    return exitStatusOf(parsed.check.ok);
+    return exitStatusOf(checked.check.ok);
   }
   const bool parsed = CCodeGenerator::parseFileAndDisplayResults(options.templatePath, std::cout);
   flushStandardOutput();

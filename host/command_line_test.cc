@@ -338,10 +338,10 @@ TEST(CommandLineTest, DumpPrintsTheJsonDocument) {
            {"examples/acquire.c", 0}, {"examples/broken.c", 1}}) {
     const std::string path = sourcePath(relative);
     SCOPED_TRACE(path);
-    CCodeGenerator::ParsedTemplate parsed = CCodeGenerator::parseTemplateFile(path);
+    const CCodeGenerator::CheckedTemplate checked = CCodeGenerator::checkTemplate(path);
     const ProgramRun run = runCodegen({"dump", "--format=json", path});
     EXPECT_EQ(run.exitStatus, status);
-    EXPECT_EQ(run.out, OrvekHost::jsonDocumentText(OrvekHost::dumpJson(path, parsed)));
+    EXPECT_EQ(run.out, OrvekHost::jsonDocumentText(OrvekHost::dumpJson(path, checked)));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(nlohmann::json::parse(run.out)["valid"], status == 0);
   }

@@ -1,5 +1,6 @@
 #include "host/dump_json.h"
 
+#include <span>
 #include <stdexcept>
 
 #include "host/diagnostics_json.h"
@@ -12,14 +13,14 @@ using CCodeGenerator::Directive;
 using CCodeGenerator::Function;
 using CCodeGenerator::LocalVarDecl;
 using CCodeGenerator::Parameter;
-using CCodeGenerator::Parser;
 using CCodeGenerator::SubstitutionList;
+using CCodeGenerator::Template;
 using CCodeGenerator::TemplateFunction;
 using nlohmann::ordered_json;
 
 // "line" and "column" of the construct's first token; null for a construct
 // without tokens.
-void addPosition(CodeConstruct& construct, ordered_json& entry) {
+void addPosition(const CodeConstruct& construct, ordered_json& entry) {
   int line = 0;
   int column = 0;
   try {
@@ -34,18 +35,16 @@ void addPosition(CodeConstruct& construct, ordered_json& entry) {
 }
 
 ordered_json directiveJson(const Directive& directive) {
-  std::string value;
-  directive.getValueText(value);
   ordered_json entry;
   entry["key"] = directive.key;
-  entry["value"] = value;
+  entry["value"] = directive.valueText();
   // Made by the parser, every directive has the place of its key.
   entry["line"] = directive.keyLine;
   entry["column"] = directive.keyColumn;
   return entry;
 }
 
-ordered_json constructJson(const char* kind, CodeConstruct& construct) {
+ordered_json constructJson(const char* kind, const CodeConstruct& construct) {
   std::string name;
   std::string text;
   construct.getName(name);
@@ -58,23 +57,19 @@ ordered_json constructJson(const char* kind, CodeConstruct& construct) {
   return entry;
 }
 
-// Appends what `make` gives for every element of one of `owner`'s lists,
-// walked with its getFirst / getNext pair.
-template <typename Owner, typename Class, typename T, typename Make>
-void appendEach(ordered_json& list, Owner& owner, bool (Class::*first)(T*&),
-                bool (Class::*next)(T*&), Make make) {
-  T* element = nullptr;
-  for (bool more = (owner.*first)(element); more; more = (owner.*next)(element)) {
+// Appends what `make` gives for every element of one of the template's lists.
+template <typename T, typename Make>
+void appendEach(ordered_json& list, std::span<const T* const> elements, Make make) {
+  for (const T* element : elements) {
     list.push_back(make(*element));
   }
 }
 
-// Appends every construct of one list of the parser.
+// Appends every construct of one list of the template.
 template <typename T>
-void addConstructs(ordered_json& constructs, const char* kind, Parser& parser,
-                   bool (Parser::*first)(T*&), bool (Parser::*next)(T*&)) {
-  appendEach(constructs, parser, first, next,
-             [kind](T& construct) { return constructJson(kind, construct); });
+void addConstructs(ordered_json& constructs, const char* kind, std::span<const T* const> list) {
+  appendEach(constructs, list,
+             [kind](const T& construct) { return constructJson(kind, construct); });
 }
 
 // INIT or DISCARD code as the dump shows it, without substitutions; null
@@ -104,7 +99,7 @@ ordered_json parameterJson(const Parameter& parameter) {
   return entry;
 }
 
-ordered_json templateFunctionJson(TemplateFunction& function) {
+ordered_json templateFunctionJson(const TemplateFunction& function) {
   const SubstitutionList none;
   std::string text;
   ordered_json entry;
@@ -116,14 +111,15 @@ ordered_json templateFunctionJson(TemplateFunction& function) {
   function.getText(text);
   entry["definition"] = text;
   ordered_json parameters = ordered_json::array();
-  appendEach(parameters, function, &TemplateFunction::getFirstParameter,
-             &TemplateFunction::getNextParameter, parameterJson);
+  for (const Parameter* parameter : function.parameters) {
+    parameters.push_back(parameterJson(*parameter));
+  }
   entry["parameters"] = std::move(parameters);
   ordered_json locals = ordered_json::array();
   if (function.isInline()) {
-    appendEach(locals, function, &TemplateFunction::getFirstLocalVarDecl,
-               &TemplateFunction::getNextLocalVarDecl,
-               [](const LocalVarDecl& local) { return ordered_json(local.name); });
+    for (const LocalVarDecl* local : function.localVarDecls) {
+      locals.push_back(ordered_json(local->name));
+    }
   }
   entry["localVariables"] = std::move(locals);
   if (function.isInline()) {
@@ -141,43 +137,38 @@ ordered_json templateFunctionJson(TemplateFunction& function) {
 }  // namespace
 
 nlohmann::ordered_json dumpJson(const std::string& fileName,
-                                CCodeGenerator::ParsedTemplate& parsed) {
+                                const CCodeGenerator::CheckedTemplate& checked) {
   ordered_json document;
   document["file"] = fileName;
-  document["valid"] = parsed.check.ok;
-  document["diagnostics"] = diagnosticsJson(fileName, parsed.check);
-  if (!parsed.check.ok || parsed.parser == nullptr) {
+  document["valid"] = checked.check.ok;
+  document["diagnostics"] = diagnosticsJson(fileName, checked.check);
+  if (!checked.check.ok || checked.parsed == nullptr) {
     return document;
   }
-  Parser& parser = *parsed.parser;
-  document["excludeMode"] = parser.inExcludeMode();
+  const Template& parsed = *checked.parsed;
+  document["excludeMode"] = parsed.inExcludeMode();
 
   ordered_json directives = ordered_json::array();
-  appendEach(directives, parser, &Parser::getFirstDirective, &Parser::getNextDirective,
-             directiveJson);
+  appendEach(directives, parsed.directives(), directiveJson);
   document["directives"] = std::move(directives);
-  document["prologue"] = parser.prologueText();
+  document["prologue"] = parsed.prologueText();
 
   // In the order of the text dump's sections.
   ordered_json constructs = ordered_json::array();
-  addConstructs(constructs, "define", parser, &Parser::getFirstPreprocessorDirective,
-                &Parser::getNextPreprocessorDirective);
-  addConstructs(constructs, "typedef", parser, &Parser::getFirstTypedef, &Parser::getNextTypedef);
-  addConstructs(constructs, "global", parser, &Parser::getFirstGlobalVarDecl,
-                &Parser::getNextGlobalVarDecl);
-  appendEach(constructs, parser, &Parser::getFirstUtilityFunction, &Parser::getNextUtilityFunction,
-             [](Function& utility) {
-               ordered_json entry = constructJson("utility", utility);
-               std::string declaration;
-               utility.getDeclarationText(declaration);
-               entry["declaration"] = declaration;
-               return entry;
-             });
+  addConstructs(constructs, "define", parsed.defines());
+  addConstructs(constructs, "typedef", parsed.typedefs());
+  addConstructs(constructs, "global", parsed.globalVarDecls());
+  appendEach(constructs, parsed.utilityFunctions(), [](const Function& utility) {
+    ordered_json entry = constructJson("utility", utility);
+    std::string declaration;
+    utility.getDeclarationText(declaration);
+    entry["declaration"] = declaration;
+    return entry;
+  });
   document["constructs"] = std::move(constructs);
 
   ordered_json templates = ordered_json::array();
-  appendEach(templates, parser, &Parser::getFirstTemplateFunction, &Parser::getNextTemplateFunction,
-             templateFunctionJson);
+  appendEach(templates, parsed.templateFunctions(), templateFunctionJson);
   document["templateFunctions"] = std::move(templates);
   return document;
 }

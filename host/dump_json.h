@@ -1,4 +1,4 @@
-// What the parser found in a template file as one JSON document: the same
+// What the parse found in a template file as one JSON document: the same
 // information as `dump` prints, with the positions, types and directives
 // that the text leaves out.  docs/dump-schema.md describes the document.
 #pragma once
@@ -13,9 +13,8 @@ namespace OrvekHost {
 // The document of one parse.  `fileName` is the path as the user gave it.
 // For a template with errors it holds only "file", "valid" (false) and
 // "diagnostics"; for a valid one also the directives, the prologue, the
-// constructs and the template functions.  Reads the parser's lists, which
-// leaves their cursors at the first element.
+// constructs and the template functions.
 nlohmann::ordered_json dumpJson(const std::string& fileName,
-                                CCodeGenerator::ParsedTemplate& parsed);
+                                const CCodeGenerator::CheckedTemplate& checked);
 
 }  // namespace OrvekHost

@@ -27,8 +27,8 @@ std::string sourcePath(const std::string& relative) {
 
 // The document as the program prints it, parsed back.
 json dumpDocument(const std::string& path) {
-  CCodeGenerator::ParsedTemplate parsed = CCodeGenerator::parseTemplateFile(path);
-  return json::parse(OrvekHost::jsonDocumentText(OrvekHost::dumpJson(path, parsed)));
+  const CCodeGenerator::CheckedTemplate checked = CCodeGenerator::checkTemplate(path);
+  return json::parse(OrvekHost::jsonDocumentText(OrvekHost::dumpJson(path, checked)));
 }
 
 std::string textDump(const std::string& path) {

@@ -19,7 +19,7 @@
 #include "engine/run_failures.h"
 #include "engine/task.h"
 #include "frontend/error_manager.h"
-#include "frontend/parser.h"
+#include "frontend/parse_template.h"
 #include "frontend/template_lint.h"
 #include "host/diagnostic_format.h"
 #include "host/error_sink.h"
@@ -53,7 +53,7 @@ using CCodeGenerator::kNoIndex;
 using CCodeGenerator::LookupTable;
 using CCodeGenerator::NameOwner;
 using CCodeGenerator::Parameter;
-using CCodeGenerator::Parser;
+using CCodeGenerator::Template;
 using CCodeGenerator::PlanNote;
 using CCodeGenerator::PlannedEntry;
 using CCodeGenerator::PlannedParameter;
@@ -141,8 +141,7 @@ std::string noSuchParameter(const TemplateFunction& function, size_t stepIndex,
 }
 
 bool hasDirective(const Parameter& parameter, const char* key) {
-  Directive* directive = nullptr;
-  return parameter.findDirective(key, directive);
+  return parameter.directive(key) != nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -150,17 +149,17 @@ bool hasDirective(const Parameter& parameter, const char* key) {
 // converts it, and the plan of it against the template.
 
 struct CheckContext {
-  CheckContext(const TaskFile& task, Parser& parser)
+  CheckContext(const TaskFile& task, const Template& templateFile)
       : request(*task.request()),
         places(task.places()),
-        parser(parser),
+        templateFile(templateFile),
         task(CCodeGenerator::convertRequest(request, CCodeGenerator::NameConversion())),
-        plan(CCodeGenerator::planGeneration(parser, this->task)),
+        plan(CCodeGenerator::planGeneration(templateFile, this->task)),
         templateName(toUtf8(request.steps[0].templatePath)) {}
 
   const CodeGenRequest& request;
   const TaskPlaces& places;
-  Parser& parser;
+  const Template& templateFile;
   const CCodeGenerator::Task task;
   const GenerationPlan plan;
   const std::string templateName;  // the first step's template, for messages
@@ -208,7 +207,7 @@ void reportStepNote(CheckContext& context, const PlanNote& note) {
     case PlanNote::Kind::kUndefinedFunction:
       context.findings.error(context.places.stepFunction(s),
                              CCodeGenerator::undefinedTemplateFunctionCause(
-                                 context.parser, s, toUtf8(step.templateFunction),
+                                 context.templateFile, s, toUtf8(step.templateFunction),
                                  context.name(planned.function), context.templateName));
       return;
     case PlanNote::Kind::kValueNamesNoParameter:
@@ -356,11 +355,10 @@ void checkOutValue(CheckContext& context, size_t s, size_t i, const Parameter& p
 // input replaces; `how` says which.
 std::optional<long> numericArraySize(CheckContext& context, size_t s, const Parameter& array,
                                      std::string& how) {
-  Directive* directive = nullptr;
-  if (!array.findDirective(DirectiveKey::kArraySize, directive))
+  const std::optional<std::string_view> value = array.directiveValue(DirectiveKey::kArraySize);
+  if (!value)
     return std::nullopt;
-  std::string text;
-  directive->getValueText(text);
+  std::string text(*value);
   const size_t first = text.find_first_not_of(" \t\r\n");
   text = first == std::string::npos
              ? ""
@@ -480,23 +478,18 @@ void checkValues(CheckContext& context, std::vector<TaskFinding>& out) {
 // The names a template declares at file level: its globals, #define names and
 // typedefs, and every name outside its functions, where a template that does
 // not exclude unreferenced constructs keeps them.
-std::unordered_set<std::string> fileLevelNames(Parser& parser) {
+std::unordered_set<std::string> fileLevelNames(const Template& templateFile) {
   std::unordered_set<std::string> names;
-  CCodeGenerator::GlobalVarDecl* global = nullptr;
-  for (bool more = parser.getFirstGlobalVarDecl(global); more;
-       more = parser.getNextGlobalVarDecl(global))
+  for (const CCodeGenerator::GlobalVarDecl* global : templateFile.globalVarDecls())
     names.insert(global->name);
-  CCodeGenerator::PreprocessorDirective* define = nullptr;
-  for (bool more = parser.getFirstPreprocessorDirective(define); more;
-       more = parser.getNextPreprocessorDirective(define))
+  for (const CCodeGenerator::PreprocessorDirective* define : templateFile.defines())
     names.insert(define->name);
-  CCodeGenerator::Typedef* type = nullptr;
-  for (bool more = parser.getFirstTypedef(type); more; more = parser.getNextTypedef(type))
+  for (const CCodeGenerator::Typedef* type : templateFile.typedefs())
     names.insert(type->name);
-  for (const auto& [first, end] : parser.pieces()) {
-    for (uint32_t t = first; t < end && t < parser.allTokens().size(); ++t) {
-      if (parser.allTokens()[t].kind == CCodeGenerator::TokenKind::Identifier)
-        names.insert(parser.allTokens()[t].text);
+  for (const auto& [first, end] : templateFile.prologuePieces()) {
+    for (uint32_t t = first; t < end && t < templateFile.tokens().size(); ++t) {
+      if (templateFile.tokens()[t].kind == CCodeGenerator::TokenKind::Identifier)
+        names.insert(templateFile.tokens()[t].text);
     }
   }
   return names;
@@ -521,7 +514,7 @@ void checkUnset(CheckContext& context, std::vector<TaskFinding>& out) {
       if (sizes != sizeOutputs.end() && sizes->second.contains(name))
         continue;
       if (!declared)
-        declared = fileLevelNames(context.parser);
+        declared = fileLevelNames(context.templateFile);
       if (declared->contains(std::string(planned.variable)))
         continue;
       out.push_back({false, context.places.step(s),
@@ -616,20 +609,21 @@ std::vector<TaskFinding> checkTemplateFiles(const TaskFile& task) {
   return std::move(findings.list);
 }
 
-std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task, Parser& parser) {
+std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task,
+                                                  const Template& templateFile) {
   if (task.request()->stepCount == 0)
     return {};
-  CheckContext context(task, parser);
+  CheckContext context(task, templateFile);
   checkSteps(context);
   if (!context.findings.hasErrors)
     checkWarnings(context);
   return std::move(context.findings.list);
 }
 
-std::optional<NamePredictions> predictNames(const TaskFile& task, Parser& parser) {
+std::optional<NamePredictions> predictNames(const TaskFile& task, const Template& templateFile) {
   if (task.request()->stepCount == 0)
     return std::nullopt;
-  CheckContext context(task, parser);
+  CheckContext context(task, templateFile);
   checkSteps(context);
   if (context.findings.hasErrors)
     return std::nullopt;
@@ -666,21 +660,19 @@ bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostre
   if (!fileFindings.empty())
     return false;
 
-  std::unique_ptr<Parser> parser;
-  try {
-    parser = std::make_unique<Parser>(narrow(request.steps[0].templatePath));
-    parser->parse();
-  } catch (const CCodeGenException&) {
+  CCodeGenerator::CCodeGenErrorManager templateErrors;
+  const std::unique_ptr<const Template> templateFile =
+      CCodeGenerator::parseTemplate(narrow(request.steps[0].templatePath), templateErrors);
+  if (templateFile == nullptr)
     return true;  // the generator reports the template's own errors
-  }
   const std::string templateName = toUtf8(request.steps[0].templatePath);
-  for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*parser)) {
+  for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*templateFile)) {
     diagnostics << formatGccRecord(CCodeGenerator::diagnosticRecord(
         templateName, warning, CCodeGenerator::Severity::kWarning));
   }
 
   bool ok = true;
-  for (const TaskFinding& finding : checkTaskAgainstTemplate(task, *parser)) {
+  for (const TaskFinding& finding : checkTaskAgainstTemplate(task, *templateFile)) {
     diagnostics << findingLine(taskFileName, finding) << "\n";
     ok = ok && !finding.isError;
   }

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace CCodeGenerator {
-class Parser;
+class Template;
 }
 
 namespace OrvekHost {
@@ -27,12 +27,12 @@ struct TaskFinding {
 // readable.
 std::vector<TaskFinding> checkTemplateFiles(const TaskFile& task);
 
-// The task against `parser`, the first step's template, parsed without
-// errors; other steps must name the same file, since the generator takes
-// every step from it.  Only the errors when there are any: the warnings are
-// about a task that can be generated.
+// The task against `templateFile`, the first step's template; other steps
+// must name the same file, since the generator takes every step from it.
+// Only the errors when there are any: the warnings are about a task that can
+// be generated.
 std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task,
-                                                  CCodeGenerator::Parser& parser);
+                                                  const CCodeGenerator::Template& templateFile);
 
 // The names that the check's warnings about names read from the plan of the
 // task, all of them, for comparing with the code that is generated.
@@ -57,9 +57,9 @@ struct NamePredictions {
 };
 
 // The names predicted for the task, whichever warnings it gets: nothing
-// when it has no steps, or errors that the check reports.  `parser` as for
+// when it has no steps, or errors that the check reports.  `templateFile` as for
 // checkTaskAgainstTemplate.
-std::optional<NamePredictions> predictNames(const TaskFile& task, CCodeGenerator::Parser& parser);
+std::optional<NamePredictions> predictNames(const TaskFile& task, const CCodeGenerator::Template& templateFile);
 
 // "orvek-codegen: error: task.json: PATH: MESSAGE" for an error,
 // "task.json:PATH: warning: MESSAGE" for a warning; no line feed.

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/run_failures.h"
-#include "frontend/parser.h"
+#include "frontend/parse_template.h"
 #include "host/task_file.h"
 #include "model/directive.h"
 #include "platform/narrow_text.h"
@@ -147,12 +147,8 @@ std::optional<GeneratedFunction> findGeneratedFunction(std::string_view code,
   return function;
 }
 
-std::string directiveValue(const CCodeGenerator::Parser& parser, const char* key) {
-  CCodeGenerator::Directive* directive = nullptr;
-  std::string value;
-  if (parser.findDirective(key, directive))
-    directive->getValueText(value);
-  return value;
+std::string directiveValue(const CCodeGenerator::Template& templateFile, const char* key) {
+  return std::string(templateFile.directiveValue(key).value_or(""));
 }
 
 // Compares what the check predicts for one task with the code the program
@@ -166,9 +162,12 @@ class NameComparison {
   void compare(const OrvekHost::TaskFile& task, std::string_view code) {
     std::string templatePath;
     utf16ToNarrow(task.request()->steps[0].templatePath, templatePath);
-    CCodeGenerator::Parser parser(templatePath);
-    parser.parse();
-    const std::optional<NamePredictions> predictions = OrvekHost::predictNames(task, parser);
+    CCodeGenerator::CCodeGenErrorManager errors;
+    const std::unique_ptr<const CCodeGenerator::Template> parsed =
+        CCodeGenerator::parseTemplate(templatePath, errors);
+    ASSERT_NE(parsed, nullptr) << errors.buildReport();
+    const CCodeGenerator::Template& templateFile = *parsed;
+    const std::optional<NamePredictions> predictions = OrvekHost::predictNames(task, templateFile);
     if (!predictions) {
       mismatch("the check predicts no names, but the program generates code");
       return;
@@ -176,13 +175,13 @@ class NameComparison {
     const std::string functionName =
         task.functionName() ? CCodeGenerator::toUtf8(*task.functionName()) : "MyFunction";
     const std::optional<GeneratedFunction> function = findGeneratedFunction(
-        code, directiveValue(parser, DirectiveKey::kErrorType) + " " + functionName + "(");
+        code, directiveValue(templateFile, DirectiveKey::kErrorType) + " " + functionName + "(");
     if (!function) {
       mismatch("the generated code has no function " + quoted(functionName));
       return;
     }
     compareOutputs(*predictions, *function);
-    const std::string macro = directiveValue(parser, DirectiveKey::kErrorMacro);
+    const std::string macro = directiveValue(templateFile, DirectiveKey::kErrorMacro);
     size_t cursor = function->bodyStart;
     for (size_t s = 0; s < predictions->steps.size(); ++s) {
       const PredictedStep& step = predictions->steps[s];

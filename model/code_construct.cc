@@ -5,7 +5,7 @@
 
 namespace CCodeGenerator {
 
-ReferenceCandidates::ReferenceCandidates(const std::vector<CodeConstruct*>& constructs)
+ReferenceCandidates::ReferenceCandidates(const std::vector<const CodeConstruct*>& constructs)
     : constructs_(constructs), names_(constructs.size()), remaining_(constructs.size()) {
   byName_.reserve(constructs.size());
   for (size_t i = 0; i < constructs_.size(); ++i) {
@@ -14,7 +14,7 @@ ReferenceCandidates::ReferenceCandidates(const std::vector<CodeConstruct*>& cons
   }
 }
 
-CodeConstruct* ReferenceCandidates::take(std::string_view name) {
+const CodeConstruct* ReferenceCandidates::take(std::string_view name) {
   if (remaining_ == 0)
     return nullptr;
   const auto found = byName_.find(name);
@@ -28,7 +28,7 @@ CodeConstruct* ReferenceCandidates::take(std::string_view name) {
 }
 
 void ReferenceCandidates::takeAllNamed(const std::vector<std::string_view>& names,
-                                       std::vector<CodeConstruct*>& out) {
+                                       std::vector<const CodeConstruct*>& out) {
   std::vector<uint32_t> taken;
   for (const std::string_view name : names) {
     const auto found = byName_.find(name);
@@ -46,7 +46,7 @@ void ReferenceCandidates::takeAllNamed(const std::vector<std::string_view>& name
 }
 
 void collectTokenReferences(TokenSpan tokens, ReferenceCandidates& work,
-                            std::vector<CodeConstruct*>& referenced) {
+                            std::vector<const CodeConstruct*>& referenced) {
   for (const Token& token : tokens) {
     if (work.empty()) {
       return;
@@ -54,7 +54,7 @@ void collectTokenReferences(TokenSpan tokens, ReferenceCandidates& work,
     if (token.kind != TokenKind::Identifier) {
       continue;
     }
-    if (CodeConstruct* match = work.take(token.text)) {
+    if (const CodeConstruct* match = work.take(token.text)) {
       referenced.push_back(match);
     }
   }
@@ -72,19 +72,16 @@ NamedTokenConstruct::NamedTokenConstruct(const std::string& name, TokenIterator 
                                          TokenIterator last, const LineTable* lines)
     : name(name), tokens(tokenSpan(first, last)), lines(lines) {}
 
-void NamedTokenConstruct::getText(std::string& out) {
-  if (text.empty()) {
-    writeTokens(tokens, text);
-  }
-  out = text;
+void NamedTokenConstruct::getText(std::string& out) const {
+  writeTokens(tokens, out);
 }
 
 void NamedTokenConstruct::collectReferences(ReferenceCandidates& candidates,
-                                            std::vector<CodeConstruct*>& referenced) {
+                                            std::vector<const CodeConstruct*>& referenced) const {
   collectTokenReferences(tokens, candidates, referenced);
 }
 
-void NamedTokenConstruct::getPosition(int& line, int& column) {
+void NamedTokenConstruct::getPosition(int& line, int& column) const {
   const TextPosition first = positionOfFirst(tokens, lines);
   line = first.line;
   column = first.column;

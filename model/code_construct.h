@@ -1,6 +1,6 @@
 // The constructs of a parsed template: each views its tokens, which the
-// parser keeps for as long as the constructs live, and writes its own C text
-// from them.
+// template keeps for as long as the constructs live, and writes its own C text
+// from them.  They are read, never changed, once made.
 #pragma once
 
 #include <cstdint>
@@ -24,17 +24,18 @@ class CodeConstruct;
 class ReferenceCandidates {
  public:
   ReferenceCandidates() = default;
-  explicit ReferenceCandidates(const std::vector<CodeConstruct*>& constructs);
+  explicit ReferenceCandidates(const std::vector<const CodeConstruct*>& constructs);
   ReferenceCandidates(const ReferenceCandidates&) = delete;
   ReferenceCandidates& operator=(const ReferenceCandidates&) = delete;
 
   bool empty() const { return remaining_ == 0; }
   // The first remaining construct whose name is exactly `name`, which
   // leaves; null if there is none.
-  CodeConstruct* take(std::string_view name);
+  const CodeConstruct* take(std::string_view name);
   // Every remaining construct whose name is exactly one of `names`; they
   // leave and are appended to `out` in the order the constructs were given.
-  void takeAllNamed(const std::vector<std::string_view>& names, std::vector<CodeConstruct*>& out);
+  void takeAllNamed(const std::vector<std::string_view>& names,
+                    std::vector<const CodeConstruct*>& out);
 
  private:
   struct Named {
@@ -42,7 +43,7 @@ class ReferenceCandidates {
     size_t next = 0;                  // the first that has not left
   };
 
-  std::vector<CodeConstruct*> constructs_;
+  std::vector<const CodeConstruct*> constructs_;
   std::vector<std::string> names_;  // never grows after construction: the keys view it
   std::unordered_map<std::string_view, Named> byName_;
   size_t remaining_ = 0;
@@ -51,36 +52,35 @@ class ReferenceCandidates {
 class CodeConstruct {
  public:
   virtual ~CodeConstruct() = default;
-  virtual void getName(std::string& out) = 0;
-  virtual void getText(std::string& out) = 0;
+  virtual void getName(std::string& out) const = 0;
+  virtual void getText(std::string& out) const = 0;
   // Appends to `referenced` every candidate whose name this construct's
   // identifiers mention, once each, in the order of first mention; each one
   // appended leaves the candidates.
   virtual void collectReferences(ReferenceCandidates& candidates,
-                                 std::vector<CodeConstruct*>& referenced) = 0;
+                                 std::vector<const CodeConstruct*>& referenced) const = 0;
   // Line and column of the first token; std::out_of_range without tokens.
-  virtual void getPosition(int& line, int& column) = 0;
+  virtual void getPosition(int& line, int& column) const = 0;
 };
 
 // A construct's position: that of its first token in the text whose lines
-// `lines` records (the parser's file).  std::out_of_range without tokens,
+// `lines` records (the template's file).  std::out_of_range without tokens,
 // std::logic_error without a line table.
 TextPosition positionOfFirst(TokenSpan tokens, const LineTable* lines);
 
 // Shared body of the global variable, #define and typedef constructs.
 class NamedTokenConstruct : public CodeConstruct {
  public:
-  // `lines` gives the tokens' positions; the constructs of a parser have its.
+  // `lines` gives the tokens' positions; the constructs of a template have its.
   NamedTokenConstruct(const std::string& name, TokenIterator first, TokenIterator last,
                       const LineTable* lines = nullptr);
-  void getName(std::string& out) override { out = name; }
-  void getText(std::string& out) override;
+  void getName(std::string& out) const override { out = name; }
+  void getText(std::string& out) const override;
   void collectReferences(ReferenceCandidates& candidates,
-                         std::vector<CodeConstruct*>& referenced) override;
-  void getPosition(int& line, int& column) override;
+                         std::vector<const CodeConstruct*>& referenced) const override;
+  void getPosition(int& line, int& column) const override;
 
   std::string name;
-  std::string text;  // cache, empty until built
   TokenSpan tokens;
   const LineTable* lines = nullptr;  // not owned
 };
@@ -103,6 +103,6 @@ class Typedef : public NamedTokenConstruct {
 // Scans `tokens` for identifiers naming a construct of `work`; each match is
 // appended to `referenced` and leaves `work`.
 void collectTokenReferences(TokenSpan tokens, ReferenceCandidates& work,
-                            std::vector<CodeConstruct*>& referenced);
+                            std::vector<const CodeConstruct*>& referenced);
 
 }  // namespace CCodeGenerator

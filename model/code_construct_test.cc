@@ -34,9 +34,9 @@ std::unique_ptr<Function> makeFunction(const std::string& name, const std::strin
   return makeFunction(name, scanTokens(definition), declaration);
 }
 
-std::vector<std::string> namesOf(const std::vector<CodeConstruct*>& constructs) {
+std::vector<std::string> namesOf(const std::vector<const CodeConstruct*>& constructs) {
   std::vector<std::string> names;
-  for (CodeConstruct* construct : constructs) {
+  for (const CodeConstruct* construct : constructs) {
     std::string name;
     construct->getName(name);
     names.push_back(name);
@@ -104,8 +104,8 @@ TEST(CodeConstructTest, CollectReferencesReportsEachCandidateOnceInOrderOfFirstU
   std::unique_ptr<GlobalVarDecl> d = makeGlobal("d", "int d;");
   std::unique_ptr<GlobalVarDecl> e = makeGlobal("e", "int e;");
   std::unique_ptr<GlobalVarDecl> f = makeGlobal("f", "int f;");
-  const std::vector<CodeConstruct*> candidates = {a.get(), b.get(), c.get(),
-                                                  d.get(), e.get(), f.get()};
+  const std::vector<const CodeConstruct*> candidates = {a.get(), b.get(), c.get(),
+                                                        d.get(), e.get(), f.get()};
 
   // Raw tokens count, directive lists and omitted words included; literals and
   // comments do not.
@@ -116,7 +116,7 @@ TEST(CodeConstructTest, CollectReferencesReportsEachCandidateOnceInOrderOfFirstU
   userTokens[0].kind = TokenKind::Identifier;
   std::unique_ptr<Function> user = makeFunction("user", userTokens, "static c user(int x);");
 
-  std::vector<CodeConstruct*> referenced = {f.get()};
+  std::vector<const CodeConstruct*> referenced = {f.get()};
   ReferenceCandidates forUser(candidates);
   user->collectReferences(forUser, referenced);
   EXPECT_EQ((std::vector<std::string>{"f", "d", "c", "b", "a"}), namesOf(referenced));
@@ -137,10 +137,10 @@ TEST(CodeConstructTest, OfTwoCandidatesWithOneNameTheFirstIsReported) {
   std::unique_ptr<GlobalVarDecl> first = makeGlobal("s", "int s;");
   std::unique_ptr<GlobalVarDecl> second = makeGlobal("s", "extern int s;");
   std::unique_ptr<GlobalVarDecl> user = makeGlobal("t", "int t = s;");
-  std::vector<CodeConstruct*> referenced;
+  std::vector<const CodeConstruct*> referenced;
   ReferenceCandidates candidates({second.get(), first.get()});
   user->collectReferences(candidates, referenced);
-  EXPECT_EQ((std::vector<CodeConstruct*>{second.get()}), referenced);
+  EXPECT_EQ((std::vector<const CodeConstruct*>{second.get()}), referenced);
 }
 
 }  // namespace

@@ -2,24 +2,8 @@
 
 namespace CCodeGenerator {
 
-Directive::Directive(const std::string& key, TokenSpan valueTokens)
-    : key(key), valueTokens(valueTokens), compiledValue_(valueTokens) {}
-
-void Directive::getValueText(std::string& out) const {
-  out.clear();
-  for (const Token& token : valueTokens) {
-    out += token.text;
-  }
-}
-
-bool Directive::valueTextEquals(std::string_view text) const {
-  for (const Token& token : valueTokens) {
-    if (text.substr(0, token.text.size()) != token.text.view())
-      return false;
-    text.remove_prefix(token.text.size());
-  }
-  return text.empty();
-}
+Directive::Directive(const std::string& key, TokenSpan valueTokens, std::string_view valueText)
+    : key(key), valueTokens(valueTokens), valueText_(valueText), compiledValue_(valueTokens) {}
 
 void Directive::getSubstitutedValueText(const SubstitutionList& substitutions,
                                         std::string& out) const {
@@ -29,11 +13,7 @@ void Directive::getSubstitutedValueText(const SubstitutionList& substitutions,
 
 void Directive::appendSubstitutedValueText(const SubstitutionList& substitutions,
                                            std::string& out) const {
-  if (compiledValue_.madeFrom(valueTokens)) {
-    compiledValue_.append(substitutions, out);
-  } else {
-    appendTokens(valueTokens, substitutions, out);
-  }
+  compiledValue_.append(substitutions, out);
 }
 
 }  // namespace CCodeGenerator

@@ -13,17 +13,20 @@ namespace CCodeGenerator {
 
 class Directive {
  public:
-  // Views value tokens kept elsewhere, by the parser, which outlive the
-  // directive: directives with equal values share one scan of it.
-  Directive(const std::string& key, TokenSpan valueTokens);
+  // Views value tokens and their text kept elsewhere, by the template, which
+  // outlive the directive: directives with equal values share one scan of it.
+  // `valueText` is the tokens' texts one after the other.
+  Directive(const std::string& key, TokenSpan valueTokens, std::string_view valueText);
   virtual ~Directive() = default;
   Directive(const Directive&) = delete;
   Directive& operator=(const Directive&) = delete;
 
-  // The unescaped value as written, less carriage returns.
-  void getValueText(std::string& out) const;
-  // Whether getValueText would give exactly `text`.
-  bool valueTextEquals(std::string_view text) const;
+  // The unescaped value as written, less carriage returns: the value
+  // tokens' texts one after the other.
+  std::string_view valueText() const { return valueText_; }
+  void getValueText(std::string& out) const { out.assign(valueText_); }
+  // Whether the value text is exactly `text`.
+  bool valueTextEquals(std::string_view text) const { return valueText_ == text; }
   // The value written through writeTokens with the step's substitutions.
   void getSubstitutedValueText(const SubstitutionList& substitutions, std::string& out) const;
   // The same text appended to `out`, as appendTokens writes it.
@@ -40,16 +43,17 @@ class Directive {
     return false;
   }
 
-  std::string key;
-  TokenSpan valueTokens;
+  const std::string key;
+  const TokenSpan valueTokens;
   // Where the key stands in the template file; 0 for a directive made
   // elsewhere than by the parser.
   int32_t keyLine = 0;
   int32_t keyColumn = 0;
 
  private:
+  std::string_view valueText_;
   // The value's text for substitutions, as made from valueTokens at
-  // construction; unused should valueTokens be pointed elsewhere.
+  // construction.
   CompiledTokens compiledValue_;
 };
 

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "frontend/test_scanned_tokens.h"
 
 namespace CCodeGenerator {
 namespace {
 
-using testing::keepTokens;
-using testing::scanTokens;
-
-Directive makeDirective(const std::string& key, const std::string& value) {
-  return Directive(key, keepTokens(scanTokens(value)));
+std::unique_ptr<Directive> makeDirective(const std::string& key, const std::string& value) {
+  return std::unique_ptr<Directive>(testing::newDirective(key, value));
 }
 
 struct ValueCase {
@@ -32,7 +31,8 @@ TEST(DirectiveTest, RawAndSubstitutedValues) {
       {"*p = 0;", {{"p", "&v"}}, "*p = 0;", "v = 0;"},
   };
   for (const ValueCase& c : cases) {
-    const Directive directive = makeDirective("INIT", c.value);
+    const std::unique_ptr<Directive> made = makeDirective("INIT", c.value);
+    const Directive& directive = *made;
     std::string out = "stale";
     directive.getValueText(out);
     EXPECT_EQ(c.raw, out) << "value: " << c.value;
@@ -43,7 +43,8 @@ TEST(DirectiveTest, RawAndSubstitutedValues) {
 }
 
 TEST(DirectiveTest, KeyIsKeptAsWritten) {
-  const Directive directive = makeDirective("FOO", "");
+  const std::unique_ptr<Directive> made = makeDirective("FOO", "");
+  const Directive& directive = *made;
   EXPECT_EQ("FOO", directive.key);
   EXPECT_TRUE(directive.valueTokens.empty());
 }

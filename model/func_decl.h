@@ -8,7 +8,7 @@
 namespace CCodeGenerator {
 
 struct FuncDecl {
-  TokenText name;      // the name token's text, in the parser's file text
+  TokenText name;      // the name token's text, in the template's file text
   uint32_t first = 0;  // first token of the prototype (comments above included)
   uint32_t end = 0;    // one past the prototype's semicolon
 };

@@ -10,26 +10,20 @@ Function::Function(const std::string& name, TokenIterator definitionFirst,
       declarationTokens(tokenSpan(declarationFirst, declarationLast)),
       lines(lines) {}
 
-void Function::getText(std::string& out) {
-  if (definitionText.empty()) {
-    writeTokens(definitionTokens, definitionText);
-  }
-  out = definitionText;
+void Function::getText(std::string& out) const {
+  writeTokens(definitionTokens, out);
 }
 
-void Function::getDeclarationText(std::string& out) {
-  if (declarationText.empty()) {
-    writeTokens(declarationTokens, declarationText);
-  }
-  out = declarationText;
+void Function::getDeclarationText(std::string& out) const {
+  writeTokens(declarationTokens, out);
 }
 
 void Function::collectReferences(ReferenceCandidates& candidates,
-                                 std::vector<CodeConstruct*>& referenced) {
+                                 std::vector<const CodeConstruct*>& referenced) const {
   collectTokenReferences(definitionTokens, candidates, referenced);
 }
 
-void Function::getPosition(int& line, int& column) {
+void Function::getPosition(int& line, int& column) const {
   const TextPosition first = positionOfFirst(definitionTokens, lines);
   line = first.line;
   column = first.column;

@@ -10,23 +10,21 @@ namespace CCodeGenerator {
 
 class Function : public CodeConstruct {
  public:
-  // `lines` gives the tokens' positions; the functions of a parser have its.
+  // `lines` gives the tokens' positions; the functions of a template have its.
   Function(const std::string& name, TokenIterator definitionFirst, TokenIterator definitionLast,
            TokenIterator declarationFirst, TokenIterator declarationLast,
            const LineTable* lines = nullptr);
 
-  void getName(std::string& out) override { out = name; }
-  void getText(std::string& out) override;
+  void getName(std::string& out) const override { out = name; }
+  void getText(std::string& out) const override;
   void collectReferences(ReferenceCandidates& candidates,
-                         std::vector<CodeConstruct*>& referenced) override;
-  void getPosition(int& line, int& column) override;
-  void getDeclarationText(std::string& out);
+                         std::vector<const CodeConstruct*>& referenced) const override;
+  void getPosition(int& line, int& column) const override;
+  void getDeclarationText(std::string& out) const;
 
   const std::string& getName() const { return name; }
 
   std::string name;
-  std::string definitionText;   // cache
-  std::string declarationText;  // cache
   TokenSpan definitionTokens;
   TokenSpan declarationTokens;
   const LineTable* lines = nullptr;  // not owned

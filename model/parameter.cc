@@ -49,38 +49,39 @@ Parameter::Parameter(const std::string& name, const std::string& typeText, int p
     : name(name),
       typeText(typeText),
       pointerLevel(pointerLevel),
-      directives(directives),
+      directives(directives.begin(), directives.end()),
       isArray_(isArray) {
-  const auto first = [this](const char* key) -> const Directive* {
-    Directive* found = nullptr;
-    return findDirective(key, found) ? found : nullptr;
-  };
-  isOutput_ = first(DirectiveKey::kOut) != nullptr;
-  arraySize_ = first(DirectiveKey::kArraySize);
-  sizeParam_ = first(DirectiveKey::kSizeParam);
-  initialValue_ = first(DirectiveKey::kInitialValue);
-  init_ = first(DirectiveKey::kInit);
-  discard_ = first(DirectiveKey::kDiscard);
-  enum_ = first(DirectiveKey::kEnum);
-  timeStamp_ = first(DirectiveKey::kTm);
+  isOutput_ = directive(DirectiveKey::kOut) != nullptr;
+  arraySize_ = directive(DirectiveKey::kArraySize);
+  sizeParam_ = directive(DirectiveKey::kSizeParam);
+  initialValue_ = directive(DirectiveKey::kInitialValue);
+  init_ = directive(DirectiveKey::kInit);
+  discard_ = directive(DirectiveKey::kDiscard);
+  enum_ = directive(DirectiveKey::kEnum);
+  timeStamp_ = directive(DirectiveKey::kTm);
 }
 
 Parameter::~Parameter() {
-  for (Directive* directive : directives) {
+  for (const Directive* directive : directives) {
     delete directive;
   }
 }
 
-bool Parameter::findDirective(std::string_view key, Directive*& out) const {
-  // Called for every parameter of every step: the key is compared where it
-  // is, without a string made for it.
-  for (Directive* directive : directives) {
+const Directive* Parameter::directive(std::string_view key) const {
+  // The key is compared where it is, without a string made for it.
+  for (const Directive* directive : directives) {
     if (directive->key == key) {
-      out = directive;
-      return true;
+      return directive;
     }
   }
-  return false;
+  return nullptr;
+}
+
+std::optional<std::string_view> Parameter::directiveValue(std::string_view key) const {
+  if (const Directive* found = directive(key)) {
+    return found->valueText();
+  }
+  return std::nullopt;
 }
 
 bool Parameter::getInitCode(const SubstitutionList& substitutions, std::string& out) const {

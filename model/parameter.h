@@ -1,6 +1,7 @@
 // A parameter of a template function, and every piece of C text about it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,9 @@ class Parameter {
   Parameter& operator=(const Parameter&) = delete;
 
   bool isArray() const { return isArray_; }
-  // The first directive of exactly this key.
-  bool findDirective(std::string_view key, Directive*& out) const;
+  // The first directive of exactly this key, or null; and its value text.
+  const Directive* directive(std::string_view key) const;
+  std::optional<std::string_view> directiveValue(std::string_view key) const;
   // Has an OUT directive; asked for every parameter of every step, so
   // looked up once.
   bool isOutput() const { return isOutput_; }
@@ -77,7 +79,7 @@ class Parameter {
   std::string name;
   std::string typeText;
   int pointerLevel = 0;
-  std::vector<Directive*> directives;  // owned
+  std::vector<const Directive*> directives;  // owned
 
  private:
   bool isArray_ = false;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "frontend/test_scanned_tokens.h"
@@ -20,7 +22,7 @@ std::unique_ptr<Parameter> makeParameter(const std::string& name, const std::str
                                          const std::vector<DirectiveEntry>& directives = {}) {
   std::vector<Directive*> owned;
   for (const DirectiveEntry& entry : directives) {
-    owned.push_back(new Directive(entry.first, testing::keepTokens(scanTokens(entry.second))));
+    owned.push_back(testing::newDirective(entry.first, entry.second));
   }
   return std::make_unique<Parameter>(name, type, pointerLevel, isArray, owned);
 }
@@ -37,12 +39,14 @@ TEST(ParameterTest, DirectiveQueries) {
   EXPECT_TRUE(data->isArray());
   EXPECT_FALSE(data->isOutput());
 
-  Directive* found = nullptr;
-  ASSERT_TRUE(data->findDirective("ARRAY_SIZE", found));
+  const Directive* found = data->directive("ARRAY_SIZE");
+  ASSERT_NE(found, nullptr);
   std::string text;
   found->getValueText(text);
   EXPECT_EQ("n", text);
-  EXPECT_FALSE(data->findDirective("array_size", found));
+  EXPECT_EQ(data->directiveValue("ARRAY_SIZE"), std::optional<std::string_view>("n"));
+  EXPECT_EQ(data->directive("array_size"), nullptr);
+  EXPECT_EQ(data->directiveValue("array_size"), std::nullopt);
 
   const SubstitutionList substitutions = {{"buf", "buf2"}, {"len", "len2"}};
   ASSERT_TRUE(data->getInitCode(substitutions, text));

@@ -11,7 +11,7 @@ namespace {
 // Moves every construct of `work` that the directive's value names (by the
 // text of any of its tokens) to `referenced`, in the order of `work`.
 void collectDirectiveReferences(const Directive& directive, ReferenceCandidates& work,
-                                std::vector<CodeConstruct*>& referenced) {
+                                std::vector<const CodeConstruct*>& referenced) {
   std::vector<std::string_view> names;
   names.reserve(directive.valueTokens.size());
   for (const Token& token : directive.valueTokens)
@@ -42,8 +42,8 @@ TemplateFunction::TemplateFunction(const std::vector<Token>* fileTokens, const s
                                    TokenIndexRange inlineCodeRange, const LineTable* lines)
     : Function(name, definitionFirst, definitionLast, declarationFirst, declarationLast, lines),
       fileTokens(fileTokens),
-      parameters(parameters),
-      localVarDecls(localVarDecls),
+      parameters(parameters.begin(), parameters.end()),
+      localVarDecls(localVarDecls.begin(), localVarDecls.end()),
       localVarDeclRanges(localVarDeclRanges),
       inlineCodeRange(inlineCodeRange),
       isInline_(isInline) {
@@ -63,73 +63,34 @@ TokenSpan TemplateFunction::inlineCodeTokens() const {
 }
 
 TemplateFunction::~TemplateFunction() {
-  for (Parameter* parameter : parameters) {
+  for (const Parameter* parameter : parameters) {
     delete parameter;
   }
-  for (LocalVarDecl* localVarDecl : localVarDecls) {
+  for (const LocalVarDecl* localVarDecl : localVarDecls) {
     delete localVarDecl;
   }
 }
 
 void TemplateFunction::collectReferences(ReferenceCandidates& candidates,
-                                         std::vector<CodeConstruct*>& referenced) {
+                                         std::vector<const CodeConstruct*>& referenced) const {
   if (candidates.empty()) {
     return;
   }
   // Initialisation and clean-up code is written into the generated function,
   // so what it names is needed as much as what the body names.
-  for (Parameter* parameter : parameters) {
-    Directive* directive = nullptr;
-    if (parameter->findDirective(DirectiveKey::kInit, directive)) {
-      collectDirectiveReferences(*directive, candidates, referenced);
+  for (const Parameter* parameter : parameters) {
+    if (const Directive* init = parameter->initDirective()) {
+      collectDirectiveReferences(*init, candidates, referenced);
     }
-    if (parameter->findDirective(DirectiveKey::kDiscard, directive)) {
-      collectDirectiveReferences(*directive, candidates, referenced);
+    if (const Directive* discard = parameter->discardDirective()) {
+      collectDirectiveReferences(*discard, candidates, referenced);
     }
   }
   Function::collectReferences(candidates, referenced);
 }
 
-bool TemplateFunction::getFirstParameter(Parameter*& out) {
-  if (parameters.empty()) {
-    return false;
-  }
-  parameterCursor = 0;
-  out = parameters[parameterCursor];
-  return true;
-}
-
-bool TemplateFunction::getNextParameter(Parameter*& out) {
-  ++parameterCursor;
-  if (parameterCursor >= parameters.size()) {
-    parameterCursor = 0;
-    return false;
-  }
-  out = parameters[parameterCursor];
-  return true;
-}
-
-bool TemplateFunction::getFirstLocalVarDecl(LocalVarDecl*& out) {
-  if (localVarDecls.empty()) {
-    return false;
-  }
-  localVarDeclCursor = 0;
-  out = localVarDecls[localVarDeclCursor];
-  return true;
-}
-
-bool TemplateFunction::getNextLocalVarDecl(LocalVarDecl*& out) {
-  ++localVarDeclCursor;
-  if (localVarDeclCursor >= localVarDecls.size()) {
-    localVarDeclCursor = 0;
-    return false;
-  }
-  out = localVarDecls[localVarDeclCursor];
-  return true;
-}
-
-bool TemplateFunction::findParameter(const std::string& name, Parameter*& out) const {
-  for (Parameter* parameter : parameters) {
+bool TemplateFunction::findParameter(std::string_view name, const Parameter*& out) const {
+  for (const Parameter* parameter : parameters) {
     if (equalsIgnoringAsciiCase(parameter->name, name)) {
       out = parameter;
       return true;

@@ -91,25 +91,20 @@ class TemplateFunction : public Function {
   TemplateFunction& operator=(const TemplateFunction&) = delete;
 
   void collectReferences(ReferenceCandidates& candidates,
-                         std::vector<CodeConstruct*>& referenced) override;
+                         std::vector<const CodeConstruct*>& referenced) const override;
 
   bool isInline() const { return isInline_; }
-  bool getFirstParameter(Parameter*& out);
-  bool getNextParameter(Parameter*& out);
-  bool getFirstLocalVarDecl(LocalVarDecl*& out);
-  bool getNextLocalVarDecl(LocalVarDecl*& out);
-  bool findParameter(const std::string& name, Parameter*& out) const;
+  // The first parameter whose name equals `name` ignoring ASCII case.
+  bool findParameter(std::string_view name, const Parameter*& out) const;
   void getLocalVarDeclBlockText(const SubstitutionList& substitutions, std::string& out) const;
   void getInlineCodeText(const SubstitutionList& substitutions, std::string& out) const;
   // The same texts appended to `out`.
   void appendLocalVarDeclBlockText(const SubstitutionList& substitutions, std::string& out) const;
   void appendInlineCodeText(const SubstitutionList& substitutions, std::string& out) const;
 
-  const std::vector<Token>* fileTokens;  // not owned
-  std::vector<Parameter*> parameters;    // owned
-  size_t parameterCursor = 0;
-  std::vector<LocalVarDecl*> localVarDecls;  // owned
-  size_t localVarDeclCursor = 0;
+  const std::vector<Token>* fileTokens;            // not owned
+  std::vector<const Parameter*> parameters;        // owned, in the order declared
+  std::vector<const LocalVarDecl*> localVarDecls;  // owned, in the order declared
   std::vector<TokenIndexRange> localVarDeclRanges;
   TokenIndexRange inlineCodeRange;
 

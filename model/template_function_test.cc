@@ -14,7 +14,7 @@ namespace {
 using testing::scanTokens;
 
 Directive* makeDirective(const std::string& key, const std::string& value) {
-  return new Directive(key, testing::keepTokens(scanTokens(value)));
+  return testing::newDirective(key, value);
 }
 
 Parameter* makeParameter(const std::string& name, const std::vector<Directive*>& directives = {}) {
@@ -56,7 +56,7 @@ TEST_F(TemplateFunctionTest, FindParameterIgnoresCaseAndTakesTheFirstMatch) {
   Parameter* first = makeParameter("count");
   Parameter* second = makeParameter("Count");
   std::unique_ptr<TemplateFunction> step = makeStep({makeParameter("data"), first, second}, {});
-  Parameter* found = nullptr;
+  const Parameter* found = nullptr;
   ASSERT_TRUE(step->findParameter("COUNT", found));
   EXPECT_EQ(first, found);
   ASSERT_TRUE(step->findParameter("Count", found));
@@ -92,7 +92,7 @@ TEST_F(TemplateFunctionTest, InlineTextsComeFromTheFileTokens) {
 
 TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBody) {
   std::vector<std::unique_ptr<GlobalVarDecl>> globals;
-  std::vector<CodeConstruct*> candidates;
+  std::vector<const CodeConstruct*> candidates;
   // In candidate order: u, f, h, g, k, z, count.
   for (const char* name : {"u", "f", "h", "g", "k", "z", "count"}) {
     const std::vector<Token>& tokens =
@@ -112,11 +112,11 @@ TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBod
   step->definitionTokens =
       testing::keepTokens(scanTokens("void Step(int count) { u (count); g = 1; }"));
 
-  std::vector<CodeConstruct*> referenced;
+  std::vector<const CodeConstruct*> referenced;
   ReferenceCandidates index(candidates);
   step->collectReferences(index, referenced);
   std::vector<std::string> names;
-  for (CodeConstruct* construct : referenced) {
+  for (const CodeConstruct* construct : referenced) {
     std::string name;
     construct->getName(name);
     names.push_back(name);

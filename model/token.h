@@ -151,7 +151,7 @@ inline TokenKind identifierKind(std::string_view spelling) {
 }
 
 // The characters of a token: a view of text that outlives the token, the
-// template file's text or a directive value, both kept by the parser.  It
+// template file's text or a directive value, both kept by the template.  It
 // reads like a std::string_view and converts to one, and to a std::string for
 // callers that keep a copy.  Twelve bytes (pointer and 32-bit length, packed to
 // 4-byte alignment), so that a whole token takes 16: a template holds about one
@@ -210,9 +210,9 @@ inline std::string operator+(const char* a, TokenText b) {
 }
 
 // A token of a template file or of a directive value.  Its text points into
-// the scanned text; the file it comes from is named once, by the parser's
-// error manager, and its line and column are found from the place of its text
-// by the scanner's line table (model/line_table.h).
+// the scanned text; the file it comes from is named once, by its template,
+// and its line and column are found from the place of its text by the
+// template's line table (model/line_table.h).
 struct Token {
   TokenText text;  // exact characters, empty for EndOfInput
   TokenKind kind = TokenKind::EndOfInput;

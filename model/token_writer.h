@@ -12,7 +12,7 @@
 namespace CCodeGenerator {
 
 using TokenIterator = std::vector<Token>::const_iterator;
-// Tokens kept elsewhere: the parser's tokens of a file, which every construct
+// Tokens kept elsewhere: the template's tokens of a file, which every construct
 // of that file views rather than copies.
 using TokenSpan = std::span<const Token>;
 

@@ -355,7 +355,7 @@ TEST(ValueLiteralTest, TimeStamps) {
 std::unique_ptr<Parameter> parameterWithEnum(const std::string& enumName) {
   std::vector<Directive*> directives;
   if (!enumName.empty()) {
-    directives.push_back(new Directive("ENUM", testing::keepTokens(testing::scanTokens(enumName))));
+    directives.push_back(testing::newDirective("ENUM", enumName));
   }
   return std::make_unique<Parameter>("mode", "int", 0, false, directives);
 }
