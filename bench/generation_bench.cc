@@ -10,9 +10,9 @@
 #include <string>
 
 #include "bench/inputs.h"
-#include "plugin/generate_code.h"
 #include "engine/test_host.h"
-#include "host/task_file.h"
+#include "host/task/task_file.h"
+#include "plugin/generate_code.h"
 
 namespace {
 

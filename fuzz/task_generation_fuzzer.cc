@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "plugin/generate_code.h"
 #include "engine/test_host.h"
-#include "host/task_file.h"
+#include "host/task/task_file.h"
+#include "plugin/generate_code.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Tasks name their templates relative to their own folder.

@@ -1,0 +1,342 @@
+// Runs the built orvek-codegen program's generate command on tasks with one
+// mistake each, against the templates of testdata/host/task_check/, and
+// checks what it prints, its exit status and whether it writes the files.
+#include "host/check/task_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "testsupport/golden.h"
+#include "testsupport/program_run.h"
+
+namespace {
+
+using orvek_testing::readBytes;
+using orvek_testing::ScratchFolder;
+
+std::string fixture(const std::string& name) {
+  return readBytes(std::string(ORVEK_SOURCE_DIR) + "/testdata/host/task_check/" + name);
+}
+
+// A folder holding the fixture templates, a folder named "folder" and the
+// task; the program runs in it, so that messages name "task.json" and
+// "control.c" as the task gives them.
+class TaskFolder {
+ public:
+  TaskFolder() {
+    for (const std::string name : {"control.c", "control.lut", "blocks.c"})
+      folder_.write(name, fixture(name));
+    std::filesystem::create_directory(folder_.file("folder"));
+  }
+
+  void writeTask(const nlohmann::ordered_json& task) const {
+    folder_.write("task.json", task.dump(2));
+  }
+  void write(const std::string& name, const std::string& text) const { folder_.write(name, text); }
+
+  orvek_testing::ProgramRun generate() const {
+    orvek_testing::RunOptions options;
+    options.withoutModuleVariable = true;
+    options.workingDirectory = folder_.path();
+    return orvek_testing::runProgram(ORVEK_CODEGEN_PATH, {"generate", "task.json", "-o", "out.c"},
+                                     options);
+  }
+
+  bool wroteFiles() const {
+    return orvek_testing::fileExists(folder_.file("out.c")) ||
+           orvek_testing::fileExists(folder_.file("out.h"));
+  }
+
+ private:
+  ScratchFolder folder_;
+};
+
+const std::string kError = "orvek-codegen: error: task.json: ";
+
+std::string error(const std::string& path, const std::string& message) {
+  return kError + path + ": " + message + "\n";
+}
+
+std::string warning(const std::string& path, const std::string& message) {
+  return "task.json:" + path + ": warning: " + message + "\n";
+}
+
+struct Mistake {
+  std::string description;
+  std::string base;   // the task it changes: "control.json" or "blocks.json"
+  std::string patch;  // a JSON patch of that task
+  int exitStatus;
+  std::string err;  // standard error
+};
+
+const std::string kOnlyEarlier =
+    "; only an earlier step can feed a parameter, and the generator treats it as unlinked";
+
+const Mistake kMistakes[] = {
+    // Errors: nothing is generated.
+    {"a misspelt value", "control.json",
+     R"([{"op": "move", "from": "/steps/0/values/tolerance", "path": "/steps/0/values/tolerence"}])",
+     2,
+     error("steps[0].values.tolerence",
+           "the template function \"CtlSettle\" of step 0 has no parameter \"tolerence\"; did you "
+           "mean \"tolerance\"?")},
+    {"a misspelt value in the array form", "control.json",
+     R"([{"op": "replace", "path": "/steps/1/values/0/parameter", "value": "wieghts"}])", 2,
+     error("steps[1].values[0].parameter",
+           "the template function \"CtlWeigh\" of step 1 has no parameter \"wieghts\"; did you "
+           "mean \"weights\"?")},
+    {"a misspelt linked parameter", "control.json",
+     R"([{"op": "replace", "path": "/steps/2/links/0/parameter", "value": "valeu"}])", 2,
+     error("steps[2].links[0].parameter",
+           "the template function \"CtlScale\" of step 2 has no parameter \"valeu\"; did you mean "
+           "\"value\"?")},
+    {"a misspelt input parameter", "control.json",
+     R"([{"op": "replace", "path": "/inputs/0/parameter", "value": "ofset"}])", 2,
+     error("inputs[0].parameter",
+           "the template function \"CtlScale\" of step 2 has no parameter \"ofset\"; did you mean "
+           "\"offset\"?")},
+    {"a misspelt output parameter", "control.json",
+     R"([{"op": "replace", "path": "/outputs/1/parameter", "value": "scaeld"}])", 2,
+     error("outputs[1].parameter",
+           "the template function \"CtlScale\" of step 2 has no parameter \"scaeld\"; did you mean "
+           "\"scaled\"?")},
+    {"a link from a misspelt parameter", "control.json",
+     R"([{"op": "replace", "path": "/steps/1/links/0/from", "value": "reading"}])", 2,
+     error("steps[1].links[0].from",
+           "the template function \"CtlSettle\" of step 0 has no parameter \"reading\"; did you "
+           "mean \"readings\"?")},
+    {"a link from the same step", "control.json",
+     R"([{"op": "replace", "path": "/steps/1/links/0/fromStep", "value": 1}])", 2,
+     error("steps[1].links[0].fromStep", "step 1 links \"input\" to itself" + kOnlyEarlier)},
+    {"a link from a later step", "control.json",
+     R"([{"op": "replace", "path": "/steps/1/links/0/fromStep", "value": 2}])", 2,
+     error("steps[1].links[0].fromStep",
+           "step 1 links \"input\" to the later step 2" + kOnlyEarlier)},
+    {"a link from no step", "control.json",
+     R"([{"op": "replace", "path": "/steps/1/links/0/fromStep", "value": 7}])", 2,
+     error("steps[1].links[0].fromStep",
+           "step 1 links \"input\" to step 7, but the task's steps are numbered 0 to 2")},
+    {"a value given twice", "control.json",
+     R"([{"op": "add", "path": "/steps/1/values/-", "value": {"parameter": "Weights", "value": [1, 2, 3]}}])",
+     2,
+     error("steps[1].values[1].parameter",
+           "the parameter \"weights\" already has a value at steps[1].values[0].parameter; the "
+           "generator takes the first and ignores this one")},
+    {"a parameter linked twice", "control.json",
+     R"([{"op": "add", "path": "/steps/2/links/-", "value": {"parameter": "VALUE", "fromStep": 0, "from": "tolerance"}}])",
+     2,
+     error(
+         "steps[2].links[1].parameter",
+         "the parameter \"value\" is already linked at steps[2].links[0]; the generator takes the "
+         "first link and ignores this one")},
+    {"a misspelt template function", "control.json",
+     R"([{"op": "replace", "path": "/steps/0/function", "value": "CtlSetle"}])", 2,
+     error("steps[0].function",
+           "step 0 names the template function \"CtlSetle\", which control.c does not define; did "
+           "you mean \"CtlSettle\"?")},
+    {"a step in another template file", "control.json",
+     R"([{"op": "replace", "path": "/steps/2/template", "value": "blocks.c"}])", 2,
+     error("steps[2].template",
+           "step 2 names the template file blocks.c, but the generator takes every step from the "
+           "first step's template file control.c")},
+    {"a template file that does not exist", "control.json",
+     R"([{"op": "replace", "path": "/steps/0/template", "value": "missing.c"}])", 2,
+     error("steps[0].template",
+           "step 0 names the template file missing.c, which cannot be read: No such file or "
+           "directory")},
+    {"a template file that is a folder", "control.json",
+     R"([{"op": "replace", "path": "/steps/0/template", "value": "folder"}])", 2,
+     error("steps[0].template",
+           "step 0 names the template file folder, which cannot be read: Is a directory")},
+    {"a misspelt value whose name is quoted in its place", "control.json",
+     R"([{"op": "move", "from": "/steps/0/values/tolerance", "path": "/steps/0/values/tol\"erence"}])",
+     2,
+     error("steps[0].values[\"tol\\\"erence\"]",
+           "the template function \"CtlSettle\" of step 0 has no parameter \"tol\"erence\"; did "
+           "you mean \"tolerance\"?")},
+    {"every error in one run", "control.json",
+     R"([{"op": "replace", "path": "/steps/1/values/0/parameter", "value": "wieghts"},
+         {"op": "replace", "path": "/outputs/1/parameter", "value": "scaeld"}])",
+     2,
+     error("steps[1].values[0].parameter",
+           "the template function \"CtlWeigh\" of step 1 has no parameter \"wieghts\"; did you "
+           "mean \"weights\"?") +
+         error("outputs[1].parameter",
+               "the template function \"CtlScale\" of step 2 has no parameter \"scaeld\"; did you "
+               "mean \"scaled\"?")},
+
+    // Warnings: the files are generated all the same.
+    {"a parameter without value, link or input", "control.json",
+     R"([{"op": "remove", "path": "/steps/0/values/tolerance"}])", 0,
+     warning("steps[0]",
+             "the parameter \"tolerance\" of \"CtlSettle\" has no value, no link and no function "
+             "input, so the generated code passes \"tolerance\", which is declared nowhere")},
+    {"an array shorter than a numeric ARRAY_SIZE", "control.json",
+     R"([{"op": "replace", "path": "/steps/1/values/0/value", "value": [0.5, 0.5]}])", 0,
+     warning("steps[1].values[0].value",
+             "the array has 2 elements, but ARRAY_SIZE makes \"weights\" 3 long, so the template "
+             "reads past the array")},
+    {"an array longer than the parameter that sizes it", "control.json",
+     R"([{"op": "replace", "path": "/steps/0/values/readings", "value": [3, 1, 0.25, 0.125, 0]}])",
+     0,
+     warning("steps[0].values.readings",
+             "the array has 5 elements, but ARRAY_SIZE makes \"readings\" 4 long (\"count\" is 4), "
+             "so the template reads only the first 4")},
+    {"an ENUM value the table does not hold", "control.json",
+     R"([{"op": "replace", "path": "/steps/0/values/mode", "value": "fsat"}])", 0,
+     warning("steps[0].values.mode",
+             "the section [Mode] of control.lut has no item \"fsat\", so the generator passes "
+             "\"fsat\" as it is; did you mean \"fast\"?")},
+    {"an ENUM section the table lacks", "control.json",
+     R"([{"op": "add", "path": "/steps/-", "value": {"template": "control.c", "function": "CtlTrigger", "values": {"edge": 1}}}])",
+     0,
+     warning(
+         "steps[3].values.edge",
+         "control.lut has no section [Edge] for the ENUM of \"edge\", so the generator passes 1 "
+         "as it is")},
+    {"an ENUM value without a table", "blocks.json",
+     R"([{"op": "add", "path": "/steps/-", "value": {"template": "blocks.c", "function": "BlkPick", "values": {"mode": "fast"}}}])",
+     0,
+     warning("steps[1].values.mode",
+             "the lookup table blocks.lut for the ENUM of \"mode\" cannot be read (No such file or "
+             "directory), so the generator passes \"fast\" as it is")},
+    {"an input feeding parameters of different types", "control.json",
+     R"([{"op": "add", "path": "/inputs/-", "value": {"name": "offset", "step": 0, "parameter": "count"}}])",
+     0,
+     warning("inputs[1]",
+             "the function input \"offset\" is declared as double for \"offset\" of step 2, but "
+             "also feeds \"count\" of step 0, declared int")},
+    {"a value for an OUT parameter", "control.json",
+     R"([{"op": "add", "path": "/steps/0/values/settledAt", "value": 3}])", 0,
+     warning("steps[0].values.settledAt",
+             "\"settledAt\" is an OUT parameter of \"CtlSettle\", so its value has no effect")},
+    {"an output named like a step variable", "control.json",
+     R"([{"op": "replace", "path": "/outputs/0/name", "value": "settledAt"}])", 0,
+     warning("outputs[0].name",
+             "the output \"settledAt\" is called \"settledAt1\" in the generated function, since a "
+             "variable of step 0 took the name \"settledAt\" first")},
+    // The next three give every parameter a value: the generator's naming is
+    // then mirrored only when an output may be renamed.
+    {"an output named like a numbered step variable", "control.json",
+     R"([{"op": "add", "path": "/steps/-", "value": {"template": "control.c", "function": "CtlSettle", "values": {"tolerance": 1, "readings": [1], "count": 1, "mode": "fast"}}},
+         {"op": "replace", "path": "/outputs/1/name", "value": "SettledAt1"},
+         {"op": "add", "path": "/steps/2/values", "value": {"ctlGain": 2, "CTL_PERIOD": 1}}])",
+     0,
+     warning("outputs[1].name",
+             "the output \"SettledAt1\" is called \"settledAt11\" in the generated function, "
+             "since a variable of step 3 took the name \"settledAt1\" first")},
+    {"an output named like a function input", "control.json",
+     R"([{"op": "replace", "path": "/outputs/0/name", "value": "Offset"},
+         {"op": "add", "path": "/steps/2/values", "value": {"ctlGain": 2, "CTL_PERIOD": 1}}])",
+     0,
+     warning("outputs[0].name",
+             "the output \"Offset\" is called \"offset1\" in the generated function, since the "
+             "function input \"offset\" took the name \"offset\" first")},
+    {"an output named like an earlier output", "control.json",
+     R"([{"op": "replace", "path": "/outputs/1/name", "value": "SETTLED"},
+         {"op": "add", "path": "/steps/2/values", "value": {"ctlGain": 2, "CTL_PERIOD": 1}}])",
+     0,
+     warning("outputs[1].name",
+             "the output \"SETTLED\" is called \"settled1\" in the generated function, since the "
+             "output \"settled\" took the name \"settled\" first")},
+    {"parameters without value in two steps", "control.json",
+     R"([{"op": "remove", "path": "/steps/0/values/tolerance"},
+         {"op": "add", "path": "/steps/-", "value": {"template": "control.c", "function": "CtlSettle", "values": {"readings": [1], "count": 1, "mode": "fast"}}}])",
+     0,
+     warning("steps[0]",
+             "the parameter \"tolerance\" of \"CtlSettle\" has no value, no link and no function "
+             "input, so the generated code passes \"tolerance\", which is declared nowhere") +
+         warning("steps[3]",
+                 "the parameter \"tolerance\" of \"CtlSettle\" has no value, no link and no "
+                 "function input, so the generated code passes \"tolerance1\", which is declared "
+                 "nowhere")},
+    {"an output named like the error variable", "control.json",
+     R"([{"op": "replace", "path": "/outputs/1/name", "value": "Status"}])", 0,
+     warning("outputs[1].name",
+             "the output \"Status\" is called \"status1\" in the generated function, since the "
+             "error variable took the name \"status\" first")},
+
+    // Neither: what the generator handles as the task means it.  The bases
+    // feed an array's size from the array's link and from
+    // AUTO_GEN_ARRAY_SIZE_PARAMS, leave OUT parameters to locals of their
+    // own, and pass parameters named like a global or a #define by name.
+    {"the control task as it is", "control.json", "[]", 0, ""},
+    {"the blocks task as it is", "blocks.json", "[]", 0, ""},
+    {"a parameter name that the generator makes the parameter's", "control.json",
+     R"([{"op": "move", "from": "/steps/0/values/tolerance", "path": "/steps/0/values/toler ance"}])",
+     0, ""},
+    {"parameter names in another case", "control.json",
+     R"([{"op": "move", "from": "/steps/0/values/tolerance", "path": "/steps/0/values/TOLERANCE"},
+         {"op": "replace", "path": "/steps/1/links/0/from", "value": "READINGS"}])",
+     0, ""},
+};
+
+TEST(TaskCheckTest, EachMistakeIsReportedAtItsPlace) {
+  for (const Mistake& mistake : kMistakes) {
+    SCOPED_TRACE(mistake.description);
+    const TaskFolder folder;
+    const nlohmann::ordered_json base = nlohmann::ordered_json::parse(fixture(mistake.base));
+    folder.writeTask(base.patch(nlohmann::ordered_json::parse(mistake.patch)));
+    const orvek_testing::ProgramRun run = folder.generate();
+    EXPECT_EQ(run.exitStatus, mistake.exitStatus);
+    EXPECT_EQ(run.err, mistake.err);
+    EXPECT_EQ(folder.wroteFiles(), mistake.exitStatus == 0);
+  }
+}
+
+TEST(TaskCheckTest, TemplateWarningsComeBeforeTheTasksAndChangeNothing) {
+  // A misspelt directive key: the template does not make its array sizes
+  // parameters of the generated function, so the size is passed unset.
+  const TaskFolder folder;
+  std::string blocks = fixture("blocks.c");
+  const std::string key = "AUTO_GEN_ARRAY_SIZE_PARAMS";
+  blocks.replace(blocks.find(key), key.size(), "AUTO_GEN_ARRAY_SIZE_PARAM");
+  folder.write("blocks.c", blocks);
+  folder.writeTask(nlohmann::ordered_json::parse(fixture("blocks.json")));
+  const orvek_testing::ProgramRun run = folder.generate();
+  EXPECT_EQ(run.exitStatus, 0);
+  const size_t lineEnd = run.err.find('\n');
+  ASSERT_NE(lineEnd, std::string::npos);
+  const std::string templateLine = run.err.substr(0, lineEnd + 1);
+  EXPECT_EQ(templateLine.rfind("blocks.c:2:28: warning: ", 0), 0u) << templateLine;
+  EXPECT_NE(templateLine.find("AUTO_GEN_ARRAY_SIZE_PARAM"), std::string::npos) << templateLine;
+  EXPECT_EQ(run.err.substr(lineEnd + 1),
+            warning("steps[0]",
+                    "the parameter \"count\" of \"BlkSum\" has no value, no link and no function "
+                    "input, so the generated code passes \"count\", which is declared nowhere"));
+  EXPECT_TRUE(folder.wroteFiles());
+}
+
+TEST(TaskCheckTest, ATemplateWithErrorsIsReportedByTheGeneratorUnchecked) {
+  // The task's own mistake is not looked for: the template's report is what
+  // the user needs first.
+  const TaskFolder folder;
+  folder.write("broken.c",
+               readBytes(std::string(ORVEK_SOURCE_DIR) + "/testdata/host/generate/broken.c"));
+  folder.writeTask(nlohmann::ordered_json::parse(
+      R"({"steps": [{"template": "broken.c", "function": "Scale", "values": {"gian": 2}}]})"));
+  const orvek_testing::ProgramRun run = folder.generate();
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err,
+            "orvek-codegen: error: broken.c:\nline 2, column 1: template function must be static\n"
+            "orvek-codegen: note: the code generator reported: Unexpected code generation error.  "
+            "Please check your installation.\n");
+  EXPECT_FALSE(folder.wroteFiles());
+}
+
+TEST(TaskCheckTest, TheBundledExamplesGiveNoFindings) {
+  for (const std::string task : {"acquire.json", "two_channels.json", "smooth.json"}) {
+    SCOPED_TRACE(task);
+    const orvek_testing::ProgramRun run = orvek_testing::runProgram(
+        ORVEK_CODEGEN_PATH,
+        {"generate", std::string(ORVEK_SOURCE_DIR) + "/examples/daq/" + task, "--stdout"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+}  // namespace
