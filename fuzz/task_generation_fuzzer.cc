@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/test_host.h"
+#include "host/module/module_request.h"
 #include "host/task/task_file.h"
 #include "plugin/generate_code.h"
 
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   orvek_testing::TestCodeTarget target;
   try {
-    CCodeGenerator::generateCode(task->request(), target.unknown());
+    const OrvekHost::ModuleRequest request(task->task());
+    CCodeGenerator::generateCode(&request.request(), target.unknown());
   } catch (const std::exception&) {
     // The template's own exception passes on; any other would be a finding.
   }

@@ -22,7 +22,7 @@
 #include "frontend/parser.h"
 #include "frontend/template_lint.h"
 #include "host/check/diagnostic_format.h"
-#include "host/module/error_sink.h"
+#include "host/check/generator_view.h"
 #include "host/task/json_place.h"
 #include "host/task/task_file.h"
 #include "model/directive.h"
@@ -33,15 +33,9 @@
 #include "model/status_exception.h"
 #include "model/template_function.h"
 #include "model/value_literal.h"
-#include "platform/narrow_text.h"
 #include "platform/text/ascii.h"
-#include "platform/text/unicode.h"
-#include "plugin/request_conversion.h"
 
 namespace OrvekHost {
-
-using CCodeGenerator::toUtf8;
-
 namespace {
 
 using CCodeGenerator::Binding;
@@ -70,9 +64,10 @@ std::string suggestion(const std::string& name, const std::vector<std::string>& 
   return closest ? "; did you mean " + quoted(*closest) + "?" : "";
 }
 
-std::string narrow(const char16_t* text) {
+// A template path of the task as the module's file name of it.
+std::string fileName(std::string_view path) {
   std::string out;
-  utf16ToNarrow(text, out);
+  CCodeGenerator::NameConversion().pathFromUtf8(path, out);
   return out;
 }
 
@@ -146,31 +141,30 @@ bool hasDirective(const Parameter& parameter, const char* key) {
 }
 
 // ---------------------------------------------------------------------------
-// The task as the generator sees it: its request converted as the module
-// converts it, and the plan of it against the template.
+// The task as the generator sees it, and the plan of it against the template.
 
 struct CheckContext {
-  CheckContext(const TaskFile& task, Parser& parser)
-      : request(*task.request()),
-        places(task.places()),
+  CheckContext(const TaskFile& file, Parser& parser)
+      : file(file.task()),
+        places(file.places()),
         parser(parser),
-        task(CCodeGenerator::convertRequest(request, CCodeGenerator::NameConversion())),
+        task(generatorView(this->file, CCodeGenerator::NameConversion())),
         plan(CCodeGenerator::planGeneration(parser, this->task)),
-        templateName(toUtf8(request.steps[0].templatePath)) {}
+        templateName(this->file.templatePathOf(this->file.steps[0])) {}
 
-  const CodeGenRequest& request;
+  const CCodeGenerator::Task& file;  // as the file writes it, for messages
   const TaskPlaces& places;
   Parser& parser;
-  const CCodeGenerator::Task task;
+  const CCodeGenerator::Task task;  // as the generator sees it
   const GenerationPlan plan;
   const std::string templateName;  // the first step's template, for messages
   Findings findings;
 
-  size_t stepCount() const { return request.stepCount; }
-  const CodeGenRequestStep& step(size_t s) const { return request.steps[s]; }
+  size_t stepCount() const { return task.steps.size(); }
   const TemplateFunction* function(size_t s) const { return plan.steps[s].function; }
-  // The generator's name for a name of the request.
+  // The generator's name for a name of the task, and the file's.
   std::string name(CCodeGenerator::NameId id) const { return task.names[id]; }
+  std::string written(CCodeGenerator::NameId id) const { return file.names[id]; }
 
   // Whether step s takes its template from the first step's file.
   bool inFirstTemplate(size_t s) {
@@ -186,7 +180,7 @@ struct CheckContext {
 
   const TableFile& table() {
     if (!table_)
-      table_ = readTable(narrow(step(0).templatePath));
+      table_ = readTable(task.templatePathOf(task.steps[0]));
     return *table_;
   }
 
@@ -201,22 +195,22 @@ struct CheckContext {
 
 void reportStepNote(CheckContext& context, const PlanNote& note) {
   const size_t s = note.step;
-  const CodeGenRequestStep& step = context.step(s);
   const TemplateFunction* function = context.function(s);
   const CCodeGenerator::TaskStep& planned = context.task.steps[s];
   switch (note.kind) {
     case PlanNote::Kind::kUndefinedFunction:
       context.findings.error(context.places.stepFunction(s),
                              CCodeGenerator::undefinedTemplateFunctionCause(
-                                 context.parser, s, toUtf8(step.templateFunction),
+                                 context.parser, s, context.written(planned.function),
                                  context.name(planned.function), context.templateName));
       return;
-    case PlanNote::Kind::kValueNamesNoParameter:
+    case PlanNote::Kind::kValueNamesNoParameter: {
+      const CCodeGenerator::NameId parameter = context.task.valuesOf(planned)[note.index].parameter;
       context.findings.error(
           context.places.valueParameter(s, note.index),
-          noSuchParameter(*function, s, toUtf8(step.values[note.index].parameterName),
-                          context.name(context.task.valuesOf(planned)[note.index].parameter)));
+          noSuchParameter(*function, s, context.written(parameter), context.name(parameter)));
       return;
+    }
     case PlanNote::Kind::kSecondValue:
       context.findings.error(
           context.places.valueParameter(s, note.index),
@@ -226,12 +220,13 @@ void reportStepNote(CheckContext& context, const PlanNote& note) {
               " already has a value at " + context.places.valueParameter(s, note.first) +
               "; the generator takes the first and ignores this one");
       return;
-    case PlanNote::Kind::kLinkNamesNoParameter:
+    case PlanNote::Kind::kLinkNamesNoParameter: {
+      const CCodeGenerator::NameId parameter = context.task.linksOf(planned)[note.index].parameter;
       context.findings.error(
           context.places.link(s, note.index, LinkPart::parameter),
-          noSuchParameter(*function, s, toUtf8(step.links[note.index].parameterName),
-                          context.name(context.task.linksOf(planned)[note.index].parameter)));
+          noSuchParameter(*function, s, context.written(parameter), context.name(parameter)));
       return;
+    }
     case PlanNote::Kind::kSecondLink:
       context.findings.error(
           context.places.link(s, note.index, LinkPart::parameter),
@@ -245,30 +240,28 @@ void reportStepNote(CheckContext& context, const PlanNote& note) {
       break;
   }
   // The link's source.
-  const CodeGenRequestLink& link = step.links[note.index];
+  const CCodeGenerator::TaskLink& link = context.task.linksOf(planned)[note.index];
   const std::string what =
-      "step " + std::to_string(s) + " links " + quoted(toUtf8(link.parameterName)) + " to ";
+      "step " + std::to_string(s) + " links " + quoted(context.written(link.parameter)) + " to ";
   const char* const unlinked =
       "; only an earlier step can feed a parameter, and the generator treats it as unlinked";
   const std::string fromStep = context.places.link(s, note.index, LinkPart::fromStep);
   switch (note.kind) {
     case PlanNote::Kind::kLinkFromNoStep:
-      context.findings.error(fromStep, what + "step " + std::to_string(link.sourceStep) + ", but " +
+      context.findings.error(fromStep, what + "step " + std::to_string(link.fromStep) + ", but " +
                                            CCodeGenerator::stepRangeText(context.stepCount()));
       return;
     case PlanNote::Kind::kLinkFromItself:
       context.findings.error(fromStep, what + "itself" + unlinked);
       return;
     case PlanNote::Kind::kLinkFromLaterStep:
-      context.findings.error(
-          fromStep, what + "the later step " + std::to_string(link.sourceStep) + unlinked);
+      context.findings.error(fromStep,
+                             what + "the later step " + std::to_string(link.fromStep) + unlinked);
       return;
     case PlanNote::Kind::kLinkFromNoParameter:
-      context.findings.error(
-          context.places.link(s, note.index, LinkPart::from),
-          noSuchParameter(*context.function(link.sourceStep), link.sourceStep,
-                          toUtf8(link.sourceName),
-                          context.name(context.task.linksOf(planned)[note.index].from)));
+      context.findings.error(context.places.link(s, note.index, LinkPart::from),
+                             noSuchParameter(*context.function(link.fromStep), link.fromStep,
+                                             context.written(link.from), context.name(link.from)));
       return;
     default:
       return;
@@ -283,19 +276,19 @@ void reportEntryNote(CheckContext& context, const PlanNote& note) {
   const PlannedEntry& entry = entries[note.index];
   if (note.kind != PlanNote::Kind::kEntryNamesNoParameter || entry.addedForSize)
     return;
-  const CodeGenRequestBinding& requested =
-      note.isOutput ? context.request.outputs[entry.origin] : context.request.inputs[entry.origin];
-  context.findings.error(note.isOutput ? context.places.output(entry.origin, EntryPart::parameter)
-                                       : context.places.input(entry.origin, EntryPart::parameter),
-                         noSuchParameter(*context.function(entry.step), entry.step,
-                                         toUtf8(requested.parameterName),
-                                         std::string(entry.parameterName)));
+  const CCodeGenerator::TaskEntry& requested =
+      note.isOutput ? context.task.outputs[entry.origin] : context.task.inputs[entry.origin];
+  context.findings.error(
+      note.isOutput ? context.places.output(entry.origin, EntryPart::parameter)
+                    : context.places.input(entry.origin, EntryPart::parameter),
+      noSuchParameter(*context.function(entry.step), entry.step,
+                      context.written(requested.parameter), std::string(entry.parameterName)));
 }
 
 [[gnu::noinline]] void reportOtherTemplate(CheckContext& context, size_t s) {
   context.findings.error(context.places.stepTemplate(s),
                          "step " + std::to_string(s) + " names the template file " +
-                             toUtf8(context.step(s).templatePath) +
+                             context.file.templatePathOf(context.file.steps[s]) +
                              ", but the generator takes every step from the first step's "
                              "template file " +
                              context.templateName);
@@ -604,20 +597,19 @@ void checkWarnings(CheckContext& context) {
 
 std::vector<TaskFinding> checkTemplateFiles(const TaskFile& task) {
   Findings findings;
-  const CodeGenRequest& request = *task.request();
-  if (request.stepCount == 0)
+  if (task.task().steps.empty())
     return {};
-  const std::string reason = unreadableReason(narrow(request.steps[0].templatePath));
+  const std::string& templatePath = task.task().templatePathOf(task.task().steps[0]);
+  const std::string reason = unreadableReason(fileName(templatePath));
   if (!reason.empty()) {
-    findings.error(task.places().stepTemplate(0), "step 0 names the template file " +
-                                                      toUtf8(request.steps[0].templatePath) +
+    findings.error(task.places().stepTemplate(0), "step 0 names the template file " + templatePath +
                                                       ", which cannot be read: " + reason);
   }
   return std::move(findings.list);
 }
 
 std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task, Parser& parser) {
-  if (task.request()->stepCount == 0)
+  if (task.task().steps.empty())
     return {};
   CheckContext context(task, parser);
   checkSteps(context);
@@ -633,8 +625,7 @@ std::string findingLine(const std::string& taskFileName, const TaskFinding& find
 }
 
 bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostream& diagnostics) {
-  const CodeGenRequest& request = *task.request();
-  if (request.stepCount == 0)
+  if (task.task().steps.empty())
     return true;
   const std::vector<TaskFinding> fileFindings = checkTemplateFiles(task);
   for (const TaskFinding& finding : fileFindings)
@@ -642,14 +633,14 @@ bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostre
   if (!fileFindings.empty())
     return false;
 
+  const std::string& templateName = task.task().templatePathOf(task.task().steps[0]);
   std::unique_ptr<Parser> parser;
   try {
-    parser = std::make_unique<Parser>(narrow(request.steps[0].templatePath));
+    parser = std::make_unique<Parser>(fileName(templateName));
     parser->parse();
   } catch (const CCodeGenException&) {
     return true;  // the generator reports the template's own errors
   }
-  const std::string templateName = toUtf8(request.steps[0].templatePath);
   for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*parser)) {
     diagnostics << formatGccRecord(CCodeGenerator::diagnosticRecord(
         templateName, warning, CCodeGenerator::Severity::kWarning));

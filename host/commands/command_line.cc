@@ -18,7 +18,6 @@
 #include "host/commands/generate_command.h"
 #include "host/commands/graph_command.h"
 #include "host/commands/json_document.h"
-#include "host/module/error_sink.h"
 #include "host/module/module_host.h"
 #include "platform/text/unicode.h"
 

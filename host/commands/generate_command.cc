@@ -23,14 +23,17 @@
 #include "host/module/host_options.h"
 #include "host/module/memory_code_target.h"
 #include "host/module/module_host.h"
+#include "host/module/module_request.h"
 #include "host/task/task_argument.h"
 #include "host/task/task_file.h"
+#include "model/name_conversion.h"
 #include "platform/narrow_text.h"
 #include "platform/text/unicode.h"
 #include "plugin/generation_options.h"
 
 namespace OrvekHost {
 
+using CCodeGenerator::fromUtf8;
 using CCodeGenerator::toUtf8;
 
 namespace {
@@ -66,9 +69,16 @@ std::u16string outputPathFor(const GenerateSettings& settings, const TaskFile& t
   if (settings.outputGiven) {
     narrowToUtf16(settings.outputPath, path);
   } else if (task.outputPath()) {
-    path = *task.outputPath();
+    path = fromUtf8(*task.outputPath());
   }
   return path;
+}
+
+// The task's names as the options objects hand them to the module.
+std::optional<std::u16string> wide(const std::optional<std::string>& text) {
+  if (!text)
+    return std::nullopt;
+  return fromUtf8(*text);
 }
 
 // The files the engine writes for an output path, as the module names them.
@@ -102,7 +112,8 @@ bool writeDependencyFile(const std::string& path, const std::string& source,
                          const std::string& header, const GenerateSettings& settings,
                          const TaskFile& task) {
   std::string templatePath;
-  utf16ToNarrow(task.request()->steps[0].templatePath, templatePath);
+  CCodeGenerator::NameConversion().pathFromUtf8(task.task().templatePathOf(task.task().steps[0]),
+                                                templatePath);
   std::string problem;
   try {
     const std::string rule =
@@ -161,7 +172,7 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     return kExitGenerationFailed;
   }
 
-  const TaskNames names{task->taskName(), task->functionName(), task->preamble()};
+  const TaskNames names{wide(task->taskName()), wide(task->functionName()), wide(task->preamble())};
   const std::u16string outputPath = outputPathFor(settings, *task);
   if (settings.check && outputPath.empty()) {
     std::cerr << "orvek-codegen: error: --check needs the path of the files: give -o PATH or "
@@ -190,9 +201,8 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   const ErrorSink* const sink = ErrorSink::create(
       std::cerr, [&reportedCause](HRESULT) { return reportedCause(); }, sinkHolder);
 
-  // The request is only read; the interface predates const.
-  const HRESULT status = generator->GenerateCode(const_cast<CodeGenRequest*>(task->request()),
-                                                 options.get(), sinkHolder.get());
+  const ModuleRequest request(task->task());
+  const HRESULT status = generator->GenerateCode(request.get(), options.get(), sinkHolder.get());
   std::fflush(stdout);
   if (FAILED(status)) {
     if (sink->reports().empty()) {
@@ -223,7 +233,7 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     }
     return kExitSuccess;
   }
-  if (task->request()->stepCount == 0) {
+  if (task->task().steps.empty()) {
     std::cout << "nothing generated: the task has no steps" << std::endl;
     return kExitSuccess;
   }

@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "host/commands/value_label.h"
-#include "host/module/error_sink.h"
 #include "host/task/task_file.h"
-#include "platform/text/unicode.h"
 
 namespace OrvekHost {
-
-using CCodeGenerator::toUtf8;
-
 namespace {
+
+using CCodeGenerator::Task;
 
 constexpr const char* kArrow = " \xE2\x86\x92 ";  // " → "
 
@@ -32,13 +29,14 @@ std::string stepId(uint32_t step) {
 
 // The label of a step: its index and function centred, then one
 // left-justified line per configured value.
-std::string stepLabel(uint32_t index, const CodeGenRequestStep& step) {
-  std::string label = dotEscaped(std::to_string(index) + ": " + toUtf8(step.templateFunction));
+std::string stepLabel(const Task& task, uint32_t index) {
+  const CCodeGenerator::TaskStep& step = task.steps[index];
+  std::string label =
+      dotEscaped(std::to_string(index) + ": " + std::string(task.name(step.function)));
   label += "\\n";
-  for (uint32_t v = 0; v < step.valueCount; ++v) {
-    const CodeGenRequestValue& value = step.values[v];
+  for (const CCodeGenerator::TaskValue& value : task.valuesOf(step)) {
     const std::string text = value.value != nullptr ? valueLabel(*value.value) : "(no value)";
-    label += dotEscaped(toUtf8(value.parameterName) + " = " + text);
+    label += dotEscaped(std::string(task.name(value.parameter)) + " = " + text);
     label += "\\l";
   }
   return label;
@@ -70,10 +68,9 @@ std::string dotEscaped(std::string_view text) {
   return escaped;
 }
 
-std::string taskGraphDot(const TaskFile& task) {
-  const CodeGenRequest& request = *task.request();
-  const std::string functionName =
-      task.functionName() ? toUtf8(*task.functionName()) : std::string("MyFunction");
+std::string taskGraphDot(const TaskFile& file) {
+  const Task& task = file.task();
+  const std::string functionName = file.functionName().value_or("MyFunction");
 
   std::string dot = "digraph " + quoted(functionName) + " {\n";
   dot += "  graph [rankdir=LR, labelloc=t, fontname=\"Helvetica\", label=" + quoted(functionName) +
@@ -84,46 +81,41 @@ std::string taskGraphDot(const TaskFile& task) {
   // Steps that links and entries name without the task having them.
   std::set<uint32_t> missingSteps;
   const auto stepNode = [&](uint32_t step) {
-    if (step >= request.stepCount)
+    if (step >= task.steps.size())
       missingSteps.insert(step);
     return stepId(step);
   };
+  const auto name = [&task](CCodeGenerator::NameId id) { return std::string(task.name(id)); };
 
   std::string edges;
-  for (uint32_t s = 0; s < request.stepCount; ++s) {
-    const CodeGenRequestStep& step = request.steps[s];
-    dot += "  " + stepId(s) + " [shape=box, label=\"" + stepLabel(s, step) + "\"];\n";
-    for (uint32_t l = 0; l < step.linkCount; ++l) {
-      const CodeGenRequestLink& link = step.links[l];
-      addEdge(edges, stepNode(link.sourceStep), stepId(s), toUtf8(link.sourceName),
-              toUtf8(link.parameterName));
-    }
+  for (uint32_t s = 0; s < task.steps.size(); ++s) {
+    dot += "  " + stepId(s) + " [shape=box, label=\"" + stepLabel(task, s) + "\"];\n";
+    for (const CCodeGenerator::TaskLink& link : task.linksOf(task.steps[s]))
+      addEdge(edges, stepNode(link.fromStep), stepId(s), name(link.from), name(link.parameter));
   }
 
   // One node per input name, in the order of first mention.
-  std::map<std::u16string, std::string> inputIds;
+  std::map<std::string, std::string> inputIds;
   std::vector<std::string> boundary;
-  for (uint32_t i = 0; i < request.inputCount; ++i) {
-    const CodeGenRequestBinding& input = request.inputs[i];
-    const std::u16string name =
-        input.functionParameterName != nullptr ? input.functionParameterName : u"";
-    auto found = inputIds.find(name);
+  for (const CCodeGenerator::TaskEntry& input : task.inputs) {
+    const std::string inputName = name(input.name);
+    auto found = inputIds.find(inputName);
     if (found == inputIds.end()) {
       const std::string id = "input" + std::to_string(inputIds.size());
-      found = inputIds.emplace(name, id).first;
-      dot += "  " + id + " [shape=invhouse, label=" + quoted(toUtf8(name)) + "];\n";
+      found = inputIds.emplace(inputName, id).first;
+      dot += "  " + id + " [shape=invhouse, label=" + quoted(inputName) + "];\n";
       boundary.push_back(id);
     }
-    addEdge(edges, found->second, stepNode(input.step), toUtf8(name), toUtf8(input.parameterName));
+    addEdge(edges, found->second, stepNode(input.step), inputName, name(input.parameter));
   }
   std::vector<std::string> outputs;
-  for (uint32_t o = 0; o < request.outputCount; ++o) {
-    const CodeGenRequestBinding& output = request.outputs[o];
+  for (uint32_t o = 0; o < task.outputs.size(); ++o) {
+    const CCodeGenerator::TaskEntry& output = task.outputs[o];
     const std::string id = "output" + std::to_string(o);
-    const std::string name = toUtf8(output.functionParameterName);
-    dot += "  " + id + " [shape=house, label=" + quoted(name) + "];\n";
+    const std::string outputName = name(output.name);
+    dot += "  " + id + " [shape=house, label=" + quoted(outputName) + "];\n";
     outputs.push_back(id);
-    addEdge(edges, stepNode(output.step), id, toUtf8(output.parameterName), name);
+    addEdge(edges, stepNode(output.step), id, name(output.parameter), outputName);
   }
   for (const uint32_t missing : missingSteps) {
     dot += "  " + stepId(missing) + " [shape=box, style=dashed, label=" +

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/module/error_sink.h"
 #include "platform/text/c_escape.h"
 #include "platform/text/unicode.h"
 #include "platform/variant_date.h"

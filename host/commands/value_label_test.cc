@@ -16,7 +16,7 @@ std::string labelOf(const std::string& json) {
   const std::unique_ptr<OrvekHost::TaskFile> task = OrvekHost::TaskFile::fromText(
       R"({"steps": [{"template": "t.c", "function": "F", "values": {"v": )" + json + "}}]}",
       "task.json");
-  return OrvekHost::valueLabel(*task->request()->steps[0].values[0].value);
+  return OrvekHost::valueLabel(*task->task().values[0].value);
 }
 
 TEST(ValueLabelTest, ShowsEachKindOfValue) {

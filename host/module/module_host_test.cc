@@ -16,6 +16,7 @@
 
 #include "host/module/error_sink.h"
 #include "host/module/host_options.h"
+#include "host/module/module_request.h"
 #include "host/task/task_file.h"
 #include "platform/text/unicode.h"
 #include "testsupport/program_run.h"
@@ -239,8 +240,9 @@ TEST(ModuleHostTest, GenerateCodeWritesTheFilesOrTellsTheSink) {
       const ErrorSink* const sink = ErrorSink::create(
           printed, [hostOptions](HRESULT) { return hostOptions->failureCause(); }, sinkHolder);
 
-      const HRESULT status = generator->GenerateCode(const_cast<CodeGenRequest*>(task->request()),
-                                                     options.get(), sinkHolder.get());
+      const ModuleRequest request(task->task());
+      const HRESULT status =
+          generator->GenerateCode(request.get(), options.get(), sinkHolder.get());
       EXPECT_EQ(status, testCase.expectedStatus);
       EXPECT_EQ(printed.str(), testCase.expectedSinkOutput);
       EXPECT_EQ(std::filesystem::exists(folder.file("out.c")), SUCCEEDED(testCase.expectedStatus));
@@ -357,8 +359,8 @@ TEST(ModuleHostTest, ManyGenerationsReleaseEverythingExactlyOnce) {
           ComPtr<IhbwErrorSink> sink;
           ErrorSink::create(
               printed, [](HRESULT) { return std::string(); }, sink);
-          generator->GenerateCode(const_cast<CodeGenRequest*>(task->request()), options.get(),
-                                  sink.get());
+          const ModuleRequest request(task->task());
+          generator->GenerateCode(request.get(), options.get(), sink.get());
           EXPECT_EQ(countOf(options.get()), 1u);
           EXPECT_EQ(countOf(sink.get()), 1u);
         }

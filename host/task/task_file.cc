@@ -11,27 +11,32 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "host/task/json_place.h"
 #include "host/task/json_text.h"
 #include "host/task/task_value.h"
 #include "model/large_buffers.h"
 #include "platform/narrow_text.h"
-#include "platform/text/ascii.h"
 #include "platform/text/unicode.h"
 
 namespace OrvekHost {
 
-using CCodeGenerator::fromUtf8;
+using CCodeGenerator::NameId;
+using CCodeGenerator::TaskEntry;
 
 namespace {
+
+// No text: an entry of the tables below that holds none.
+constexpr uint32_t kNoText = UINT32_MAX;
 
 // ---------------------------------------------------------------------------
 // Problems of the task format.  The file is read once, in its own order, but
@@ -201,21 +206,21 @@ class FormMembers {
   std::unique_ptr<MemberNames> others_;  // names outside the form, rare
 };
 
-// Texts that a field of the file has held lately, each with what it was
-// kept as.  A field mostly repeats a few texts: a string is compared with
-// the one of them that its first bytes pick, as the file writes it, before
-// it is read at all.
+// Texts that a field of the file has held lately, each with its position in
+// the task's table.  A field mostly repeats a few texts: a string is
+// compared with the one of them that its first bytes pick, as the file
+// writes it, before it is read at all.
 class RecentTexts {
  public:
-  // What the string whose characters start at `start`, just after its quote
-  // in the padded text of the document, was kept as, and its text, when it
-  // is a recent text written without escapes; null otherwise.
-  [[gnu::always_inline]] const char16_t* find(const char* start, std::string_view& text) {
+  // The position of the string whose characters start at `start`, just
+  // after its quote in the padded text of the document, and its text, when
+  // it is a recent text written without escapes; kNoText otherwise.
+  [[gnu::always_inline]] uint32_t find(const char* start, std::string_view& text) {
     // The last text found or kept is tried first: a field of a chain of
     // steps mostly repeats one.
     if (matches(entries_[last_], start)) [[likely]] {
       text = entries_[last_].text;
-      return entries_[last_].kept;
+      return entries_[last_].id;
     }
     uint64_t bytes = 0;
     std::memcpy(&bytes, start, 8);
@@ -229,28 +234,28 @@ class RecentTexts {
       bytes &= ((ends & -ends) >> 7) - 1;
     const size_t slot = slotOf(bytes);
     if (!matches(entries_[slot], start))
-      return nullptr;
+      return kNoText;
     last_ = slot;
     text = entries_[slot].text;
-    return entries_[slot].kept;
+    return entries_[slot].id;
   }
 
-  // What `text` was kept as, when it is a recent text; null otherwise.
-  [[gnu::always_inline]] const char16_t* find(std::string_view text) const {
-    if (entries_[last_].kept != nullptr && sameText(entries_[last_].text, text)) [[likely]]
-      return entries_[last_].kept;
+  // The position of `text`, when it is a recent text; kNoText otherwise.
+  [[gnu::always_inline]] uint32_t find(std::string_view text) const {
+    if (entries_[last_].id != kNoText && sameText(entries_[last_].text, text)) [[likely]]
+      return entries_[last_].id;
     const Entry& entry = entries_[slotOf(keyOf(text))];
-    return entry.kept != nullptr && sameText(entry.text, text) ? entry.kept : nullptr;
+    return entry.id != kNoText && sameText(entry.text, text) ? entry.id : kNoText;
   }
 
   // `text` stays while the reader lives.
-  void remember(std::string_view text, const char16_t* kept) {
+  void remember(std::string_view text, uint32_t id) {
     // A text whose bytes may stand for it as the file writes it: short, and
     // without quotes or backslashes.
     const bool plain =
         text.size() <= kShortText && text.find_first_of("\"\\") == std::string_view::npos;
     last_ = slotOf(keyOf(text));
-    entries_[last_] = {text, kept, plain};
+    entries_[last_] = {text, id, plain};
   }
 
  private:
@@ -259,7 +264,7 @@ class RecentTexts {
 
   struct Entry {
     std::string_view text;
-    const char16_t* kept = nullptr;
+    uint32_t id = kNoText;
     bool plain = false;
   };
 
@@ -291,8 +296,9 @@ class RecentTexts {
 // table: a task of many outputs has as many names.
 class NameTable {
  public:
-  // The kept name of `text`: null when the text is new, to be set then.
-  const char16_t*& find(std::string_view text) {
+  // The position of `text` in the task's names: kNoText when the text is
+  // new, to be set then.
+  uint32_t& find(std::string_view text) {
     if (2 * (count_ + 1) > entries_.size())
       grow();
     const size_t hash = hashOf(text);
@@ -300,12 +306,12 @@ class NameTable {
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       Entry& entry = entries_[i];
       if (!entry.used) {
-        entry = {text, hash, nullptr, true};
+        entry = {text, hash, kNoText, true};
         ++count_;
-        return entry.kept;
+        return entry.id;
       }
       if (entry.hash == hash && sameText(entry.text, text))
-        return entry.kept;
+        return entry.id;
     }
   }
 
@@ -313,7 +319,7 @@ class NameTable {
   struct Entry {
     std::string_view text;
     size_t hash = 0;
-    const char16_t* kept = nullptr;
+    uint32_t id = kNoText;
     bool used = false;
   };
 
@@ -470,14 +476,18 @@ TaskText TaskText::read(const std::string& path) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The reader: walks the document once, fills the task's request and notes
-// every problem with the format.
+// The reader: walks the document once, fills the task and notes every
+// problem with the format.
 
 class TaskFileReader {
  public:
-  TaskFileReader(TaskFile& task, const std::string& fileName)
-      : task_(task), fileName_(fileName), problems_(fileName) {
-    narrowToUtf16(std::filesystem::path(fileName).parent_path().string(), folder_);
+  TaskFileReader(TaskFile& file, const std::string& fileName)
+      : file_(file), task_(file.task_), fileName_(fileName), problems_(fileName) {
+    // The folder as the module would see it: the path's 8-bit text read as
+    // the locale's, a byte that is no character '?'.
+    std::u16string folder;
+    narrowToUtf16(std::filesystem::path(fileName).parent_path().string(), folder);
+    folder_ = CCodeGenerator::toUtf8(folder);
   }
 
   // Reads the task object `root`; its problems wait for raise().
@@ -488,19 +498,19 @@ class TaskFileReader {
                  const JsonPath path = document.member(kTaskMembers[member]);
                  switch (member) {
                    case kTaskName:
-                     task_.taskName_ = optionalText(value, 2, rank, path);
+                     file_.taskName_ = optionalText(value, 2, rank, path);
                      break;
                    case kFunctionName:
-                     task_.functionName_ = optionalText(value, 2, rank, path);
+                     file_.functionName_ = optionalText(value, 2, rank, path);
                      break;
                    case kPreamble:
-                     task_.preamble_ = optionalText(value, 2, rank, path);
+                     file_.preamble_ = optionalText(value, 2, rank, path);
                      break;
                    case kOutput: {
-                     const std::optional<std::u16string> output =
-                         optionalText(value, 2, rank, path);
+                     const std::optional<std::string_view> output =
+                         stringMember(value, 2, rank, path);
                      if (output && !output->empty())
-                       task_.outputPath_ = inTaskFolder(*output);
+                       file_.outputPath_ = inTaskFolder(*output);
                      break;
                    }
                    case kSteps:
@@ -512,10 +522,10 @@ class TaskFileReader {
                              });
                      break;
                    case kInputs:
-                     readBindings(value, path, rank, task_.inputs_);
+                     readBindings(value, path, rank, task_.inputs);
                      break;
                    case kOutputs:
-                     readBindings(value, path, rank, task_.outputs_);
+                     readBindings(value, path, rank, task_.outputs);
                      break;
                  }
                });
@@ -524,27 +534,12 @@ class TaskFileReader {
   // The first problem, if there is one, as a TaskFileError.
   void raise() const { problems_.raise(); }
 
-  // Points the records at one another once every array has its final size.
-  void linkRequest() {
-    // Every value record has its VARIANT at the same position.
-    for (size_t i = 0; i < task_.stepValues_.size(); ++i) {
-      task_.stepValues_[i].value = &task_.values_[i];
+  // Points each value record at its VARIANT, at the same position, once
+  // the VARIANTs stay where they are.
+  void linkValues() {
+    for (size_t i = 0; i < task_.values.size(); ++i) {
+      task_.values[i].value = &file_.values_[i];
     }
-    CodeGenRequestValue* values = task_.stepValues_.data();
-    CodeGenRequestLink* links = task_.stepLinks_.data();
-    for (CodeGenRequestStep& step : task_.steps_) {
-      step.values = step.valueCount == 0 ? nullptr : values;
-      step.links = step.linkCount == 0 ? nullptr : links;
-      values += step.valueCount;
-      links += step.linkCount;
-    }
-    CodeGenRequest& request = task_.request_;
-    request.steps = task_.steps_.empty() ? nullptr : task_.steps_.data();
-    request.stepCount = static_cast<uint32_t>(task_.steps_.size());
-    request.outputs = task_.outputs_.empty() ? nullptr : task_.outputs_.data();
-    request.outputCount = static_cast<uint32_t>(task_.outputs_.size());
-    request.inputs = task_.inputs_.empty() ? nullptr : task_.inputs_.data();
-    request.inputCount = static_cast<uint32_t>(task_.inputs_.size());
   }
 
  private:
@@ -645,12 +640,12 @@ class TaskFileReader {
     return std::nullopt;
   }
 
-  std::optional<std::u16string> optionalText(JsonCursor& value, size_t depth, const Rank& rank,
-                                             const JsonPath& path) {
+  std::optional<std::string> optionalText(JsonCursor& value, size_t depth, const Rank& rank,
+                                          const JsonPath& path) {
     const std::optional<std::string_view> text = stringMember(value, depth, rank, path);
     if (!text)
       return std::nullopt;
-    return fromUtf8(*text);
+    return std::string(*text);
   }
 
   uint32_t stepIndex(JsonCursor& value, size_t depth, const Rank& rank, const JsonPath& path) {
@@ -717,13 +712,13 @@ class TaskFileReader {
   }
 
   VARIANT& newValue() {
-    CCodeGenerator::roomForOneMore(task_.values_);
-    VARIANT& variant = task_.values_.emplace_back();
+    CCodeGenerator::roomForOneMore(file_.values_);
+    VARIANT& variant = file_.values_.emplace_back();
     VariantInit(&variant);
     return variant;
   }
 
-  // ----- Text that the request keeps.
+  // ----- Texts of the task's tables.
 
   // Names recur (every step of a chain names the same function), so each
   // text is kept once and shared by the records that name it.  A field
@@ -739,11 +734,10 @@ class TaskFileReader {
   static constexpr size_t kNameFields = 6;
 
   // A string member that names something, kept.
-  [[gnu::always_inline]] const char16_t* nameMember(JsonCursor& value, size_t depth,
-                                                    const Rank& rank, const JsonPath& path,
-                                                    NameField field) {
-    const char16_t* const kept = recentText(value, recentNames_[static_cast<size_t>(field)]);
-    if (kept != nullptr) [[likely]]
+  [[gnu::always_inline]] NameId nameMember(JsonCursor& value, size_t depth, const Rank& rank,
+                                           const JsonPath& path, NameField field) {
+    const uint32_t kept = recentText(value, recentNames_[static_cast<size_t>(field)]);
+    if (kept != kNoText) [[likely]]
       return kept;
     // Not a recent text as the file writes it, so none at all, unless it has
     // escapes: the table has it, if anything.
@@ -751,24 +745,24 @@ class TaskFileReader {
   }
 
   // The same for the template file of a step.
-  [[gnu::always_inline]] const char16_t* templateMember(JsonCursor& value, size_t depth,
-                                                        const Rank& rank, const JsonPath& path) {
-    const char16_t* const kept = recentText(value, recentTemplates_);
-    if (kept != nullptr) [[likely]]
+  [[gnu::always_inline]] uint32_t templateMember(JsonCursor& value, size_t depth, const Rank& rank,
+                                                 const JsonPath& path) {
+    const uint32_t kept = recentText(value, recentTemplates_);
+    if (kept != kNoText) [[likely]]
       return kept;
     return keptTemplatePath(stringMember(value, depth, rank, path).value_or(""));
   }
 
-  // The kept text of the string at `value` when it is one of the recent
-  // texts, which is then read; null otherwise.
-  [[gnu::always_inline]] static const char16_t* recentText(JsonCursor& value, RecentTexts& recent) {
+  // The position of the string at `value` when it is one of the recent
+  // texts, which is then read; kNoText otherwise.
+  [[gnu::always_inline]] static uint32_t recentText(JsonCursor& value, RecentTexts& recent) {
     const char* const token = value.raw_json_token().data();
     std::string_view text;
     if (*token != '"')
-      return nullptr;
-    const char16_t* const kept = recent.find(token + 1, text);
-    if (kept == nullptr)
-      return nullptr;
+      return kNoText;
+    const uint32_t kept = recent.find(token + 1, text);
+    if (kept == kNoText)
+      return kNoText;
     simdjson::ondemand::raw_json_string raw;
     checkJson(value.get_raw_json_string().get(raw));
     return kept;
@@ -776,70 +770,68 @@ class TaskFileReader {
 
   // Whether the string whose characters start at `start` is a recent text
   // of the field, which `kept` and `text` are then set to.
-  [[gnu::always_inline]] bool isRecentName(const char* start, NameField field,
-                                           const char16_t*& kept, std::string_view& text) {
+  [[gnu::always_inline]] bool isRecentName(const char* start, NameField field, NameId& kept,
+                                           std::string_view& text) {
     kept = recentNames_[static_cast<size_t>(field)].find(start, text);
-    return kept != nullptr;
+    return kept != kNoText;
   }
 
-  [[gnu::always_inline]] const char16_t* name(std::string_view text, NameField field) {
-    const char16_t* const kept = recentNames_[static_cast<size_t>(field)].find(text);
-    if (kept != nullptr) [[likely]]
+  [[gnu::always_inline]] NameId name(std::string_view text, NameField field) {
+    const uint32_t kept = recentNames_[static_cast<size_t>(field)].find(text);
+    if (kept != kNoText) [[likely]]
       return kept;
     return keptName(text, field);
   }
 
-  const char16_t* keptName(std::string_view text, NameField field) {
-    const char16_t*& kept = names_.find(text);
-    if (kept == nullptr) {
-      kept = task_.names_.add(text);
-      if (!KeptNames::isAsciiIdentifier(kept))
-        task_.otherNames_.push_back(kept);
+  NameId keptName(std::string_view text, NameField field) {
+    uint32_t& kept = names_.find(text);
+    if (kept == kNoText) {
+      kept = static_cast<NameId>(task_.names.size());
+      CCodeGenerator::roomForOneMore(task_.names);
+      task_.names.emplace_back(text);
     }
     recentNames_[static_cast<size_t>(field)].remember(text, kept);
     return kept;
   }
 
-  [[gnu::always_inline]] const char16_t* templatePath(std::string_view text) {
-    const char16_t* const kept = recentTemplates_.find(text);
-    if (kept != nullptr) [[likely]]
+  [[gnu::always_inline]] uint32_t templatePath(std::string_view text) {
+    const uint32_t kept = recentTemplates_.find(text);
+    if (kept != kNoText) [[likely]]
       return kept;
     return keptTemplatePath(text);
   }
 
-  const char16_t* keptTemplatePath(std::string_view text) {
-    const auto found = templatePaths_.find(text);
-    const char16_t* const kept =
-        found != templatePaths_.end()
-            ? found->second
-            : templatePaths_.emplace(text, keep(inTaskFolder(fromUtf8(text)))).first->second;
-    recentTemplates_.remember(text, kept);
-    return kept;
+  uint32_t keptTemplatePath(std::string_view text) {
+    const auto [found, isNew] =
+        templatePaths_.try_emplace(text, static_cast<uint32_t>(task_.templatePaths.size()));
+    if (isNew)
+      task_.templatePaths.push_back(inTaskFolder(text));
+    recentTemplates_.remember(text, found->second);
+    return found->second;
   }
-
-  const char16_t* keep(std::u16string text) { return task_.keep(std::move(text)); }
 
   // Relative paths start in the task file's folder.  The joined path is
   // tidied ("tasks/../out/x.c" becomes "out/x.c"), so that messages show
-  // where files really are.
-  std::u16string inTaskFolder(const std::u16string& path) const {
-    if (folder_.empty() || (!path.empty() && path[0] == u'/'))
-      return path;
-    const std::u16string joinedPath = folder_ + (folder_.back() == u'/' ? u"" : u"/") + path;
-    try {
-      return std::filesystem::path(joinedPath).lexically_normal().u16string();
-    } catch (const std::exception&) {
-      return joinedPath;  // a name the file system's encoding cannot hold stays as it is
-    }
+  // where files really are.  UTF-8 holds '/' and '.' only as themselves, so
+  // the path is tidied as its UTF-16 text would be.
+  std::string inTaskFolder(std::string_view path) const {
+    if (folder_.empty() || (!path.empty() && path[0] == '/'))
+      return std::string(path);
+    std::string joinedPath = folder_;
+    if (folder_.back() != '/')
+      joinedPath += '/';
+    joinedPath += path;
+    return std::filesystem::path(joinedPath).lexically_normal().string();
   }
 
   // ----- Steps, links, inputs and outputs.
 
   void readStep(JsonCursor& step, size_t i, const JsonPath& path, const Rank& rank, size_t slot) {
-    const char16_t* templateFile = nullptr;
-    const char16_t* function = nullptr;
-    uint32_t valueCount = 0;
-    uint32_t linkCount = 0;
+    uint32_t templateFile = kNoText;
+    NameId function = kNoText;
+    // The step's values and links are the runs read while it is read.
+    const auto firstValue = static_cast<uint32_t>(task_.values.size());
+    const auto firstLink = static_cast<uint32_t>(task_.links.size());
     const bool isStep = readObject(
         step, 3, path, rank, slot, kStepForm,
         [&](size_t member, JsonCursor & value, const Rank& memberRank)
@@ -853,26 +845,26 @@ class TaskFileReader {
                   function = nameMember(value, 4, memberRank, memberPath, NameField::stepFunction);
                   break;
                 case kValues:
-                  valueCount = readValues(value, i, memberPath, memberRank, slot + 1);
+                  readValues(value, i, memberPath, memberRank, slot + 1);
                   break;
                 case kLinks:
-                  linkCount = readLinks(value, memberPath, memberRank, slot + 1);
+                  readLinks(value, memberPath, memberRank, slot + 1);
                   break;
               }
             });
     if (!isStep)
       return;
-    CCodeGenerator::roomForOneMore(task_.steps_);
-    task_.steps_.push_back({0, templateFile != nullptr ? templateFile : templatePath({}),
-                            function != nullptr ? function : name({}, NameField::stepFunction),
-                            nullptr, nullptr, valueCount, linkCount});
+    CCodeGenerator::roomForOneMore(task_.steps);
+    task_.steps.push_back({templateFile != kNoText ? templateFile : templatePath({}),
+                           function != kNoText ? function : name({}, NameField::stepFunction),
+                           firstValue, static_cast<uint32_t>(task_.values.size()) - firstValue,
+                           firstLink, static_cast<uint32_t>(task_.links.size()) - firstLink});
   }
 
   // Either {"name": value, ...} or [{"parameter": name, "value": value}, ...];
   // the order of the file is kept.
-  uint32_t readValues(JsonCursor& values, size_t stepIndex, const JsonPath& path, Rank rank,
-                      size_t slot) {
-    const size_t before = task_.stepValues_.size();
+  void readValues(JsonCursor& values, size_t stepIndex, const JsonPath& path, Rank rank,
+                  size_t slot) {
     simdjson::ondemand::object object;
     simdjson::error_code error = values.get_object().get(object);
     if (error == simdjson::SUCCESS) [[likely]] {
@@ -884,7 +876,7 @@ class TaskFileReader {
         simdjson::ondemand::field member;
         checkJson(std::move(found).get(member));
         bool escaped = false;
-        const char16_t* parameter = nullptr;
+        NameId parameter = kNoText;
         std::string_view text;
         if (!isRecentName(member.key().raw(), NameField::valueParameter, parameter, text))
           text = memberNameOf(member, &escaped);
@@ -897,9 +889,9 @@ class TaskFileReader {
                          "short");
         }
         readValue(member.value(), 5, place, valueRank);
-        addValue(parameter != nullptr ? parameter : keptName(text, NameField::valueParameter));
+        addValue(parameter != kNoText ? parameter : keptName(text, NameField::valueParameter));
       }
-      return static_cast<uint32_t>(task_.stepValues_.size() - before);
+      return;
     }
     if (error != simdjson::INCORRECT_TYPE)
       failJson(error);
@@ -907,7 +899,7 @@ class TaskFileReader {
     error = values.get_array().get(entries);
     if (error == simdjson::SUCCESS) {
       rank[slot] = kListEntries;
-      task_.places_.valueArraySteps_.push_back(static_cast<uint32_t>(stepIndex));
+      file_.places_.valueArraySteps_.push_back(static_cast<uint32_t>(stepIndex));
       Rank entryRank = rank;
       uint32_t j = 0;
       for (auto found : entries) {
@@ -916,7 +908,7 @@ class TaskFileReader {
         entryRank[slot + 1] = j;
         readValueEntry(entry, path.element(j++), entryRank, slot + 2);
       }
-      return static_cast<uint32_t>(task_.stepValues_.size() - before);
+      return;
     }
     if (error != simdjson::INCORRECT_TYPE)
       failJson(error);
@@ -925,11 +917,10 @@ class TaskFileReader {
                    "expected an object of parameter values or an array of {\"parameter\", "
                    "\"value\"} entries, found " +
                        describe(valueOf(values, 4)));
-    return 0;
   }
 
   void readValueEntry(JsonCursor& entry, const JsonPath& path, const Rank& rank, size_t slot) {
-    const char16_t* parameter = nullptr;
+    NameId parameter = kNoText;
     bool hasValue = false;
     const bool isEntry = readObject(
         entry, 5, path, rank, slot, kValueForm,
@@ -947,26 +938,25 @@ class TaskFileReader {
       return;
     if (!hasValue)
       newValue();  // the entry is refused as missing its value; the records stay in step
-    addValue(parameter != nullptr ? parameter : name({}, NameField::valueParameter));
+    addValue(parameter != kNoText ? parameter : name({}, NameField::valueParameter));
   }
 
-  // The record of the value just read into the last VARIANT; linkRequest
+  // The record of the value just read into the last VARIANT; linkValues
   // points it there.
-  void addValue(const char16_t* parameter) {
-    CCodeGenerator::roomForOneMore(task_.stepValues_);
-    task_.stepValues_.push_back({0, parameter, nullptr});
+  void addValue(NameId parameter) {
+    CCodeGenerator::roomForOneMore(task_.values);
+    task_.values.push_back({parameter, nullptr});
   }
 
-  uint32_t readLinks(JsonCursor& links, const JsonPath& path, const Rank& rank, size_t slot) {
-    const size_t before = task_.stepLinks_.size();
+  void readLinks(JsonCursor& links, const JsonPath& path, const Rank& rank, size_t slot) {
     readList(
         links, 4, path, rank, slot,
         [&](size_t j, JsonCursor & link, const Rank& linkRank, size_t linkSlot)
             __attribute__((always_inline)) {
               const JsonPath linkPath = path.element(j);
-              const char16_t* parameter = nullptr;
+              NameId parameter = kNoText;
               uint32_t fromStep = 0;
-              const char16_t* from = nullptr;
+              NameId from = kNoText;
               const bool isLink = readObject(
                   link, 5, linkPath, linkRank, linkSlot, kLinkForm,
                   [&](size_t member, JsonCursor & value,
@@ -987,24 +977,23 @@ class TaskFileReader {
                   });
               if (!isLink)
                 return;
-              CCodeGenerator::roomForOneMore(task_.stepLinks_);
-              task_.stepLinks_.push_back(
-                  {0, from != nullptr ? from : name({}, NameField::linkSource), fromStep,
-                   parameter != nullptr ? parameter : name({}, NameField::linkParameter)});
+              CCodeGenerator::roomForOneMore(task_.links);
+              task_.links.push_back(
+                  {parameter != kNoText ? parameter : name({}, NameField::linkParameter), fromStep,
+                   from != kNoText ? from : name({}, NameField::linkSource)});
             });
-    return static_cast<uint32_t>(task_.stepLinks_.size() - before);
   }
 
   void readBindings(JsonCursor& list, const JsonPath& path, const Rank& rank,
-                    std::vector<CodeGenRequestBinding>& out) {
+                    std::vector<TaskEntry>& out) {
     readList(
         list, 2, path, rank, 1,
         [&](size_t j, JsonCursor & entry, const Rank& entryRank,
             size_t slot) __attribute__((always_inline)) {
           const JsonPath entryPath = path.element(j);
-          const char16_t* bindingName = nullptr;
+          NameId bindingName = kNoText;
           uint32_t step = 0;
-          const char16_t* parameter = nullptr;
+          NameId parameter = kNoText;
           const bool isEntry = readObject(
               entry, 3, entryPath, entryRank, slot, kBindingForm,
               [&](size_t member, JsonCursor & value, const Rank& memberRank)
@@ -1027,80 +1016,24 @@ class TaskFileReader {
           if (!isEntry)
             return;
           CCodeGenerator::roomForOneMore(out);
-          out.push_back({0, bindingName != nullptr ? bindingName : name({}, NameField::bindingName),
-                         parameter != nullptr ? parameter : name({}, NameField::boundParameter),
+          out.push_back({bindingName != kNoText ? bindingName : name({}, NameField::bindingName),
+                         parameter != kNoText ? parameter : name({}, NameField::boundParameter),
                          step});
         });
   }
 
-  TaskFile& task_;
+  TaskFile& file_;
+  CCodeGenerator::Task& task_;
   const std::string& fileName_;
   Problems problems_;
-  std::u16string folder_;
+  std::string folder_;  // UTF-8
   // Texts kept so far; the keys point into the document, which outlives the
   // reader.
   NameTable names_;
-  std::unordered_map<std::string_view, const char16_t*> templatePaths_;
+  std::unordered_map<std::string_view, uint32_t> templatePaths_;
   std::array<RecentTexts, kNameFields> recentNames_{};
   RecentTexts recentTemplates_;
 };
-
-// ---------------------------------------------------------------------------
-// Kept names.
-
-namespace {
-
-uint32_t headerWord(const char16_t* name, size_t word) {
-  uint32_t value = 0;
-  std::memcpy(&value, name - 4 + 2 * word, sizeof value);
-  return value;
-}
-
-}  // namespace
-
-const char16_t* KeptNames::add(std::string_view text) {
-  // Room for the header, the UTF-16 text (never more units than bytes) and
-  // its NUL, and the spelling two bytes to a unit.
-  const size_t room = kHeader + text.size() + 1 + (text.size() + 1) / 2;
-  if (used_ + room > capacity_) {
-    capacity_ = std::max(kBlock, room);
-    blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(capacity_));
-    used_ = 0;
-  }
-  char16_t* const start = blocks_.back().get() + used_;
-  char16_t* const name = start + kHeader;
-  size_t length = 0;
-  const bool ascii = std::all_of(text.begin(), text.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
-    for (const char c : text) {
-      name[length++] = static_cast<char16_t>(c);
-    }
-  } else {
-    const std::u16string wide = fromUtf8(text);
-    std::copy(wide.begin(), wide.end(), name);
-    length = wide.size();
-  }
-  name[length] = u'\0';
-  if (!text.empty())
-    std::memcpy(name + length + 1, text.data(), text.size());
-  const uint32_t words[2] = {
-      static_cast<uint32_t>(length),
-      static_cast<uint32_t>(text.size() << 1 | (CCodeGenerator::isAsciiIdentifier(text) ? 1 : 0))};
-  std::memcpy(start, words, sizeof words);
-  used_ += kHeader + length + 1 + (text.size() + 1) / 2;
-  return name;
-}
-
-std::string_view KeptNames::spelling(const char16_t* name) {
-  const uint32_t length = headerWord(name, 0);
-  return std::string_view(reinterpret_cast<const char*>(name + length + 1),
-                          headerWord(name, 1) >> 1);
-}
-
-bool KeptNames::isAsciiIdentifier(const char16_t* name) {
-  return (headerWord(name, 1) & 1) != 0;
-}
 
 // ---------------------------------------------------------------------------
 // Places, written when asked for.
@@ -1168,8 +1101,8 @@ std::string TaskPlaces::valuePlace(size_t s, size_t i, const char* member) const
     path += member;
     return path;
   }
-  if (s < request_.stepCount && i < request_.steps[s].valueCount)
-    appendMember(path, KeptNames::spelling(request_.steps[s].values[i].parameterName));
+  if (s < task_.steps.size() && i < task_.steps[s].valueCount)
+    appendMember(path, task_.name(task_.valuesOf(task_.steps[s])[i].parameter));
   return path;
 }
 
@@ -1217,11 +1150,6 @@ TaskFile::~TaskFile() {
   }
 }
 
-const char16_t* TaskFile::keep(std::u16string text) {
-  strings_.push_back(std::move(text));
-  return strings_.back().c_str();
-}
-
 std::unique_ptr<TaskFile> TaskFile::readText(std::string_view text, const std::string& path) {
   // The JSON grammar allows a byte order mark at the start.
   std::string_view json = text;
@@ -1243,7 +1171,7 @@ std::unique_ptr<TaskFile> TaskFile::readText(std::string_view text, const std::s
     reader.read(document.root());
     document.finish();
     reader.raise();
-    reader.linkRequest();
+    reader.linkValues();
     return task;
   } catch (const JsonTextInvalid& invalid) {
     const std::string problem = jsonTextProblem(text, path);

@@ -1,9 +1,11 @@
 // A task file: the steps of one task, the generated function's inputs and
 // outputs, and the names and output path of what is generated, read from JSON
-// into the generation request that the engine takes.
+// into the typed task (engine/task.h).  Every text is UTF-8, as the file
+// writes it.  The module's request is made of the task only where the module
+// is called (host/module/module_request.h); the task check plans the
+// generator's view of it (host/check/generator_view.h).
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -11,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/task.h"
 #include "platform/variant.h"
-#include "plugin/code_gen_request.h"
 
 namespace OrvekHost {
 
@@ -25,43 +27,12 @@ class TaskFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The names that a task's records point at (functions, parameters, inputs
-// and outputs), each text once, in blocks that go all at once.  Each name is
-// kept as the UTF-16 text the request carries, with the file's own UTF-8
-// spelling beside it, which the places of values show.
-class KeptNames {
- public:
-  KeptNames() = default;
-  KeptNames(const KeptNames&) = delete;
-  KeptNames& operator=(const KeptNames&) = delete;
-
-  // Keeps the name that the file writes `text`; the result stays while this
-  // object lives.
-  const char16_t* add(std::string_view text);
-
-  // Of a name kept by add(): the file's spelling, and whether it is made of
-  // ASCII letters, digits and '_' alone and does not start with a digit.
-  static std::string_view spelling(const char16_t* name);
-  static bool isAsciiIdentifier(const char16_t* name);
-
- private:
-  // Before each name, two 32-bit words: its length in UTF-16 units, and the
-  // length of its spelling shifted left once, with the identifier bit.
-  static constexpr size_t kHeader = 4;
-  static constexpr size_t kBlock = 32768;  // char16_t units
-
-  std::vector<std::unique_ptr<char16_t[]>> blocks_;
-  size_t used_ = 0;
-  size_t capacity_ = 0;
-};
-
-// Where the records of a task's request stand in its file, as JSON paths
+// Where the records of a task stand in its file, as JSON paths
 // ("steps[0].values.gain"), for messages about a record.  The paths are
 // written only when asked for: a step's place and those of its values, links
-// and members follow from the record's position in the request, so the
-// reader keeps only what the request does not tell, which is whether a
-// step's values are an object or an array, and the names as the file
-// writes them.
+// and members follow from the record's position in the task, so the reader
+// keeps only what the task does not tell, which is whether a step's values
+// are an object or an array.
 class TaskPlaces {
  public:
   enum class LinkPart { link, parameter, fromStep, from };
@@ -85,11 +56,11 @@ class TaskPlaces {
  private:
   friend class TaskFile;
   friend class TaskFileReader;
-  explicit TaskPlaces(const CodeGenRequest& request) : request_(request) {}
+  explicit TaskPlaces(const CCodeGenerator::Task& task) : task_(task) {}
 
   std::string valuePlace(size_t s, size_t i, const char* member) const;
 
-  const CodeGenRequest& request_;
+  const CCodeGenerator::Task& task_;
   // The steps whose values are an array of entries, in ascending order.
   std::vector<uint32_t> valueArraySteps_;
 };
@@ -106,52 +77,46 @@ class TaskFile {
   TaskFile(const TaskFile&) = delete;
   TaskFile& operator=(const TaskFile&) = delete;
 
-  // The request records; valid while this object lives.
-  const CodeGenRequest* request() const { return &request_; }
+  // The task; valid while this object lives.  Its names are the file's
+  // texts, each distinct text once, which records naming the same text
+  // share; its template paths are the steps' `template` joined to the task
+  // file's folder (see outputPath), one for each distinct text the file
+  // writes.  The values are VARIANTs that this object owns.
+  const CCodeGenerator::Task& task() const { return task_; }
 
   // The task's `taskName`, `functionName` and `preamble`, absent when the
   // file leaves them out.
-  const std::optional<std::u16string>& taskName() const { return taskName_; }
-  const std::optional<std::u16string>& functionName() const { return functionName_; }
-  const std::optional<std::u16string>& preamble() const { return preamble_; }
-  // The task's `output` joined to the task file's folder; absent when the
-  // file names no output or an empty one.
-  const std::optional<std::u16string>& outputPath() const { return outputPath_; }
-  // The places of the request's records in the file.
+  const std::optional<std::string>& taskName() const { return taskName_; }
+  const std::optional<std::string>& functionName() const { return functionName_; }
+  const std::optional<std::string>& preamble() const { return preamble_; }
+  // The task's `output` joined to the task file's folder and tidied
+  // ("tasks/../out/x.c" becomes "out/x.c"); absent when the file names no
+  // output or an empty one.  The folder is the task file's path as given,
+  // 8-bit text of the LC_CTYPE locale current when the file is read, which
+  // is made UTF-8 as narrowToUtf16 reads it: a byte that forms no character
+  // becomes '?'.
+  const std::optional<std::string>& outputPath() const { return outputPath_; }
+  // The places of the task's records in the file.
   const TaskPlaces& places() const { return places_; }
-  // The names that the request's records point at (functions, parameters,
-  // inputs and outputs) are KeptNames, each text once: records naming the
-  // same text share it.  These are those that are not ASCII identifiers.
-  const std::vector<const char16_t*>& otherNames() const { return otherNames_; }
 
  private:
   friend class TaskFileReader;
-  TaskFile() : places_(request_) {}
+  TaskFile() : places_(task_) {}
 
   // Reads the task in `text`, which is followed in memory by the padding
   // that the JSON reader needs (host/task/json_text.h).
   static std::unique_ptr<TaskFile> readText(std::string_view text, const std::string& path);
 
-  // Stable addresses for what the request records point at.
-  const char16_t* keep(std::u16string text);
+  // All in UTF-8.
+  std::optional<std::string> taskName_;
+  std::optional<std::string> functionName_;
+  std::optional<std::string> preamble_;
+  std::optional<std::string> outputPath_;
 
-  std::optional<std::u16string> taskName_;
-  std::optional<std::u16string> functionName_;
-  std::optional<std::u16string> preamble_;
-  std::optional<std::u16string> outputPath_;
-
-  std::deque<std::u16string> strings_;  // the template paths
-  KeptNames names_;
-  std::vector<const char16_t*> otherNames_;
-  // The values and links of all steps, each step's in one run; the value
-  // records' VARIANTs at the same positions, cleared by the destructor.
-  std::vector<CodeGenRequestValue> stepValues_;
+  CCodeGenerator::Task task_;
+  // The VARIANTs that the task's values point at, at the same positions,
+  // cleared by the destructor.
   std::vector<VARIANT> values_;
-  std::vector<CodeGenRequestLink> stepLinks_;
-  std::vector<CodeGenRequestStep> steps_;
-  std::vector<CodeGenRequestBinding> inputs_;
-  std::vector<CodeGenRequestBinding> outputs_;
-  CodeGenRequest request_{};
   TaskPlaces places_;
 };
 

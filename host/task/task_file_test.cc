@@ -14,8 +14,9 @@
 
 namespace {
 
+using CCodeGenerator::Task;
+using CCodeGenerator::TaskStep;
 using orvek_testing::describe;
-using orvek_testing::showText;
 using OrvekHost::TaskFile;
 using OrvekHost::TaskFileError;
 
@@ -36,7 +37,7 @@ std::string errorOf(const std::string& text) {
   return "(no error)";
 }
 
-TEST(TaskFileTest, TheRequestFollowsTheFile) {
+TEST(TaskFileTest, TheTaskFollowsTheFile) {
   const std::unique_ptr<TaskFile> task = TaskFile::fromText(R"({
     "taskName": "Demo", "functionName": "Run", "preamble": "// p\n", "output": "../../out/demo.c",
     "steps": [
@@ -50,45 +51,50 @@ TEST(TaskFileTest, TheRequestFollowsTheFile) {
                 {"name": "m", "step": 4294967295, "parameter": "x"}]
   })",
                                                             "work/tasks/demo.json");
-  const CodeGenRequest& request = *task->request();
-  ASSERT_EQ(request.stepCount, 2u);
-  const CodeGenRequestStep& open = request.steps[0];
-  EXPECT_EQ(showText(open.templatePath), "work/tasks/acquire.c");
-  EXPECT_EQ(showText(open.templateFunction), "Open");
+  const Task& t = task->task();
+  ASSERT_EQ(t.steps.size(), 2u);
+  const TaskStep& open = t.steps[0];
+  EXPECT_EQ(t.templatePathOf(open), "work/tasks/acquire.c");
+  EXPECT_EQ(t.name(open.function), "Open");
   ASSERT_EQ(open.valueCount, 2u);
-  EXPECT_EQ(showText(open.values[0].parameterName), "zeta");
-  EXPECT_EQ(describe(*open.values[0].value), "I4 1");
-  EXPECT_EQ(showText(open.values[1].parameterName), "alpha");
-  EXPECT_EQ(describe(*open.values[1].value), "I4 2");
+  EXPECT_EQ(t.name(t.valuesOf(open)[0].parameter), "zeta");
+  EXPECT_EQ(describe(*t.valuesOf(open)[0].value), "I4 1");
+  EXPECT_EQ(t.name(t.valuesOf(open)[1].parameter), "alpha");
+  EXPECT_EQ(describe(*t.valuesOf(open)[1].value), "I4 2");
   EXPECT_EQ(open.linkCount, 0u);
-  EXPECT_EQ(open.links, nullptr);
 
-  const CodeGenRequestStep& read = request.steps[1];
-  EXPECT_EQ(showText(read.templatePath), "/abs/other.c");
+  const TaskStep& read = t.steps[1];
+  EXPECT_EQ(t.templatePathOf(read), "/abs/other.c");
   ASSERT_EQ(read.valueCount, 2u);
-  EXPECT_EQ(showText(read.values[0].parameterName), "zeta");
-  EXPECT_EQ(describe(*read.values[0].value), "I4 3");
-  EXPECT_EQ(showText(read.values[1].parameterName), "alpha");
-  EXPECT_EQ(describe(*read.values[1].value), "I4 4");
+  EXPECT_EQ(t.name(t.valuesOf(read)[0].parameter), "zeta");
+  EXPECT_EQ(describe(*t.valuesOf(read)[0].value), "I4 3");
+  EXPECT_EQ(t.name(t.valuesOf(read)[1].parameter), "alpha");
+  EXPECT_EQ(describe(*t.valuesOf(read)[1].value), "I4 4");
   ASSERT_EQ(read.linkCount, 1u);
-  EXPECT_EQ(showText(read.links[0].parameterName), "device");
-  EXPECT_EQ(read.links[0].sourceStep, 0u);
-  EXPECT_EQ(showText(read.links[0].sourceName), "handle");
+  EXPECT_EQ(t.name(t.linksOf(read)[0].parameter), "device");
+  EXPECT_EQ(t.linksOf(read)[0].fromStep, 0u);
+  EXPECT_EQ(t.name(t.linksOf(read)[0].from), "handle");
 
-  ASSERT_EQ(request.inputCount, 1u);
-  EXPECT_EQ(showText(request.inputs[0].functionParameterName), "rate");
-  EXPECT_EQ(showText(request.inputs[0].parameterName), "rate");
-  EXPECT_EQ(request.inputs[0].step, 1u);
-  ASSERT_EQ(request.outputCount, 2u);
-  EXPECT_EQ(showText(request.outputs[0].functionParameterName), "n");
-  EXPECT_EQ(showText(request.outputs[0].parameterName), "count");
-  EXPECT_EQ(request.outputs[1].step, 4294967295u);  // the engine judges the index
+  ASSERT_EQ(t.inputs.size(), 1u);
+  EXPECT_EQ(t.name(t.inputs[0].name), "rate");
+  EXPECT_EQ(t.name(t.inputs[0].parameter), "rate");
+  EXPECT_EQ(t.inputs[0].step, 1u);
+  ASSERT_EQ(t.outputs.size(), 2u);
+  EXPECT_EQ(t.name(t.outputs[0].name), "n");
+  EXPECT_EQ(t.name(t.outputs[0].parameter), "count");
+  EXPECT_EQ(t.outputs[1].step, 4294967295u);  // the engine judges the index
+
+  // Each distinct text once, shared by the records that name it.
+  EXPECT_EQ(t.valuesOf(open)[0].parameter, t.valuesOf(read)[0].parameter);
+  EXPECT_EQ(t.inputs[0].name, t.inputs[0].parameter);
+  EXPECT_EQ(t.names.size(), 11u);  // Open zeta alpha Read device handle rate n count m x
+  EXPECT_EQ(t.templatePaths.size(), 2u);
 
   ASSERT_TRUE(task->taskName() && task->functionName() && task->preamble() && task->outputPath());
-  EXPECT_EQ(showText(task->taskName()->c_str()), "Demo");
-  EXPECT_EQ(showText(task->functionName()->c_str()), "Run");
-  EXPECT_EQ(showText(task->preamble()->c_str()), "// p\\u000a");
-  EXPECT_EQ(showText(task->outputPath()->c_str()), "out/demo.c");
+  EXPECT_EQ(*task->taskName(), "Demo");
+  EXPECT_EQ(*task->functionName(), "Run");
+  EXPECT_EQ(*task->preamble(), "// p\n");
+  EXPECT_EQ(*task->outputPath(), "out/demo.c");
 }
 
 TEST(TaskFileTest, EveryRecordHasItsPlace) {
@@ -155,14 +161,13 @@ TEST(TaskFileTest, NamesOfAnyLengthAreTakenWholeAndApart) {
   }
   text += "]}";
   const std::unique_ptr<TaskFile> task = TaskFile::fromText(text, "task.json");
-  const CodeGenRequest& request = *task->request();
-  ASSERT_EQ(request.stepCount, expected.size());
+  const Task& t = task->task();
+  ASSERT_EQ(t.steps.size(), expected.size());
   for (size_t s = 0; s < expected.size(); ++s) {
     SCOPED_TRACE(expected[s]);
-    const std::u16string name(expected[s].begin(), expected[s].end());
-    EXPECT_EQ(showText(request.steps[s].templateFunction), showText(name.c_str()));
-    ASSERT_EQ(request.steps[s].valueCount, 1u);
-    EXPECT_EQ(showText(request.steps[s].values[0].parameterName), showText(name.c_str()));
+    EXPECT_EQ(t.name(t.steps[s].function), expected[s]);
+    ASSERT_EQ(t.steps[s].valueCount, 1u);
+    EXPECT_EQ(t.name(t.valuesOf(t.steps[s])[0].parameter), expected[s]);
     // The place of a value in the object form spells the name as it is.
     std::string place = "steps[" + std::to_string(s) + "].values";
     OrvekHost::appendMember(place, expected[s]);
@@ -187,13 +192,13 @@ TEST(TaskFileTest, AbsentFieldsStayAbsent) {
     EXPECT_FALSE(task->functionName());
     EXPECT_FALSE(task->preamble());
     EXPECT_FALSE(task->outputPath());
-    const CodeGenRequest& request = *task->request();
-    ASSERT_EQ(request.stepCount, 1u);
-    EXPECT_EQ(showText(request.steps[0].templatePath), testCase.expectedTemplate);
-    EXPECT_EQ(request.steps[0].valueCount, 0u);
-    EXPECT_EQ(request.steps[0].values, nullptr);
-    EXPECT_EQ(request.inputCount, 0u);
-    EXPECT_EQ(request.outputCount, 0u);
+    const Task& t = task->task();
+    ASSERT_EQ(t.steps.size(), 1u);
+    EXPECT_EQ(t.templatePathOf(t.steps[0]), testCase.expectedTemplate);
+    EXPECT_EQ(t.steps[0].valueCount, 0u);
+    EXPECT_EQ(t.steps[0].linkCount, 0u);
+    EXPECT_TRUE(t.inputs.empty());
+    EXPECT_TRUE(t.outputs.empty());
   }
 }
 
@@ -500,17 +505,17 @@ TEST(TaskFileTest, ManyStepsAndMembersKeepTheirOrder) {
   }
   text += "]}";
   const std::unique_ptr<TaskFile> task = TaskFile::fromText(text, "task.json");
-  const CodeGenRequest& request = *task->request();
-  ASSERT_EQ(request.stepCount, 300u);
-  for (uint32_t i = 0; i < request.stepCount; ++i) {
+  const Task& t = task->task();
+  ASSERT_EQ(t.steps.size(), 300u);
+  for (uint32_t i = 0; i < t.steps.size(); ++i) {
     SCOPED_TRACE(i);
-    const CodeGenRequestStep& step = request.steps[i];
-    EXPECT_EQ(showText(step.templateFunction), "F" + std::to_string(i % 3));
+    const TaskStep& step = t.steps[i];
+    EXPECT_EQ(t.name(step.function), "F" + std::to_string(i % 3));
     ASSERT_EQ(step.valueCount, 2u);
-    EXPECT_EQ(describe(*step.values[0].value), "I4 " + std::to_string(i));
-    EXPECT_EQ(describe(*step.values[1].value), "I4 " + std::to_string(-static_cast<int>(i)));
+    EXPECT_EQ(describe(*t.valuesOf(step)[0].value), "I4 " + std::to_string(i));
+    EXPECT_EQ(describe(*t.valuesOf(step)[1].value), "I4 " + std::to_string(-static_cast<int>(i)));
     ASSERT_EQ(step.linkCount, 1u);
-    EXPECT_EQ(step.links[0].sourceStep, i);
+    EXPECT_EQ(t.linksOf(step)[0].fromStep, i);
     EXPECT_EQ(task->places().link(i, 0, OrvekHost::TaskPlaces::LinkPart::fromStep),
               "steps[" + std::to_string(i) + "].links[0].fromStep");
   }
@@ -537,7 +542,7 @@ TEST(TaskFileTest, FilesOfAnySizeAndKindAreRead) {
         head + std::string(static_cast<size_t>(size) - head.size() - 1, ' ') + "}";
     std::ofstream(path, std::ios::binary) << text;
     const std::unique_ptr<TaskFile> task = TaskFile::read(path);
-    EXPECT_EQ(task->request()->stepCount, 1u);
+    EXPECT_EQ(task->task().steps.size(), 1u);
   }
   std::remove(path.c_str());
 
@@ -553,7 +558,7 @@ TEST(TaskFileTest, FilesOfAnySizeAndKindAreRead) {
   writer.join();
   std::remove(fifo.c_str());
   ASSERT_TRUE(piped->functionName());
-  EXPECT_EQ(showText(piped->functionName()->c_str()), "Piped");
+  EXPECT_EQ(*piped->functionName(), "Piped");
 }
 
 }  // namespace

@@ -128,10 +128,10 @@ TEST(TaskValueTest, ValuesBecomeVariants) {
     SCOPED_TRACE(testCase.json);
     try {
       const std::unique_ptr<TaskFile> task = taskWithValue(testCase.json);
-      const CodeGenRequest& request = *task->request();
-      ASSERT_EQ(request.stepCount, 1u);
-      ASSERT_EQ(request.steps[0].valueCount, 1u);
-      EXPECT_EQ(describe(*request.steps[0].values[0].value), testCase.expected);
+      const CCodeGenerator::Task& t = task->task();
+      ASSERT_EQ(t.steps.size(), 1u);
+      ASSERT_EQ(t.steps[0].valueCount, 1u);
+      EXPECT_EQ(describe(*t.values[0].value), testCase.expected);
     } catch (const TaskFileError& error) {
       ADD_FAILURE() << error.what();
     }
@@ -175,13 +175,13 @@ TEST(TaskValueTest, RealNumbersAreTheNearestDouble) {
   const std::unique_ptr<TaskFile> task = TaskFile::fromText(
       "{\"steps\": [{\"template\": \"t.c\", \"function\": \"F\", \"values\": {" + values + "}}]}",
       "task.json");
-  const CodeGenRequestStep& step = task->request()->steps[0];
-  ASSERT_EQ(step.valueCount, texts.size());
+  const CCodeGenerator::Task& t = task->task();
+  ASSERT_EQ(t.steps[0].valueCount, texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(texts[i]);
     double nearest = 0;
     std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), nearest);
-    const VARIANT& value = *step.values[i].value;
+    const VARIANT& value = *t.values[i].value;
     ASSERT_EQ(value.vt, VT_R8);
     EXPECT_EQ(std::bit_cast<uint64_t>(value.dblVal), std::bit_cast<uint64_t>(nearest));
   }
