@@ -1,4 +1,4 @@
-// Whole generations in memory: a task read into a request once, then
+// Whole generations in memory: a task read and made a request once, then
 // generated into a code target that keeps the texts, reported per step.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -10,14 +10,15 @@
 #include <string>
 
 #include "bench/inputs.h"
+#include "host/module/module_request.h"
+#include "host/task/task_file.h"
 #include "plugin/generate_code.h"
 #include "plugin/test_host.h"
-#include "host/task_file.h"
 
 namespace {
 
 // A folder holding a template and a task file that names it, removed at the
-// end, and the task read into its request.
+// end, and the task read and made the module's request.
 class TaskFolder {
  public:
   TaskFolder(const std::string& templateText, const std::string& taskText) {
@@ -26,19 +27,22 @@ class TaskFolder {
       folder_ = pattern;
     std::ofstream(folder_ / "template.c", std::ios::binary) << templateText;
     task_ = OrvekHost::TaskFile::fromText(taskText, (folder_ / "task.json").string());
+    request_ = std::make_unique<OrvekHost::ModuleRequest>(task_->task());
   }
   ~TaskFolder() {
+    request_.reset();
     task_.reset();
     std::filesystem::remove_all(folder_);
   }
   TaskFolder(const TaskFolder&) = delete;
   TaskFolder& operator=(const TaskFolder&) = delete;
 
-  const CodeGenRequest* request() const { return task_->request(); }
+  const CodeGenRequest* request() const { return &request_->request(); }
 
  private:
   std::filesystem::path folder_;
   std::unique_ptr<OrvekHost::TaskFile> task_;
+  std::unique_ptr<OrvekHost::ModuleRequest> request_;
 };
 
 void generate(benchmark::State& state, const TaskFolder& task, size_t steps) {

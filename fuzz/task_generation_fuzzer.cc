@@ -9,9 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "host/module/module_request.h"
+#include "host/task/task_file.h"
 #include "plugin/generate_code.h"
 #include "plugin/test_host.h"
-#include "host/task_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Tasks name their templates relative to their own folder.
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   orvek_testing::TestCodeTarget target;
   try {
-    CCodeGenerator::generateCode(task->request(), target.unknown());
+    const OrvekHost::ModuleRequest request(task->task());
+    CCodeGenerator::generateCode(&request.request(), target.unknown());
   } catch (const std::exception&) {
     // The template's own exception passes on; any other would be a finding.
   }

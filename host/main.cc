@@ -1,5 +1,5 @@
 // Entry point of the orvek-codegen program.
-#include "host/command_line.h"
+#include "host/commands/command_line.h"
 
 int main(int argc, char** argv) {
   return OrvekHost::runCommandLine(argc, argv);

@@ -1,0 +1,674 @@
+#include "host/check/task_check.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/generation_plan.h"
+#include "engine/run_failures.h"
+#include "engine/task.h"
+#include "frontend/error_manager.h"
+#include "frontend/parse_template.h"
+#include "frontend/template_lint.h"
+#include "host/check/diagnostic_format.h"
+#include "host/check/generator_view.h"
+#include "host/task/json_place.h"
+#include "host/task/task_file.h"
+#include "model/directive.h"
+#include "model/lookup_table.h"
+#include "model/name_conversion.h"
+#include "model/parameter.h"
+#include "model/spelling_suggestion.h"
+#include "model/run_failure.h"
+#include "model/template_function.h"
+#include "model/value_literal.h"
+#include "platform/text/ascii.h"
+
+namespace OrvekHost {
+namespace {
+
+using CCodeGenerator::Binding;
+using CCodeGenerator::CCodeGenException;
+using CCodeGenerator::Directive;
+using CCodeGenerator::equalsIgnoringAsciiCase;
+using CCodeGenerator::GenerationPlan;
+using CCodeGenerator::kNoIndex;
+using CCodeGenerator::LookupTable;
+using CCodeGenerator::NameOwner;
+using CCodeGenerator::Parameter;
+using CCodeGenerator::Template;
+using CCodeGenerator::PlanNote;
+using CCodeGenerator::PlannedEntry;
+using CCodeGenerator::PlannedParameter;
+using CCodeGenerator::TemplateFunction;
+namespace DirectiveKey = CCodeGenerator::DirectiveKey;
+using LinkPart = TaskPlaces::LinkPart;
+using EntryPart = TaskPlaces::EntryPart;
+
+using CCodeGenerator::quoted;
+
+// "; did you mean "tolerance"?" when a candidate is close to `name`.
+std::string suggestion(const std::string& name, const std::vector<std::string>& candidates) {
+  const std::optional<std::string> closest = CCodeGenerator::closestName(name, candidates);
+  return closest ? "; did you mean " + quoted(*closest) + "?" : "";
+}
+
+// A template path of the task as the module's file name of it.
+std::string fileName(std::string_view path) {
+  std::string out;
+  CCodeGenerator::NameConversion().pathFromUtf8(path, out);
+  return out;
+}
+
+// Why a file cannot be read, empty when it can.
+std::string unreadableReason(const std::string& path) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return std::strerror(errno != 0 ? errno : ENOENT);
+  char byte = 0;
+  const size_t ignored = std::fread(&byte, 1, 1, file);
+  static_cast<void>(ignored);
+  const int error = std::ferror(file) ? errno : 0;
+  std::fclose(file);
+  return error != 0 ? std::strerror(error) : "";
+}
+
+bool sameFile(std::string_view a, std::string_view b) {
+  std::error_code error;
+  return a == b || (std::filesystem::equivalent(a, b, error) && !error);
+}
+
+struct Findings {
+  std::vector<TaskFinding> list;
+  bool hasErrors = false;
+
+  void error(const std::string& path, const std::string& message) {
+    list.push_back({true, path, message});
+    hasErrors = true;
+  }
+  void warning(const std::string& path, const std::string& message) {
+    list.push_back({false, path, message});
+  }
+};
+
+// The first step's lookup table, read as the generator reads it.
+struct TableFile {
+  std::string path;  // empty when the template's path holds no ".c"
+  std::string unreadable;
+  LookupTable table;
+};
+
+TableFile readTable(const std::string& templatePath) {
+  TableFile file;
+  file.path = CCodeGenerator::lookupTablePath(templatePath);
+  if (!file.path.empty() && FAILED(file.table.readFile(file.path))) {
+    file.unreadable = unreadableReason(file.path);
+    if (file.unreadable.empty())
+      file.unreadable = "it cannot be read";
+  }
+  return file;
+}
+
+std::vector<std::string> parameterNames(const TemplateFunction& function) {
+  std::vector<std::string> names;
+  for (const Parameter* parameter : function.parameters)
+    names.push_back(parameter->name);
+  return names;
+}
+
+std::string noSuchParameter(const TemplateFunction& function, size_t stepIndex,
+                            const std::string& shownName, const std::string& name) {
+  return "the template function " + quoted(function.getName()) + " of step " +
+         std::to_string(stepIndex) + " has no parameter " + quoted(shownName) +
+         suggestion(name, parameterNames(function));
+}
+
+bool hasDirective(const Parameter& parameter, const char* key) {
+  return parameter.directive(key) != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The task as the generator sees it, and the plan of it against the template.
+
+struct CheckContext {
+  CheckContext(const TaskFile& file, const Template& templateFile)
+      : file(file.task()),
+        places(file.places()),
+        templateFile(templateFile),
+        task(generatorView(this->file, CCodeGenerator::NameConversion())),
+        plan(CCodeGenerator::planGeneration(templateFile, this->task)),
+        templateName(this->file.templatePathOf(this->file.steps[0])) {}
+
+  const CCodeGenerator::Task& file;  // as the file writes it, for messages
+  const TaskPlaces& places;
+  const Template& templateFile;
+  const CCodeGenerator::Task task;  // as the generator sees it
+  const GenerationPlan plan;
+  const std::string templateName;  // the first step's template, for messages
+  Findings findings;
+
+  size_t stepCount() const { return task.steps.size(); }
+  const TemplateFunction* function(size_t s) const { return plan.steps[s].function; }
+  // The generator's name for a name of the task, and the file's.
+  std::string name(CCodeGenerator::NameId id) const { return task.names[id]; }
+  std::string written(CCodeGenerator::NameId id) const { return file.names[id]; }
+
+  // Whether step s takes its template from the first step's file.
+  bool inFirstTemplate(size_t s) {
+    const uint32_t path = task.steps[s].templatePath;
+    if (path == task.steps[0].templatePath)
+      return true;
+    const auto [entry, isNew] = sameTemplate_.try_emplace(path, false);
+    if (isNew)
+      entry->second = sameFile(task.templatePaths[task.steps[0].templatePath],
+                               task.templatePaths[path]);
+    return entry->second;
+  }
+
+  const TableFile& table() {
+    if (!table_)
+      table_ = readTable(task.templatePathOf(task.steps[0]));
+    return *table_;
+  }
+
+ private:
+  std::unordered_map<uint32_t, bool> sameTemplate_;
+  std::optional<TableFile> table_;
+};
+
+// ---------------------------------------------------------------------------
+// Errors: the plan's notes of what the generator would get wrong or fail on,
+// each at its place in the task file.
+
+void reportStepNote(CheckContext& context, const PlanNote& note) {
+  const size_t s = note.step;
+  const TemplateFunction* function = context.function(s);
+  const CCodeGenerator::TaskStep& planned = context.task.steps[s];
+  switch (note.kind) {
+    case PlanNote::Kind::kUndefinedFunction:
+      context.findings.error(context.places.stepFunction(s),
+                             CCodeGenerator::undefinedTemplateFunctionCause(
+                                 context.templateFile, s, context.written(planned.function),
+                                 context.name(planned.function), context.templateName));
+      return;
+    case PlanNote::Kind::kValueNamesNoParameter: {
+      const CCodeGenerator::NameId parameter = context.task.valuesOf(planned)[note.index].parameter;
+      context.findings.error(
+          context.places.valueParameter(s, note.index),
+          noSuchParameter(*function, s, context.written(parameter), context.name(parameter)));
+      return;
+    }
+    case PlanNote::Kind::kSecondValue:
+      context.findings.error(
+          context.places.valueParameter(s, note.index),
+          "the parameter " +
+              quoted(context.plan.parameters[context.plan.valueTargets[planned.firstValue + note.index]]
+                         .parameter->name) +
+              " already has a value at " + context.places.valueParameter(s, note.first) +
+              "; the generator takes the first and ignores this one");
+      return;
+    case PlanNote::Kind::kLinkNamesNoParameter: {
+      const CCodeGenerator::NameId parameter = context.task.linksOf(planned)[note.index].parameter;
+      context.findings.error(
+          context.places.link(s, note.index, LinkPart::parameter),
+          noSuchParameter(*function, s, context.written(parameter), context.name(parameter)));
+      return;
+    }
+    case PlanNote::Kind::kSecondLink:
+      context.findings.error(
+          context.places.link(s, note.index, LinkPart::parameter),
+          "the parameter " +
+              quoted(context.plan.parameters[context.plan.linkTargets[planned.firstLink + note.index]]
+                         .parameter->name) +
+              " is already linked at " + context.places.link(s, note.first, LinkPart::link) +
+              "; the generator takes the first link and ignores this one");
+      return;
+    default:
+      break;
+  }
+  // The link's source.
+  const CCodeGenerator::TaskLink& link = context.task.linksOf(planned)[note.index];
+  const std::string what =
+      "step " + std::to_string(s) + " links " + quoted(context.written(link.parameter)) + " to ";
+  const char* const unlinked =
+      "; only an earlier step can feed a parameter, and the generator treats it as unlinked";
+  const std::string fromStep = context.places.link(s, note.index, LinkPart::fromStep);
+  switch (note.kind) {
+    case PlanNote::Kind::kLinkFromNoStep:
+      context.findings.error(fromStep, what + "step " + std::to_string(link.fromStep) + ", but " +
+                                           CCodeGenerator::stepRangeText(context.stepCount()));
+      return;
+    case PlanNote::Kind::kLinkFromItself:
+      context.findings.error(fromStep, what + "itself" + unlinked);
+      return;
+    case PlanNote::Kind::kLinkFromLaterStep:
+      context.findings.error(fromStep,
+                             what + "the later step " + std::to_string(link.fromStep) + unlinked);
+      return;
+    case PlanNote::Kind::kLinkFromNoParameter:
+      context.findings.error(context.places.link(s, note.index, LinkPart::from),
+                             noSuchParameter(*context.function(link.fromStep), link.fromStep,
+                                             context.written(link.from), context.name(link.from)));
+      return;
+    default:
+      return;
+  }
+}
+
+// An input or output of the task that names a parameter its step's function
+// does not have; a step that does not exist is the generator's to report,
+// and so is a size entry that stands for nothing.
+void reportEntryNote(CheckContext& context, const PlanNote& note) {
+  const std::vector<PlannedEntry>& entries = note.isOutput ? context.plan.outputs : context.plan.inputs;
+  const PlannedEntry& entry = entries[note.index];
+  if (note.kind != PlanNote::Kind::kEntryNamesNoParameter || entry.addedForSize)
+    return;
+  const CCodeGenerator::TaskEntry& requested =
+      note.isOutput ? context.task.outputs[entry.origin] : context.task.inputs[entry.origin];
+  context.findings.error(
+      note.isOutput ? context.places.output(entry.origin, EntryPart::parameter)
+                    : context.places.input(entry.origin, EntryPart::parameter),
+      noSuchParameter(*context.function(entry.step), entry.step,
+                      context.written(requested.parameter), std::string(entry.parameterName)));
+}
+
+[[gnu::noinline]] void reportOtherTemplate(CheckContext& context, size_t s) {
+  context.findings.error(context.places.stepTemplate(s),
+                         "step " + std::to_string(s) + " names the template file " +
+                             context.file.templatePathOf(context.file.steps[s]) +
+                             ", but the generator takes every step from the first step's "
+                             "template file " +
+                             context.templateName);
+}
+
+bool isEntryNote(const PlanNote& note) {
+  return note.kind == PlanNote::Kind::kEntryNamesNoStep ||
+         note.kind == PlanNote::Kind::kEntryNamesNoParameter ||
+         note.kind == PlanNote::Kind::kSizeParamLoop;
+}
+
+// The errors in the order of the task: step by step its template file and
+// the plan's notes on it, then the function's inputs and outputs.
+void checkSteps(CheckContext& context) {
+  const std::vector<PlanNote>& notes = context.plan.notes;
+  size_t next = 0;
+  for (size_t s = 0; s < context.stepCount(); ++s) {
+    if (s != 0 && !context.inFirstTemplate(s)) [[unlikely]]
+      reportOtherTemplate(context, s);
+    for (; next < notes.size() && !isEntryNote(notes[next]) && notes[next].step == s; ++next)
+      reportStepNote(context, notes[next]);
+  }
+  for (; next < notes.size(); ++next)
+    reportEntryNote(context, notes[next]);
+}
+
+// ---------------------------------------------------------------------------
+// Warnings about configured values.
+
+// A value's C literal when it is a whole number of at most nine digits.
+std::optional<long> wholeNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stol(text);
+}
+
+std::optional<long> literalNumber(const VARIANT& value) {
+  std::string literal;
+  try {
+    CCodeGenerator::writeValueLiteral(value, literal);
+  } catch (const CCodeGenerator::RunFailure&) {
+    return std::nullopt;
+  }
+  return wholeNumber(literal);
+}
+
+void checkOutValue(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
+                   std::vector<TaskFinding>& out) {
+  if (!parameter.isOutput())
+    return;
+  out.push_back({false, context.places.valueParameter(s, i),
+                 quoted(parameter.name) + " is an OUT parameter of " +
+                     quoted(context.function(s)->getName()) + ", so its value has no effect"});
+}
+
+// The length that an ARRAY_SIZE directive gives the array when it is a
+// number, or names a parameter configured with a number that no function
+// input replaces; `how` says which.
+std::optional<long> numericArraySize(CheckContext& context, size_t s, const Parameter& array,
+                                     std::string& how) {
+  const std::optional<std::string_view> value = array.directiveValue(DirectiveKey::kArraySize);
+  if (!value)
+    return std::nullopt;
+  std::string text(*value);
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  text = first == std::string::npos
+             ? ""
+             : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  if (const std::optional<long> number = wholeNumber(text))
+    return number;
+  // The directive's identifiers are the template's own names, matched exactly.
+  for (const PlannedParameter& size : context.plan.parametersOf(static_cast<uint32_t>(s))) {
+    if (size.parameter->name != text || size.input != kNoIndex)
+      continue;
+    const VARIANT* value = size.value != kNoIndex ? context.task.values[size.value].value : nullptr;
+    const std::optional<long> number = value != nullptr ? literalNumber(*value) : std::nullopt;
+    if (number)
+      how = " (" + quoted(size.parameter->name) + " is " + std::to_string(*number) + ")";
+    return number;
+  }
+  return std::nullopt;
+}
+
+void checkArrayLength(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
+                      const VARIANT& value, std::vector<TaskFinding>& out) {
+  if (!parameter.isArray() || parameter.isOutput() || (value.vt & VT_ARRAY) == 0 ||
+      value.parray == nullptr || SafeArrayGetDim(value.parray) != 1)
+    return;
+  int32_t lower = 0;
+  int32_t upper = 0;
+  if (FAILED(SafeArrayGetLBound(value.parray, 1, &lower)) ||
+      FAILED(SafeArrayGetUBound(value.parray, 1, &upper)))
+    return;
+  const long count = static_cast<long>(upper) - lower + 1;
+  std::string how;
+  const std::optional<long> size = numericArraySize(context, s, parameter, how);
+  if (!size || *size == count)
+    return;
+  const std::string consequence =
+      count < *size ? "so the template reads past the array"
+                    : "so the template reads only the first " + std::to_string(*size);
+  out.push_back({false, context.places.value(s, i),
+                 "the array has " + std::to_string(count) + " element" + (count == 1 ? "" : "s") +
+                     ", but ARRAY_SIZE makes " + quoted(parameter.name) + " " +
+                     std::to_string(*size) + " long" + how + ", " + consequence});
+}
+
+// Why the generator finds no name for `tag` in the table, with a suggestion;
+// empty when it finds one.
+std::string missingEnumItem(const TableFile& file, const std::string& section,
+                            const std::string& parameterName, const std::string& tag) {
+  const std::string passed = ", so the generator passes " + tag + " as it is";
+  if (file.path.empty()) {
+    return "the template's path has no \".c\", so there is no lookup table for the ENUM of " +
+           quoted(parameterName) + ", and the generator passes " + tag + " as it is";
+  }
+  if (!file.unreadable.empty()) {
+    return "the lookup table " + file.path + " for the ENUM of " + quoted(parameterName) +
+           " cannot be read (" + file.unreadable + ")" + passed;
+  }
+  const CCodeGenerator::LookupSection* found = nullptr;
+  std::vector<std::string> sections;
+  for (const CCodeGenerator::LookupSection& each : file.table.sections) {
+    sections.push_back(each.name);
+    if (found == nullptr && equalsIgnoringAsciiCase(each.name, section))
+      found = &each;
+  }
+  if (found == nullptr) {
+    return file.path + " has no section [" + section + "] for the ENUM of " +
+           quoted(parameterName) + passed + suggestion(section, sections);
+  }
+  std::string value;
+  if (file.table.findValue(section, tag, value))
+    return "";
+  std::vector<std::string> tags;
+  for (const CCodeGenerator::LookupItem& item : found->items)
+    tags.push_back(item.tag);
+  // Tags are C literals, a string's quotes included: they are shown as they are.
+  const std::optional<std::string> closest = CCodeGenerator::closestName(tag, tags);
+  return "the section [" + section + "] of " + file.path + " has no item " + tag + passed +
+         (closest ? "; did you mean " + *closest + "?" : "");
+}
+
+void checkEnumValue(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
+                    const VARIANT& value, std::vector<TaskFinding>& out) {
+  std::string section;
+  if (parameter.isArray() || parameter.isOutput() || hasDirective(parameter, DirectiveKey::kTm) ||
+      !parameter.getEnumName(section))
+    return;
+  std::string tag;
+  try {
+    CCodeGenerator::writeEnumTag(value, tag);
+  } catch (const CCodeGenerator::RunFailure&) {
+    return;  // the generator reports a value it cannot write
+  }
+  const std::string problem = missingEnumItem(context.table(), section, parameter.name, tag);
+  if (!problem.empty())
+    out.push_back({false, context.places.value(s, i), problem});
+}
+
+// Every value that names a parameter, step by step.
+void checkValues(CheckContext& context, std::vector<TaskFinding>& out) {
+  for (size_t s = 0; s < context.stepCount(); ++s) {
+    const CCodeGenerator::TaskStep& step = context.task.steps[s];
+    for (uint32_t i = 0; i < step.valueCount; ++i) {
+      const uint32_t target = context.plan.valueTargets[step.firstValue + i];
+      const VARIANT* value = context.task.values[step.firstValue + i].value;
+      if (target == kNoIndex || value == nullptr)
+        continue;
+      const Parameter& parameter = *context.plan.parameters[target].parameter;
+      checkOutValue(context, s, i, parameter, out);
+      checkArrayLength(context, s, i, parameter, *value, out);
+      checkEnumValue(context, s, i, parameter, *value, out);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Warnings about the names of the generated function.
+
+// The names a template declares at file level: its globals, #define names and
+// typedefs, and every name outside its functions, where a template that does
+// not exclude unreferenced constructs keeps them.
+std::unordered_set<std::string> fileLevelNames(const Template& templateFile) {
+  std::unordered_set<std::string> names;
+  for (const CCodeGenerator::GlobalVarDecl* global : templateFile.globalVarDecls())
+    names.insert(global->name);
+  for (const CCodeGenerator::PreprocessorDirective* define : templateFile.defines())
+    names.insert(define->name);
+  for (const CCodeGenerator::Typedef* type : templateFile.typedefs())
+    names.insert(type->name);
+  for (const auto& [first, end] : templateFile.prologuePieces()) {
+    for (uint32_t t = first; t < end && t < templateFile.tokens().size(); ++t) {
+      if (templateFile.tokens()[t].kind == CCodeGenerator::TokenKind::Identifier)
+        names.insert(templateFile.tokens()[t].text);
+    }
+  }
+  return names;
+}
+
+// A parameter passed by a name that nothing gives a value and that nothing
+// the template declares at file level, unless a size output of the
+// generated function returns it.
+void checkUnset(CheckContext& context, std::vector<TaskFinding>& out) {
+  std::unordered_map<uint32_t, std::unordered_set<std::string_view>> sizeOutputs;
+  for (const PlannedEntry& output : context.plan.outputs) {
+    if (output.addedForSize)
+      sizeOutputs[output.step].insert(output.parameterName);
+  }
+  std::optional<std::unordered_set<std::string>> declared;
+  for (uint32_t s = 0; s < context.plan.steps.size(); ++s) {
+    for (const PlannedParameter& planned : context.plan.parametersOf(s)) {
+      if (planned.binding != Binding::kUnset)
+        continue;
+      const std::string& name = planned.parameter->name;
+      const auto sizes = sizeOutputs.find(s);
+      if (sizes != sizeOutputs.end() && sizes->second.contains(name))
+        continue;
+      if (!declared)
+        declared = fileLevelNames(context.templateFile);
+      if (declared->contains(std::string(planned.variable)))
+        continue;
+      out.push_back({false, context.places.step(s),
+                     "the parameter " + quoted(name) + " of " +
+                         quoted(context.function(s)->getName()) +
+                         " has no value, no link and no function input, so the "
+                         "generated code passes " +
+                         quoted(std::string(planned.variable)) + ", which is declared nowhere"});
+    }
+  }
+}
+
+std::string declaredType(const Parameter& parameter) {
+  return parameter.typeText + std::string(std::max(parameter.pointerLevel, 0), '*') +
+         (parameter.isArray() ? "[]" : "");
+}
+
+// A function input that several parameters read, declared for the first as
+// a type that another does not have.
+void checkInputTypes(CheckContext& context, std::vector<TaskFinding>& out) {
+  std::unordered_map<std::string_view, const PlannedEntry*> firstDeclared;
+  for (const PlannedEntry& input : context.plan.inputs) {
+    if (input.addedForSize || input.parameter == kNoIndex)
+      continue;
+    const auto [entry, isFirst] = firstDeclared.emplace(input.name, &input);
+    if (isFirst)
+      continue;
+    const PlannedEntry& first = *entry->second;
+    const Parameter& declared = *context.plan.parameters[first.parameter].parameter;
+    const Parameter& parameter = *context.plan.parameters[input.parameter].parameter;
+    if (&declared != &parameter && declaredType(declared) != declaredType(parameter)) {
+      out.push_back({false, context.places.input(input.origin, EntryPart::entry),
+                     "the function input " + quoted(std::string(input.name)) +
+                         " is declared as " + declaredType(declared) + " for " +
+                         quoted(declared.name) + " of step " + std::to_string(first.step) +
+                         ", but also feeds " + quoted(parameter.name) + " of step " +
+                         std::to_string(input.step) + ", declared " + declaredType(parameter)});
+    }
+  }
+}
+
+std::string ownerText(const NameOwner& owner) {
+  switch (owner.kind) {
+    case NameOwner::Kind::kErrorVariable:
+      return "the error variable";
+    case NameOwner::Kind::kFunctionInput:
+      return "the function input " + quoted(std::string(owner.subject));
+    case NameOwner::Kind::kStepVariable:
+      return "a variable of step " + std::to_string(owner.step);
+    case NameOwner::Kind::kInlineLocal:
+      return "a local variable of the inline template " + quoted(std::string(owner.subject)) +
+             " in step " + std::to_string(owner.step);
+    case NameOwner::Kind::kOutput:
+      return "the output " + quoted(std::string(owner.subject));
+  }
+  return "";
+}
+
+void checkRenamedOutputs(CheckContext& context, std::vector<TaskFinding>& out) {
+  for (const PlannedEntry& output : context.plan.outputs) {
+    if (output.parameter == kNoIndex || output.finalName == output.name)
+      continue;
+    out.push_back({false, context.places.output(output.origin, EntryPart::name),
+                   "the output " + quoted(std::string(output.name)) + " is called " +
+                       quoted(std::string(output.finalName)) + " in the generated function, since " +
+                       ownerText(output.owner) + " took the name " +
+                       quoted(std::string(output.takenName)) + " first"});
+  }
+}
+
+void checkWarnings(CheckContext& context) {
+  std::vector<TaskFinding>& list = context.findings.list;
+  checkValues(context, list);
+  checkUnset(context, list);
+  checkInputTypes(context, list);
+  checkRenamedOutputs(context, list);
+}
+
+}  // namespace
+
+std::vector<TaskFinding> checkTemplateFiles(const TaskFile& task) {
+  Findings findings;
+  if (task.task().steps.empty())
+    return {};
+  const std::string& templatePath = task.task().templatePathOf(task.task().steps[0]);
+  const std::string reason = unreadableReason(fileName(templatePath));
+  if (!reason.empty()) {
+    findings.error(task.places().stepTemplate(0), "step 0 names the template file " + templatePath +
+                                                      ", which cannot be read: " + reason);
+  }
+  return std::move(findings.list);
+}
+
+std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task,
+                                                  const Template& templateFile) {
+  if (task.task().steps.empty())
+    return {};
+  CheckContext context(task, templateFile);
+  checkSteps(context);
+  if (!context.findings.hasErrors)
+    checkWarnings(context);
+  return std::move(context.findings.list);
+}
+
+std::optional<NamePredictions> predictNames(const TaskFile& task, const Template& templateFile) {
+  if (task.task().steps.empty())
+    return std::nullopt;
+  CheckContext context(task, templateFile);
+  checkSteps(context);
+  if (context.findings.hasErrors)
+    return std::nullopt;
+  NamePredictions predictions;
+  for (uint32_t s = 0; s < context.plan.steps.size(); ++s) {
+    PredictedStep& step = predictions.steps.emplace_back();
+    step.function = context.function(s)->getName();
+    step.isInline = context.function(s)->isInline();
+    for (const PlannedParameter& planned : context.plan.parametersOf(s)) {
+      step.parameters.push_back({planned.parameter->name, std::string(planned.variable),
+                                 planned.binding == Binding::kUnset});
+    }
+  }
+  for (const PlannedEntry& output : context.plan.outputs) {
+    if (output.parameter != kNoIndex)
+      predictions.outputs.emplace_back(output.finalName);
+  }
+  return predictions;
+}
+
+std::string findingLine(const std::string& taskFileName, const TaskFinding& finding) {
+  if (finding.isError)
+    return "orvek-codegen: error: " + placeMessage(taskFileName, finding.path, finding.message);
+  return taskFileName + ":" + finding.path + ": warning: " + finding.message;
+}
+
+bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostream& diagnostics) {
+  if (task.task().steps.empty())
+    return true;
+  const std::vector<TaskFinding> fileFindings = checkTemplateFiles(task);
+  for (const TaskFinding& finding : fileFindings)
+    diagnostics << findingLine(taskFileName, finding) << "\n";
+  if (!fileFindings.empty())
+    return false;
+
+  const std::string& templateName = task.task().templatePathOf(task.task().steps[0]);
+  CCodeGenerator::CCodeGenErrorManager templateErrors;
+  const std::unique_ptr<const Template> templateFile =
+      CCodeGenerator::parseTemplate(fileName(templateName), templateErrors);
+  if (templateFile == nullptr)
+    return true;  // the generator reports the template's own errors
+  for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*templateFile)) {
+    diagnostics << formatGccRecord(CCodeGenerator::diagnosticRecord(
+        templateName, warning, CCodeGenerator::Severity::kWarning));
+  }
+
+  bool ok = true;
+  for (const TaskFinding& finding : checkTaskAgainstTemplate(task, *templateFile)) {
+    diagnostics << findingLine(taskFileName, finding) << "\n";
+    ok = ok && !finding.isError;
+  }
+  diagnostics << std::flush;
+  return ok;
+}
+
+}  // namespace OrvekHost

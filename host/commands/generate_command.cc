@@ -1,0 +1,315 @@
+#include "host/commands/generate_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/file_replacement.h"
+#include "host/check/task_check.h"
+#include "host/commands/command_line.h"
+#include "host/commands/dependency_file.h"
+#include "host/commands/generated_check.h"
+#include "host/module/error_sink.h"
+#include "host/module/host_options.h"
+#include "host/module/memory_code_target.h"
+#include "host/module/module_host.h"
+#include "host/module/module_request.h"
+#include "host/task/task_argument.h"
+#include "host/task/task_file.h"
+#include "model/name_conversion.h"
+#include "platform/narrow_text.h"
+#include "platform/text/unicode.h"
+#include "plugin/generation_options.h"
+
+namespace OrvekHost {
+
+using CCodeGenerator::fromUtf8;
+using CCodeGenerator::toUtf8;
+
+namespace {
+
+constexpr const char16_t* kGeneratorName = u"Orvek Code";
+constexpr const char16_t* kExampleGeneratorName = u"Orvek Example Code";
+
+// The program's own conversions of paths between the command line and the
+// module's wide strings use the user's character-classification locale, the
+// one the generator switches to while it runs; the program's locale is
+// restored afterwards.
+class UserCtypeLocale {
+ public:
+  UserCtypeLocale() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    if (current != nullptr)
+      previous_ = current;
+    std::setlocale(LC_CTYPE, "");
+  }
+  ~UserCtypeLocale() {
+    if (previous_)
+      std::setlocale(LC_CTYPE, previous_->c_str());
+  }
+  UserCtypeLocale(const UserCtypeLocale&) = delete;
+  UserCtypeLocale& operator=(const UserCtypeLocale&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+std::u16string outputPathFor(const GenerateSettings& settings, const TaskFile& task) {
+  std::u16string path;
+  if (settings.outputGiven) {
+    narrowToUtf16(settings.outputPath, path);
+  } else if (task.outputPath()) {
+    path = fromUtf8(*task.outputPath());
+  }
+  return path;
+}
+
+// The task's names as the options objects hand them to the module.
+std::optional<std::u16string> wide(const std::optional<std::string>& text) {
+  if (!text)
+    return std::nullopt;
+  return fromUtf8(*text);
+}
+
+// The files the engine writes for an output path, as the module names them.
+void writtenFiles(const std::u16string& outputPath, std::string& source, std::string& header) {
+  std::string path;
+  utf16ToNarrow(std::u16string_view(outputPath), path);
+  CCodeGenerator::OutputFilePaths files = CCodeGenerator::outputFilePaths(path);
+  source = std::move(files.source);
+  header = std::move(files.header);
+}
+
+std::string statusText(HRESULT status) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+  return text;
+}
+
+// Whether the save dialog that an empty output path opens could ask anyone:
+// it asks on the controlling terminal.
+bool hasControllingTerminal() {
+  const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0)
+    return false;
+  close(terminal);
+  return true;
+}
+
+// Writes the rule that names the files the generation read, replacing the
+// dependency file whole; false, after saying why, when it cannot.
+bool writeDependencyFile(const std::string& path, const std::string& source,
+                         const std::string& header, const GenerateSettings& settings,
+                         const TaskFile& task) {
+  std::string templatePath;
+  CCodeGenerator::NameConversion().pathFromUtf8(task.task().templatePathOf(task.task().steps[0]),
+                                                templatePath);
+  std::string problem;
+  try {
+    const std::string rule =
+        dependencyRule({source, header}, generationInputs(settings.taskPath, templatePath));
+    const int error = CCodeGenerator::replaceFileContents(path, rule);
+    if (error == 0)
+      return true;
+    problem = std::strerror(error);
+  } catch (const DependencyFileError& failure) {
+    problem = failure.what();
+  }
+  std::cerr << "orvek-codegen: error: cannot write the dependency file '" << path
+            << "': " << problem << std::endl;
+  return false;
+}
+
+// --check after the generation: the texts as the files would get them,
+// compared with the files.
+int reportCheck(const GenerateSettings& settings, const std::u16string& outputPath,
+                const MemoryCodeTarget& target) {
+  std::string source;
+  std::string header;
+  writtenFiles(outputPath, source, header);
+  const CheckOutcome outcome =
+      checkGeneratedFiles({{source, fileBytes(target.source(), settings.bareLineFeeds)},
+                           {header, fileBytes(target.header(), settings.bareLineFeeds)}},
+                          settings.diff, std::cout, std::cerr);
+  if (outcome != CheckOutcome::kUpToDate)
+    return kExitGenerationFailed;
+  std::cout << "up to date: " << source << " and " << header << std::endl;
+  return kExitSuccess;
+}
+
+// An option whose value is a path, shown as PATH in the help.
+CLI::Option* addPathOption(CLI::App& command, const std::string& names, std::string& path,
+                           const std::string& description) {
+  return command.add_option(names, path, description)->type_name("PATH");
+}
+
+}  // namespace
+
+int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
+  const UserCtypeLocale locale;
+  const std::unique_ptr<TaskFile> task = readTaskArgument(settings.taskPath);
+  if (!task)
+    return kExitUsageError;
+  if (!checkTask(*task, settings.taskPath, std::cerr))
+    return kExitUsageError;
+
+  const std::u16string generatorName = settings.example ? kExampleGeneratorName : kGeneratorName;
+  IhbwCodeGenerator* const generator = host.findGenerator(generatorName);
+  if (generator == nullptr) {
+    std::cerr << "orvek-codegen: error: the module '" << host.module().path()
+              << "' registered no code generator named \"" << toUtf8(generatorName) << "\""
+              << std::endl;
+    return kExitGenerationFailed;
+  }
+
+  const TaskNames names{wide(task->taskName()), wide(task->functionName()), wide(task->preamble())};
+  const std::u16string outputPath = outputPathFor(settings, *task);
+  if (settings.check && outputPath.empty()) {
+    std::cerr << "orvek-codegen: error: --check needs the path of the files: give -o PATH or "
+                 "the task's \"output\""
+              << std::endl;
+    return kExitUsageError;
+  }
+  ComPtr<IUnknown> options;
+  HostOptions* fileOptions = nullptr;
+  StreamCodeTarget* codeTarget = nullptr;
+  MemoryCodeTarget* checkTarget = nullptr;
+  if (settings.toStandardOutput) {
+    codeTarget = StreamCodeTarget::create(names, stdout, options);
+  } else if (settings.check) {
+    checkTarget = MemoryCodeTarget::create(names, options);
+  } else {
+    fileOptions = HostOptions::create(names, outputPath, settings.bareLineFeeds, options);
+  }
+  const auto reportedCause = [codeTarget, checkTarget, fileOptions]() -> const std::string& {
+    if (codeTarget != nullptr)
+      return codeTarget->failureCause();
+    return checkTarget != nullptr ? checkTarget->failureCause() : fileOptions->failureCause();
+  };
+
+  ComPtr<IhbwErrorSink> sinkHolder;
+  const ErrorSink* const sink = ErrorSink::create(
+      std::cerr, [&reportedCause](HRESULT) { return reportedCause(); }, sinkHolder);
+
+  const ModuleRequest request(task->task());
+  const HRESULT status = generator->GenerateCode(request.get(), options.get(), sinkHolder.get());
+  std::fflush(stdout);
+  if (FAILED(status)) {
+    if (sink->reports().empty()) {
+      const std::string silent =
+          "the code generator failed with status " + statusText(status) + " and sent no message";
+      std::cerr << (reportedCause().empty() ? "orvek-codegen: error: " + silent + "\n"
+                                            : failureLines(reportedCause(), silent))
+                << std::flush;
+    }
+    return kExitGenerationFailed;
+  }
+  if (status != S_OK) {
+    // Without a path and without a terminal nobody was asked; say how to
+    // give a path.  A user who declined at the prompt knows why.
+    if (fileOptions != nullptr && outputPath.empty() && !hasControllingTerminal()) {
+      std::cerr << "orvek-codegen: error: cancelled: no output path and no terminal to ask for "
+                   "one; give -o PATH or the task's \"output\""
+                << std::endl;
+    } else {
+      std::cerr << "cancelled" << std::endl;
+    }
+    return kExitGenerationFailed;
+  }
+  if (codeTarget != nullptr) {
+    if (std::ferror(stdout)) {
+      std::cerr << "orvek-codegen: error: cannot write to standard output" << std::endl;
+      return kExitGenerationFailed;
+    }
+    return kExitSuccess;
+  }
+  if (task->task().steps.empty()) {
+    std::cout << "nothing generated: the task has no steps" << std::endl;
+    return kExitSuccess;
+  }
+  if (checkTarget != nullptr)
+    return reportCheck(settings, outputPath, *checkTarget);
+  const std::optional<std::u16string>& storedPath = fileOptions->storedOutputPath();
+  std::string source;
+  std::string header;
+  writtenFiles(storedPath.value_or(outputPath), source, header);
+  std::cout << "wrote " << source << " and " << header << std::endl;
+  if (storedPath) {
+    std::string stored;
+    utf16ToNarrow(std::u16string_view(*storedPath), stored);
+    std::cout << "stored " << stored << " as the task's output path" << std::endl;
+  }
+  if (settings.dependencyFileGiven &&
+      !writeDependencyFile(settings.dependencyFilePath, source, header, settings, *task))
+    return kExitGenerationFailed;
+  return kExitSuccess;
+}
+
+void addGenerateCommand(CLI::App& app, std::function<int()>& action,
+                        const std::string& modulePath) {
+  CLI::App* command =
+      addCommand(app, "generate", "Generate a C source file and a header from a task file");
+  auto settings = std::make_shared<GenerateSettings>();
+  command->add_option("TASK", settings->taskPath, "Task file (JSON) naming the steps to generate")
+      ->required()
+      ->type_name("FILE");
+  CLI::Option* output = addPathOption(*command, "-o,--output", settings->outputPath,
+                                      "Source file to write (\".c\" is added when missing); the "
+                                      "header goes beside it");
+  CLI::Option* toStandardOutput =
+      command->add_flag("--stdout", settings->toStandardOutput,
+                        "Print the source and then the header instead of writing files");
+  toStandardOutput->excludes(output);
+  command->add_flag("--lf", settings->bareLineFeeds,
+                    "Write files with bare line feeds instead of CR LF");
+  command->add_flag("--example", settings->example,
+                    "Generate with the module's \"Orvek Example Code\" generator instead of "
+                    "\"Orvek Code\"");
+  CLI::Option* check =
+      command
+          ->add_flag("--check", settings->check,
+                     "Write nothing: compare what would be written with the files and name each "
+                     "one that would change")
+          ->excludes(toStandardOutput);
+  command
+      ->add_flag("--diff", settings->diff,
+                 "With --check, show how each file would change as a unified diff")
+      ->needs(check);
+  CLI::Option* dependencyFile =
+      addPathOption(*command, "--depfile", settings->dependencyFilePath,
+                    "Also write a Make rule to PATH: both files depend on the task file, the "
+                    "template and its lookup table");
+  dependencyFile->excludes(toStandardOutput)->excludes(check);
+  command->footer(
+      "--output is relative to the working directory. Without it the files go to the task's\n"
+      "\"output\", relative to the task file's folder; without either, the program asks on\n"
+      "the terminal.\n"
+      "Before generating, the task is checked against its template: mistakes are errors,\n"
+      "likely mistakes are warnings, both named by their place in the task file.\n"
+      "--check compares with the files in the line ends they would get and prints\n"
+      "\"would change: PATH\" for each file that differs or is missing.\n"
+      "--depfile writes \"SOURCE HEADER: TASK TEMPLATE TABLE\" in the form of compilers' -MD;\n"
+      "a table that does not exist is replaced by its folder.\n"
+      "Exit status: 0 generated (with --check: both files up to date), 1 generation failed\n"
+      "or cancelled or the module cannot be loaded (with --check: a file would change),\n"
+      "2 usage error or a task file that cannot be read, is not a valid task or does not\n"
+      "fit its template.");
+  command->callback([&action, &modulePath, settings, output, dependencyFile] {
+    settings->outputGiven = output->count() > 0;
+    settings->dependencyFileGiven = dependencyFile->count() > 0;
+    action = withModule(
+        modulePath, [settings](const ModuleHost& host) { return runGenerate(*settings, host); });
+  });
+}
+
+}  // namespace OrvekHost

@@ -1,0 +1,89 @@
+#include "host/module/host_options.h"
+
+#include <cstring>
+#include <utility>
+
+namespace OrvekHost {
+namespace {
+
+// A new string for the caller, or a null one for an absent text.
+HRESULT giveString(const std::optional<std::u16string>& text, BSTR* out) {
+  if (out == nullptr)
+    return E_POINTER;
+  *out = nullptr;
+  if (!text)
+    return S_OK;
+  *out = SysAllocStringLen(text->data(), static_cast<uint32_t>(text->size()));
+  return *out == nullptr ? E_OUTOFMEMORY : S_OK;
+}
+
+}  // namespace
+
+// ----- HostOptions
+
+HostOptions::HostOptions(TaskNames names, std::u16string outputPath, bool bareLineFeeds)
+    : names_(std::move(names)), outputPath_(std::move(outputPath)), bareLineFeeds_(bareLineFeeds) {}
+
+HostOptions* HostOptions::create(TaskNames names, std::u16string outputPath, bool bareLineFeeds,
+                                 ComPtr<IUnknown>& holder) {
+  auto* options =
+      new CVxComObject<HostOptions>(std::move(names), std::move(outputPath), bareLineFeeds);
+  options->QueryInterface(IID_IUnknown, holder.put());
+  return options;
+}
+
+HRESULT HostOptions::GetOutputPath(BSTR* path) {
+  return giveString(outputPath_, path);
+}
+
+HRESULT HostOptions::GetFunctionName(BSTR* name) {
+  return giveString(names_.functionName, name);
+}
+
+HRESULT HostOptions::GetTaskName(BSTR* name) {
+  return giveString(names_.taskName, name);
+}
+
+HRESULT HostOptions::GetFilePreamble(BSTR* preamble) {
+  return giveString(names_.preamble, preamble);
+}
+
+HRESULT HostOptions::SetOutputPath(const char16_t* path) {
+  storedOutputPath_ = path == nullptr ? u"" : path;
+  return S_OK;
+}
+
+HRESULT HostOptions::ReportFailureCause(const char* cause) {
+  appendFailureCause(cause, failureCause_);
+  return S_OK;
+}
+
+HRESULT HostOptions::UseBareLineFeeds() {
+  return bareLineFeeds_ ? S_OK : S_FALSE;
+}
+
+// ----- StreamCodeTarget
+
+StreamCodeTarget* StreamCodeTarget::create(const TaskNames& names, std::FILE* out,
+                                           ComPtr<IUnknown>& holder) {
+  auto* target = new CVxComObject<StreamCodeTarget>(names, out);
+  target->QueryInterface(IID_IUnknown, holder.put());
+  return target;
+}
+
+HRESULT StreamCodeTarget::write(const char* text) {
+  if (text == nullptr)
+    return E_POINTER;
+  const size_t length = std::strlen(text);
+  return std::fwrite(text, 1, length, out_) == length ? S_OK : E_FAIL;
+}
+
+HRESULT StreamCodeTarget::ReceiveSource(const char* text) {
+  return write(text);
+}
+
+HRESULT StreamCodeTarget::ReceiveHeader(const char* text) {
+  return write(text);
+}
+
+}  // namespace OrvekHost
