@@ -23,22 +23,16 @@ TemplateCheckResult checkTemplateFile(const std::string& path) {
   return checkTemplate(path).check;
 }
 
-const char* severityName(Severity severity) {
-  switch (severity) {
-    case Severity::kError:
-      return "error";
-    case Severity::kNote:
-      return "note";
-    case Severity::kWarning:
-      return "warning";
-  }
-  return "error";
-}
-
 DiagnosticRecord diagnosticRecord(const std::string& file, const Diagnostic& diagnostic,
                                   Severity severity) {
-  return {file,     diagnostic.hasPosition, diagnostic.line, diagnostic.column,
-          severity, diagnostic.message};
+  DiagnosticRecord record;
+  record.file = file;
+  record.hasPosition = diagnostic.hasPosition;
+  record.line = diagnostic.line;
+  record.column = diagnostic.column;
+  record.severity = severity;
+  record.message = diagnostic.message;
+  return record;
 }
 
 std::vector<DiagnosticRecord> checkRecords(const std::string& file,
@@ -48,11 +42,13 @@ std::vector<DiagnosticRecord> checkRecords(const std::string& file,
   for (const Diagnostic& diagnostic : result.diagnostics)
     records.push_back(diagnosticRecord(file, diagnostic, Severity::kError));
   if (result.stoppedAtErrorLimit) {
-    records.push_back({file, false, 0, 0, Severity::kNote,
-                       "stopped after " + std::to_string(result.diagnostics.size()) +
-                           " errors, more than the limit of " +
-                           std::to_string(CCodeGenErrorManager::kErrorLimit) +
-                           "; fix these and check again"});
+    DiagnosticRecord& note = records.emplace_back();
+    note.file = file;
+    note.severity = Severity::kNote;
+    note.message = "stopped after " + std::to_string(result.diagnostics.size()) +
+                   " errors, more than the limit of " +
+                   std::to_string(CCodeGenErrorManager::kErrorLimit) +
+                   "; fix these and check again";
   }
   for (const TemplateWarning& warning : result.warnings)
     records.push_back(diagnosticRecord(file, warning, Severity::kWarning));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/diagnostic_record.h"
 #include "frontend/error_manager.h"
 #include "frontend/template_lint.h"
 #include "model/template.h"
@@ -44,22 +45,6 @@ CheckedTemplate checkTemplate(const std::string& path,
 
 // checkTemplate's result alone.
 TemplateCheckResult checkTemplateFile(const std::string& path);
-
-enum class Severity { kError, kNote, kWarning };
-
-// "error", "note" or "warning".
-const char* severityName(Severity severity);
-
-// One line of a check's report for tools: the file as the caller names it,
-// the place (when there is one), the severity and the text.
-struct DiagnosticRecord {
-  std::string file;
-  bool hasPosition = false;
-  int32_t line = 0;
-  int32_t column = 0;
-  Severity severity = Severity::kError;
-  std::string message;
-};
 
 DiagnosticRecord diagnosticRecord(const std::string& file, const Diagnostic& diagnostic,
                                   Severity severity);

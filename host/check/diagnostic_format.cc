@@ -2,17 +2,32 @@
 
 #include <sstream>
 
+#include "host/task/json_place.h"
+
 namespace OrvekHost {
 
 using CCodeGenerator::DiagnosticRecord;
 
 std::string formatGccRecord(const DiagnosticRecord& record) {
+  if (!record.jsonPath.empty()) {
+    if (record.severity == CCodeGenerator::Severity::kError)
+      return "orvek-codegen: error: " + placeMessage(record.file, record.jsonPath, record.message) +
+             "\n";
+    return record.file + ":" + record.jsonPath + ": " +
+           CCodeGenerator::severityName(record.severity) + ": " + record.message + "\n";
+  }
   std::ostringstream text;
   text << record.file;
   if (record.hasPosition)
     text << ':' << record.line << ':' << record.column;
   text << ": " << CCodeGenerator::severityName(record.severity) << ": " << record.message << '\n';
   return text.str();
+}
+
+void writeRecords(const CCodeGenerator::DiagnosticCollector& records, std::ostream& out) {
+  for (const DiagnosticRecord& record : records.records())
+    out << formatGccRecord(record);
+  out << std::flush;
 }
 
 std::string formatGccDiagnostic(const std::string& fileName,

@@ -2,6 +2,7 @@
 // logs can jump to the place of each problem.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,14 @@
 namespace OrvekHost {
 
 // "FILE:LINE:COLUMN: SEVERITY: MESSAGE\n", or "FILE: SEVERITY: MESSAGE\n" for
-// a record without a position.
+// a record without a position.  A record at a JSON path of a task file:
+// "orvek-codegen: error: task.json: PATH: MESSAGE\n" for an error, which
+// names the program as its other errors do, and "task.json:PATH: warning:
+// MESSAGE\n" for a warning.
 std::string formatGccRecord(const CCodeGenerator::DiagnosticRecord& record);
+
+// Each record of `records` in turn, formatted so, and flushed.
+void writeRecords(const CCodeGenerator::DiagnosticCollector& records, std::ostream& out);
 
 // The line of one error of `fileName`.
 std::string formatGccDiagnostic(const std::string& fileName,

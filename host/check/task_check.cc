@@ -90,17 +90,18 @@ bool sameFile(std::string_view a, std::string_view b) {
   return a == b || (std::filesystem::equivalent(a, b, error) && !error);
 }
 
+// The records of one check of a task, each at its place in the task file.
 struct Findings {
-  std::vector<TaskFinding> list;
-  bool hasErrors = false;
+  const std::string& taskFileName;
+  CCodeGenerator::DiagnosticCollector records;
 
   void error(const std::string& path, const std::string& message) {
-    list.push_back({true, path, message});
-    hasErrors = true;
+    records.atPath(CCodeGenerator::Severity::kError, taskFileName, path, message);
   }
   void warning(const std::string& path, const std::string& message) {
-    list.push_back({false, path, message});
+    records.atPath(CCodeGenerator::Severity::kWarning, taskFileName, path, message);
   }
+  bool hasErrors() const { return records.hasErrors(); }
 };
 
 // The first step's lookup table, read as the generator reads it.
@@ -143,13 +144,15 @@ bool hasDirective(const Parameter& parameter, const char* key) {
 // The task as the generator sees it, and the plan of it against the template.
 
 struct CheckContext {
-  CheckContext(const TaskFile& file, const Template& templateFile)
+  CheckContext(const TaskFile& file, const Template& templateFile,
+               const std::string& taskFileName)
       : file(file.task()),
         places(file.places()),
         templateFile(templateFile),
         task(generatorView(this->file, CCodeGenerator::NameConversion())),
         plan(CCodeGenerator::planGeneration(templateFile, this->task)),
-        templateName(this->file.templatePathOf(this->file.steps[0])) {}
+        templateName(this->file.templatePathOf(this->file.steps[0])),
+        findings{taskFileName, {}} {}
 
   const CCodeGenerator::Task& file;  // as the file writes it, for messages
   const TaskPlaces& places;
@@ -335,12 +338,12 @@ std::optional<long> literalNumber(const VARIANT& value) {
 }
 
 void checkOutValue(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
-                   std::vector<TaskFinding>& out) {
+                   Findings& out) {
   if (!parameter.isOutput())
     return;
-  out.push_back({false, context.places.valueParameter(s, i),
+  out.warning(context.places.valueParameter(s, i),
                  quoted(parameter.name) + " is an OUT parameter of " +
-                     quoted(context.function(s)->getName()) + ", so its value has no effect"});
+                     quoted(context.function(s)->getName()) + ", so its value has no effect");
 }
 
 // The length that an ARRAY_SIZE directive gives the array when it is a
@@ -372,7 +375,7 @@ std::optional<long> numericArraySize(CheckContext& context, size_t s, const Para
 }
 
 void checkArrayLength(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
-                      const VARIANT& value, std::vector<TaskFinding>& out) {
+                      const VARIANT& value, Findings& out) {
   if (!parameter.isArray() || parameter.isOutput() || (value.vt & VT_ARRAY) == 0 ||
       value.parray == nullptr || SafeArrayGetDim(value.parray) != 1)
     return;
@@ -389,10 +392,10 @@ void checkArrayLength(CheckContext& context, size_t s, size_t i, const Parameter
   const std::string consequence =
       count < *size ? "so the template reads past the array"
                     : "so the template reads only the first " + std::to_string(*size);
-  out.push_back({false, context.places.value(s, i),
+  out.warning(context.places.value(s, i),
                  "the array has " + std::to_string(count) + " element" + (count == 1 ? "" : "s") +
                      ", but ARRAY_SIZE makes " + quoted(parameter.name) + " " +
-                     std::to_string(*size) + " long" + how + ", " + consequence});
+                     std::to_string(*size) + " long" + how + ", " + consequence);
 }
 
 // Why the generator finds no name for `tag` in the table, with a suggestion;
@@ -432,7 +435,7 @@ std::string missingEnumItem(const TableFile& file, const std::string& section,
 }
 
 void checkEnumValue(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
-                    const VARIANT& value, std::vector<TaskFinding>& out) {
+                    const VARIANT& value, Findings& out) {
   std::string section;
   if (parameter.isArray() || parameter.isOutput() || hasDirective(parameter, DirectiveKey::kTm) ||
       !parameter.getEnumName(section))
@@ -445,11 +448,11 @@ void checkEnumValue(CheckContext& context, size_t s, size_t i, const Parameter& 
   }
   const std::string problem = missingEnumItem(context.table(), section, parameter.name, tag);
   if (!problem.empty())
-    out.push_back({false, context.places.value(s, i), problem});
+    out.warning(context.places.value(s, i), problem);
 }
 
 // Every value that names a parameter, step by step.
-void checkValues(CheckContext& context, std::vector<TaskFinding>& out) {
+void checkValues(CheckContext& context, Findings& out) {
   for (size_t s = 0; s < context.stepCount(); ++s) {
     const CCodeGenerator::TaskStep& step = context.task.steps[s];
     for (uint32_t i = 0; i < step.valueCount; ++i) {
@@ -491,7 +494,7 @@ std::unordered_set<std::string> fileLevelNames(const Template& templateFile) {
 // A parameter passed by a name that nothing gives a value and that nothing
 // the template declares at file level, unless a size output of the
 // generated function returns it.
-void checkUnset(CheckContext& context, std::vector<TaskFinding>& out) {
+void checkUnset(CheckContext& context, Findings& out) {
   std::unordered_map<uint32_t, std::unordered_set<std::string_view>> sizeOutputs;
   for (const PlannedEntry& output : context.plan.outputs) {
     if (output.addedForSize)
@@ -510,12 +513,12 @@ void checkUnset(CheckContext& context, std::vector<TaskFinding>& out) {
         declared = fileLevelNames(context.templateFile);
       if (declared->contains(std::string(planned.variable)))
         continue;
-      out.push_back({false, context.places.step(s),
+      out.warning(context.places.step(s),
                      "the parameter " + quoted(name) + " of " +
                          quoted(context.function(s)->getName()) +
                          " has no value, no link and no function input, so the "
                          "generated code passes " +
-                         quoted(std::string(planned.variable)) + ", which is declared nowhere"});
+                         quoted(std::string(planned.variable)) + ", which is declared nowhere");
     }
   }
 }
@@ -527,7 +530,7 @@ std::string declaredType(const Parameter& parameter) {
 
 // A function input that several parameters read, declared for the first as
 // a type that another does not have.
-void checkInputTypes(CheckContext& context, std::vector<TaskFinding>& out) {
+void checkInputTypes(CheckContext& context, Findings& out) {
   std::unordered_map<std::string_view, const PlannedEntry*> firstDeclared;
   for (const PlannedEntry& input : context.plan.inputs) {
     if (input.addedForSize || input.parameter == kNoIndex)
@@ -539,12 +542,12 @@ void checkInputTypes(CheckContext& context, std::vector<TaskFinding>& out) {
     const Parameter& declared = *context.plan.parameters[first.parameter].parameter;
     const Parameter& parameter = *context.plan.parameters[input.parameter].parameter;
     if (&declared != &parameter && declaredType(declared) != declaredType(parameter)) {
-      out.push_back({false, context.places.input(input.origin, EntryPart::entry),
+      out.warning(context.places.input(input.origin, EntryPart::entry),
                      "the function input " + quoted(std::string(input.name)) +
                          " is declared as " + declaredType(declared) + " for " +
                          quoted(declared.name) + " of step " + std::to_string(first.step) +
                          ", but also feeds " + quoted(parameter.name) + " of step " +
-                         std::to_string(input.step) + ", declared " + declaredType(parameter)});
+                         std::to_string(input.step) + ", declared " + declaredType(parameter));
     }
   }
 }
@@ -566,58 +569,64 @@ std::string ownerText(const NameOwner& owner) {
   return "";
 }
 
-void checkRenamedOutputs(CheckContext& context, std::vector<TaskFinding>& out) {
+void checkRenamedOutputs(CheckContext& context, Findings& out) {
   for (const PlannedEntry& output : context.plan.outputs) {
     if (output.parameter == kNoIndex || output.finalName == output.name)
       continue;
-    out.push_back({false, context.places.output(output.origin, EntryPart::name),
+    out.warning(context.places.output(output.origin, EntryPart::name),
                    "the output " + quoted(std::string(output.name)) + " is called " +
                        quoted(std::string(output.finalName)) + " in the generated function, since " +
                        ownerText(output.owner) + " took the name " +
-                       quoted(std::string(output.takenName)) + " first"});
+                       quoted(std::string(output.takenName)) + " first");
   }
 }
 
 void checkWarnings(CheckContext& context) {
-  std::vector<TaskFinding>& list = context.findings.list;
-  checkValues(context, list);
-  checkUnset(context, list);
-  checkInputTypes(context, list);
-  checkRenamedOutputs(context, list);
+  checkValues(context, context.findings);
+  checkUnset(context, context.findings);
+  checkInputTypes(context, context.findings);
+  checkRenamedOutputs(context, context.findings);
+}
+
+void moveRecords(Findings& findings, CCodeGenerator::DiagnosticCollector& out) {
+  for (const CCodeGenerator::DiagnosticRecord& record : findings.records.records())
+    out.add(record);
 }
 
 }  // namespace
 
-std::vector<TaskFinding> checkTemplateFiles(const TaskFile& task) {
-  Findings findings;
+void checkTemplateFiles(const TaskFile& task, const std::string& taskFileName,
+                        CCodeGenerator::DiagnosticCollector& out) {
+  Findings findings{taskFileName, {}};
   if (task.task().steps.empty())
-    return {};
+    return;
   const std::string& templatePath = task.task().templatePathOf(task.task().steps[0]);
   const std::string reason = unreadableReason(fileName(templatePath));
   if (!reason.empty()) {
     findings.error(task.places().stepTemplate(0), "step 0 names the template file " + templatePath +
                                                       ", which cannot be read: " + reason);
   }
-  return std::move(findings.list);
+  moveRecords(findings, out);
 }
 
-std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task,
-                                                  const Template& templateFile) {
+void checkTaskAgainstTemplate(const TaskFile& task, const Template& templateFile,
+                              const std::string& taskFileName,
+                              CCodeGenerator::DiagnosticCollector& out) {
   if (task.task().steps.empty())
-    return {};
-  CheckContext context(task, templateFile);
+    return;
+  CheckContext context(task, templateFile, taskFileName);
   checkSteps(context);
-  if (!context.findings.hasErrors)
+  if (!context.findings.hasErrors())
     checkWarnings(context);
-  return std::move(context.findings.list);
+  moveRecords(context.findings, out);
 }
 
 std::optional<NamePredictions> predictNames(const TaskFile& task, const Template& templateFile) {
   if (task.task().steps.empty())
     return std::nullopt;
-  CheckContext context(task, templateFile);
+  CheckContext context(task, templateFile, "");
   checkSteps(context);
-  if (context.findings.hasErrors)
+  if (context.findings.hasErrors())
     return std::nullopt;
   NamePredictions predictions;
   for (uint32_t s = 0; s < context.plan.steps.size(); ++s) {
@@ -636,20 +645,15 @@ std::optional<NamePredictions> predictNames(const TaskFile& task, const Template
   return predictions;
 }
 
-std::string findingLine(const std::string& taskFileName, const TaskFinding& finding) {
-  if (finding.isError)
-    return "orvek-codegen: error: " + placeMessage(taskFileName, finding.path, finding.message);
-  return taskFileName + ":" + finding.path + ": warning: " + finding.message;
-}
-
 bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostream& diagnostics) {
   if (task.task().steps.empty())
     return true;
-  const std::vector<TaskFinding> fileFindings = checkTemplateFiles(task);
-  for (const TaskFinding& finding : fileFindings)
-    diagnostics << findingLine(taskFileName, finding) << "\n";
-  if (!fileFindings.empty())
+  CCodeGenerator::DiagnosticCollector records;
+  checkTemplateFiles(task, taskFileName, records);
+  if (records.hasErrors()) {
+    writeRecords(records, diagnostics);
     return false;
+  }
 
   const std::string& templateName = task.task().templatePathOf(task.task().steps[0]);
   CCodeGenerator::CCodeGenErrorManager templateErrors;
@@ -657,18 +661,12 @@ bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostre
       CCodeGenerator::parseTemplate(fileName(templateName), templateErrors);
   if (templateFile == nullptr)
     return true;  // the generator reports the template's own errors
-  for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*templateFile)) {
-    diagnostics << formatGccRecord(CCodeGenerator::diagnosticRecord(
-        templateName, warning, CCodeGenerator::Severity::kWarning));
-  }
-
-  bool ok = true;
-  for (const TaskFinding& finding : checkTaskAgainstTemplate(task, *templateFile)) {
-    diagnostics << findingLine(taskFileName, finding) << "\n";
-    ok = ok && !finding.isError;
-  }
-  diagnostics << std::flush;
-  return ok;
+  for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*templateFile))
+    records.add(CCodeGenerator::diagnosticRecord(templateName, warning,
+                                                 CCodeGenerator::Severity::kWarning));
+  checkTaskAgainstTemplate(task, *templateFile, taskFileName, records);
+  writeRecords(records, diagnostics);
+  return !records.hasErrors();
 }
 
 }  // namespace OrvekHost

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/diagnostic_record.h"
+
 namespace CCodeGenerator {
 class Template;
 }
@@ -17,22 +19,21 @@ namespace OrvekHost {
 
 class TaskFile;
 
-struct TaskFinding {
-  bool isError = false;
-  std::string path;  // the place in the task file: "steps[1].links[0].from"
-  std::string message;
-};
+// Each check adds its records to `out`, at their JSON places in the task
+// file that `taskFileName` names.
 
 // The first step's template file, which the generator parses: it must be
 // readable.
-std::vector<TaskFinding> checkTemplateFiles(const TaskFile& task);
+void checkTemplateFiles(const TaskFile& task, const std::string& taskFileName,
+                        CCodeGenerator::DiagnosticCollector& out);
 
 // The task against `templateFile`, the first step's template; other steps
 // must name the same file, since the generator takes every step from it.
 // Only the errors when there are any: the warnings are about a task that can
 // be generated.
-std::vector<TaskFinding> checkTaskAgainstTemplate(const TaskFile& task,
-                                                  const CCodeGenerator::Template& templateFile);
+void checkTaskAgainstTemplate(const TaskFile& task, const CCodeGenerator::Template& templateFile,
+                              const std::string& taskFileName,
+                              CCodeGenerator::DiagnosticCollector& out);
 
 // The names that the check's warnings about names read from the plan of the
 // task, all of them, for comparing with the code that is generated.
@@ -57,13 +58,10 @@ struct NamePredictions {
 };
 
 // The names predicted for the task, whichever warnings it gets: nothing
-// when it has no steps, or errors that the check reports.  `templateFile` as for
-// checkTaskAgainstTemplate.
-std::optional<NamePredictions> predictNames(const TaskFile& task, const CCodeGenerator::Template& templateFile);
-
-// "orvek-codegen: error: task.json: PATH: MESSAGE" for an error,
-// "task.json:PATH: warning: MESSAGE" for a warning; no line feed.
-std::string findingLine(const std::string& taskFileName, const TaskFinding& finding);
+// when it has no steps, or errors that the check reports.  `templateFile`
+// as for checkTaskAgainstTemplate.
+std::optional<NamePredictions> predictNames(const TaskFile& task,
+                                            const CCodeGenerator::Template& templateFile);
 
 // Every check in turn, printing on `diagnostics` the template's warnings and
 // then the task's findings; false when the task has errors.  A first
