@@ -81,7 +81,8 @@ std::optional<std::u16string> wide(const std::optional<std::string>& text) {
   return fromUtf8(*text);
 }
 
-// The files the engine writes for an output path, as the module names them.
+// The files the module would write for an output path, which --check
+// compares: the module's own rule of their names.
 void writtenFiles(const std::u16string& outputPath, std::string& source, std::string& header) {
   std::string path;
   utf16ToNarrow(std::u16string_view(outputPath), path);
@@ -240,9 +241,13 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   if (checkTarget != nullptr)
     return reportCheck(settings, outputPath, *checkTarget);
   const std::optional<std::u16string>& storedPath = fileOptions->storedOutputPath();
-  std::string source;
-  std::string header;
-  writtenFiles(storedPath.value_or(outputPath), source, header);
+  if (!fileOptions->writtenFiles()) {
+    std::cerr << "orvek-codegen: error: the module '" << host.module().path()
+              << "' generated the files but did not say which it wrote" << std::endl;
+    return kExitGenerationFailed;
+  }
+  const std::string& source = fileOptions->writtenFiles()->source;
+  const std::string& header = fileOptions->writtenFiles()->header;
   std::cout << "wrote " << source << " and " << header << std::endl;
   if (storedPath) {
     std::string stored;

@@ -62,6 +62,13 @@ HRESULT HostOptions::UseBareLineFeeds() {
   return bareLineFeeds_ ? S_OK : S_FALSE;
 }
 
+HRESULT HostOptions::ReportWrittenFiles(const char* source, const char* header) {
+  if (source == nullptr || header == nullptr)
+    return E_POINTER;
+  writtenFiles_ = WrittenFiles{source, header};
+  return S_OK;
+}
+
 // ----- StreamCodeTarget
 
 StreamCodeTarget* StreamCodeTarget::create(const TaskNames& names, std::FILE* out,

@@ -40,6 +40,12 @@ class HostOptions : public CVxComObjectRoot,
   const std::string& failureCause() const { return failureCause_; }
   // The path chosen in the save dialog, once the engine has stored it.
   const std::optional<std::u16string>& storedOutputPath() const { return storedOutputPath_; }
+  // The source and header files the module says it wrote.
+  struct WrittenFiles {
+    std::string source;
+    std::string header;
+  };
+  const std::optional<WrittenFiles>& writtenFiles() const { return writtenFiles_; }
 
   // Absent names give a null string, so that the engine's defaults apply.
   HRESULT GetOutputPath(BSTR* path) override;
@@ -50,6 +56,7 @@ class HostOptions : public CVxComObjectRoot,
 
   HRESULT ReportFailureCause(const char* cause) override;
   HRESULT UseBareLineFeeds() override;
+  HRESULT ReportWrittenFiles(const char* source, const char* header) override;
 
  protected:
   HostOptions(TaskNames names, std::u16string outputPath, bool bareLineFeeds);
@@ -59,6 +66,7 @@ class HostOptions : public CVxComObjectRoot,
   const std::u16string outputPath_;
   const bool bareLineFeeds_;
   std::optional<std::u16string> storedOutputPath_;
+  std::optional<WrittenFiles> writtenFiles_;
   std::string failureCause_;
 };
 
