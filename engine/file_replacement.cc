@@ -1,13 +1,21 @@
 #include "engine/file_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <vector>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/regular_file.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -27,37 +35,34 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The path that `path` finally names once every symbolic link is followed;
-// the last name need not exist.
-int resolveLinks(const std::string& path, std::string& target) {
-  target = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat status;
-    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-      return 0;
-    std::vector<char> buffer(static_cast<size_t>(status.st_size) + 1 > PATH_MAX
-                                 ? static_cast<size_t>(status.st_size) + 1
-                                 : PATH_MAX);
-    const ssize_t length = ::readlink(target.c_str(), buffer.data(), buffer.size());
-    if (length < 0)
-      return errno;
-    const std::string link(buffer.data(), static_cast<size_t>(length));
-    target = (!link.empty() && link[0] == '/') ? link : folderOf(target) + "/" + link;
-  }
-  return ELOOP;
+// mkostemp's names: the pattern with its six X made letters and digits.
+std::string temporaryPattern(const std::string& target) {
+  return folderOf(target) + "/." + nameOf(target) + ".XXXXXX";
 }
 
-bool holdsExactly(const std::string& path, const struct stat& status, const std::string& bytes) {
-  if (static_cast<unsigned long long>(status.st_size) != bytes.size())
+bool isTemporaryNameOf(std::string_view entry, std::string_view name) {
+  constexpr size_t kRandomPart = 6;
+  if (entry.size() != name.size() + 2 + kRandomPart || entry[0] != '.' ||
+      entry.substr(1, name.size()) != name || entry[name.size() + 1] != '.')
     return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return false;
-  std::string content(bytes.size(), '\0');
-  const bool same = std::fread(content.data(), 1, content.size(), file) == content.size() &&
-                    std::fgetc(file) == EOF && content == bytes;
-  std::fclose(file);
-  return same;
+  return std::all_of(entry.end() - kRandomPart, entry.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+// The temporary files that runs made for `target` and left when they were
+// killed.  Only the holder of the folder's lock calls this: every writer
+// holds it while its temporary file exists.
+void removeAbandonedTemporaryFiles(const std::string& target) {
+  DIR* const folder = ::opendir(folderOf(target).c_str());
+  if (folder == nullptr)
+    return;
+  const std::string name = nameOf(target);
+  while (const dirent* entry = ::readdir(folder)) {
+    if (isTemporaryNameOf(entry->d_name, name))
+      ::unlinkat(::dirfd(folder), entry->d_name, 0);
+  }
+  ::closedir(folder);
 }
 
 int writeAll(int descriptor, const std::string& bytes) {
@@ -80,73 +85,300 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
-// For what cannot be renamed over (a device, a pipe) or sits in a folder
-// where no temporary file may be created: the old way, truncating in place.
-int writeInPlace(const std::string& path, const std::string& bytes) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (descriptor < 0)
-    return errno;
-  int error = writeAll(descriptor, bytes);
-  if (::close(descriptor) != 0 && error == 0)
-    error = errno;
-  return error;
+// The same file: the same inode when both exist, else the same place.
+std::string absolutePlace(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
-// Writes `bytes` to a new file beside `target` and renames it over `target`.
-int replaceThroughTemporaryFile(const std::string& target, const std::string& bytes, mode_t mode) {
-  const std::string folder = folderOf(target);
-  std::string temporary = folder + "/." + nameOf(target) + ".XXXXXX";
-  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0)
-    return errno;
-  int error = ::fchmod(descriptor, mode) != 0 ? errno : 0;
-  if (error == 0)
-    error = writeAll(descriptor, bytes);
-  if (error == 0 && ::fsync(descriptor) != 0)
-    error = errno;
-  if (::close(descriptor) != 0 && error == 0)
-    error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
-    error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return error;
-  }
-  // The rename itself lasts once the folder is on disk too.
-  const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderDescriptor >= 0) {
-    ::fsync(folderDescriptor);
-    ::close(folderDescriptor);
-  }
-  return 0;
+bool isProtected(const std::string& target, const struct stat* status,
+                 const ProtectedFile& file) {
+  std::string protectedTarget;
+  if (followLinks(file.path, protectedTarget) != 0)
+    protectedTarget = file.path;
+  struct stat protectedStatus {};
+  if (status != nullptr && ::stat(protectedTarget.c_str(), &protectedStatus) == 0)
+    return protectedStatus.st_dev == status->st_dev && protectedStatus.st_ino == status->st_ino;
+  return absolutePlace(protectedTarget) == absolutePlace(target);
 }
+
+std::string otherNamesReason(nlink_t links) {
+  const unsigned long long others = static_cast<unsigned long long>(links) - 1;
+  return "it has " + std::to_string(others) + (others == 1 ? " other name" : " other names") +
+         " (hard links), which would keep the old content";
+}
+
+// One file of a group on its way.
+struct PlannedFile {
+  std::string target;  // every link followed
+  bool exists = false;
+  struct stat status {};
+  bool unchanged = false;
+  std::string temporary;  // once made
+};
+
+class GroupReplacement {
+ public:
+  GroupReplacement(const std::vector<FileReplacement>& files, const ReplacementPolicy& policy)
+      : files_(files), policy_(policy), planned_(files.size()) {}
+  ~GroupReplacement() {
+    for (const PlannedFile& file : planned_) {
+      if (!file.temporary.empty())
+        ::unlink(file.temporary.c_str());
+    }
+  }
+  GroupReplacement(const GroupReplacement&) = delete;
+  GroupReplacement& operator=(const GroupReplacement&) = delete;
+
+  std::optional<ReplacementFailure> run() {
+    for (size_t i = 0; i < files_.size(); ++i) {
+      if (const int error = followLinks(files_[i].path, planned_[i].target); error != 0)
+        return failure(i, error);
+    }
+    std::vector<std::string> targets;
+    for (const PlannedFile& file : planned_)
+      targets.push_back(file.target);
+    const ReplacementLock lock(targets, ReplacementLock::Mode::kWrite);
+    for (size_t i = 0; i < planned_.size(); ++i) {
+      if (lock.holds(planned_[i].target) && isFirstWithTarget(i))
+        removeAbandonedTemporaryFiles(planned_[i].target);
+    }
+    // Each file in turn, so that the first that fails is named.
+    for (size_t i = 0; i < planned_.size(); ++i) {
+      if (std::optional<ReplacementFailure> failed = examine(i))
+        return failed;
+      if (planned_[i].unchanged)
+        continue;
+      if (std::optional<ReplacementFailure> failed = writeTemporaryFile(i))
+        return failed;
+    }
+    for (size_t i = 0; i < planned_.size(); ++i) {
+      PlannedFile& file = planned_[i];
+      if (file.unchanged)
+        continue;
+      if (::rename(file.temporary.c_str(), file.target.c_str()) != 0)
+        return failure(i, errno);
+      file.temporary.clear();
+    }
+    syncFolders();
+    return std::nullopt;
+  }
+
+ private:
+  static ReplacementFailure failure(size_t file, int error) {
+    return {file, error, std::strerror(error)};
+  }
+  static ReplacementFailure failure(size_t file, int error, std::string reason) {
+    return {file, error, std::move(reason)};
+  }
+
+  bool isFirstWithTarget(size_t i) const {
+    for (size_t j = 0; j < i; ++j) {
+      if (planned_[j].target == planned_[i].target)
+        return false;
+    }
+    return true;
+  }
+
+  std::optional<ReplacementFailure> refusedAsProtected(size_t i) const {
+    const PlannedFile& file = planned_[i];
+    for (const ProtectedFile& input : policy_.protectedFiles) {
+      if (isProtected(file.target, file.exists ? &file.status : nullptr, input))
+        return failure(i, EPERM, "it is " + input.what + ", which the run reads");
+    }
+    return std::nullopt;
+  }
+
+  // Whether file i may be replaced, and whether it needs to be.
+  std::optional<ReplacementFailure> examine(size_t i) {
+    PlannedFile& file = planned_[i];
+    if (::stat(file.target.c_str(), &file.status) == 0) {
+      file.exists = true;
+    } else if (errno != ENOENT) {
+      return failure(i, errno);
+    }
+    if (std::optional<ReplacementFailure> refused = refusedAsProtected(i))
+      return refused;
+    if (!file.exists)
+      return std::nullopt;
+    if (S_ISDIR(file.status.st_mode))
+      return failure(i, EISDIR);
+    if (!S_ISREG(file.status.st_mode))
+      return failure(i, EINVAL, notRegularFileReason(file.status.st_mode));
+    // The rename would replace a file that may not be written without asking.
+    if (::faccessat(AT_FDCWD, file.target.c_str(), W_OK, AT_EACCESS) != 0)
+      return failure(i, errno);
+
+    const std::string& bytes = files_[i].bytes;
+    const auto size = static_cast<unsigned long long>(file.status.st_size);
+    std::string content;
+    if (size == bytes.size() || policy_.refusal) {
+      RegularFile existing(file.target, UINT64_MAX);
+      const bool whole = size == bytes.size();
+      if (!existing.isOpen())
+        return failure(i, existing.error(), existing.reason());
+      if (whole) {
+        if (!existing.readAll(content))
+          return failure(i, existing.error(), existing.reason());
+      } else {
+        content.resize(static_cast<size_t>(std::min<unsigned long long>(size, kReplacementHeadSize)));
+        const ssize_t count = ::pread(existing.descriptor(), content.data(), content.size(), 0);
+        content.resize(count > 0 ? static_cast<size_t>(count) : 0);
+      }
+      if (whole && content == bytes) {
+        file.unchanged = true;
+        return std::nullopt;
+      }
+    }
+    if (policy_.refusal) {
+      const std::string reason =
+          policy_.refusal(std::string_view(content).substr(0, kReplacementHeadSize));
+      if (!reason.empty())
+        return failure(i, EPERM, reason);
+    }
+    if (file.status.st_nlink > 1 && !policy_.replaceLinkedFiles)
+      return failure(i, EMLINK, otherNamesReason(file.status.st_nlink));
+    return std::nullopt;
+  }
+
+  // The new bytes of file i, complete on disk beside it.
+  std::optional<ReplacementFailure> writeTemporaryFile(size_t i) {
+    PlannedFile& file = planned_[i];
+    std::string temporary = temporaryPattern(file.target);
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+      const int error = errno;
+      if (!file.exists || error == ENOENT || error == ENOTDIR)
+        return failure(i, error);
+      return failure(i, error,
+                     std::string("no temporary file can be made in its folder (") +
+                         std::strerror(error) +
+                         "), and a file is never rewritten in place; it is left as it was");
+    }
+    file.temporary = temporary;
+    int error = 0;
+    if (file.exists) {
+      // The new file belongs to whom the old one did, as far as the process
+      // may give it away; then the old permission bits, which a change of
+      // owner may have cleared.
+      if ((file.status.st_uid != ::geteuid() || file.status.st_gid != ::getegid()) &&
+          ::fchown(descriptor, file.status.st_uid, file.status.st_gid) != 0) {
+        static_cast<void>(::fchown(descriptor, static_cast<uid_t>(-1), file.status.st_gid));
+      }
+      error = ::fchmod(descriptor, file.status.st_mode & 07777) != 0 ? errno : 0;
+    } else {
+      error = ::fchmod(descriptor, newFileMode()) != 0 ? errno : 0;
+    }
+    if (error == 0)
+      error = writeAll(descriptor, files_[i].bytes);
+    if (error == 0 && ::fsync(descriptor) != 0)
+      error = errno;
+    if (::close(descriptor) != 0 && error == 0)
+      error = errno;
+    if (error != 0)
+      return failure(i, error);
+    return std::nullopt;
+  }
+
+  // The renames last once the folders are on disk too.
+  void syncFolders() const {
+    std::vector<std::string> synced;
+    for (const PlannedFile& file : planned_) {
+      const std::string folder = folderOf(file.target);
+      if (file.unchanged || std::find(synced.begin(), synced.end(), folder) != synced.end())
+        continue;
+      synced.push_back(folder);
+      const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+      }
+    }
+  }
+
+  const std::vector<FileReplacement>& files_;
+  const ReplacementPolicy& policy_;
+  std::vector<PlannedFile> planned_;
+};
 
 }  // namespace
 
-int replaceFileContents(const std::string& path, const std::string& bytes) {
-  std::string target;
-  if (const int error = resolveLinks(path, target); error != 0)
-    return error;
-  struct stat status;
-  if (::stat(target.c_str(), &status) != 0) {
-    if (errno != ENOENT)
+int followLinks(const std::string& path, std::string& target) {
+  target = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat status;
+    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+      return 0;
+    std::vector<char> buffer(static_cast<size_t>(status.st_size) + 1 > PATH_MAX
+                                 ? static_cast<size_t>(status.st_size) + 1
+                                 : PATH_MAX);
+    const ssize_t length = ::readlink(target.c_str(), buffer.data(), buffer.size());
+    if (length < 0)
       return errno;
-    return replaceThroughTemporaryFile(target, bytes, newFileMode());
+    const std::string link(buffer.data(), static_cast<size_t>(length));
+    target = (!link.empty() && link[0] == '/') ? link : folderOf(target) + "/" + link;
   }
-  if (S_ISDIR(status.st_mode))
-    return EISDIR;
-  if (!S_ISREG(status.st_mode))
-    return writeInPlace(target, bytes);
-  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    return errno;
-  if (holdsExactly(target, status, bytes))
-    return 0;
-  const int error = replaceThroughTemporaryFile(target, bytes, status.st_mode & 07777);
-  if (error == EACCES || error == EPERM || error == EROFS) {
-    // The folder takes no new file, but the file itself may be written.
-    return writeInPlace(target, bytes);
+  return ELOOP;
+}
+
+std::optional<ReplacementFailure> replaceFiles(const std::vector<FileReplacement>& files,
+                                               const ReplacementPolicy& policy) {
+  GroupReplacement replacement(files, policy);
+  return replacement.run();
+}
+
+int replaceFileContents(const std::string& path, const std::string& bytes) {
+  const std::optional<ReplacementFailure> failure = replaceFiles({{path, bytes}});
+  return failure ? failure->error : 0;
+}
+
+ReplacementLock::ReplacementLock(const std::vector<std::string>& paths, Mode mode) {
+  for (const std::string& path : paths) {
+    std::string target;
+    if (followLinks(path, target) != 0)
+      continue;
+    const int descriptor = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+      continue;
+    struct stat status {};
+    const bool known = ::fstat(descriptor, &status) == 0;
+    const bool seen =
+        known && std::any_of(folders_.begin(), folders_.end(), [&status](const Folder& folder) {
+          return folder.device == status.st_dev && folder.inode == status.st_ino;
+        });
+    if (!known || seen) {
+      ::close(descriptor);
+      continue;
+    }
+    folders_.push_back({status.st_dev, status.st_ino, descriptor, false});
   }
-  return error;
+  // Always in the same order, so that two runs never wait for each other.
+  std::sort(folders_.begin(), folders_.end(), [](const Folder& a, const Folder& b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  });
+  const int operation = mode == Mode::kWrite ? LOCK_EX : LOCK_SH;
+  for (Folder& folder : folders_) {
+    int result = 0;
+    do {
+      result = ::flock(folder.descriptor, operation);
+    } while (result != 0 && errno == EINTR);
+    folder.locked = result == 0;
+  }
+}
+
+ReplacementLock::~ReplacementLock() {
+  for (const Folder& folder : folders_)
+    ::close(folder.descriptor);  // closing releases the lock
+}
+
+bool ReplacementLock::holds(const std::string& path) const {
+  struct stat status {};
+  if (::stat(folderOf(path).c_str(), &status) != 0)
+    return false;
+  return std::any_of(folders_.begin(), folders_.end(), [&status](const Folder& folder) {
+    return folder.locked && folder.device == status.st_dev && folder.inode == status.st_ino;
+  });
 }
 
 }  // namespace CCodeGenerator

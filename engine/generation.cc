@@ -9,6 +9,7 @@
 
 #include "engine/emitted_functions.h"
 #include "engine/function_assembly.h"
+#include "engine/generation_inputs.h"
 #include "engine/generation_plan.h"
 #include "engine/run_failures.h"
 #include "engine/shared_constructs.h"
@@ -166,8 +167,12 @@ void run(const Task& task, const GenerationSettings& settings, TemplateFile& fil
   std::string headerText;
   composeSourceText(templateFile, texts, sourceText);
   composeHeaderText(templateFile, texts, headerText);
+  OutputRules rules;
+  rules.replaceAnyFile = settings.replaceAnyFile;
+  if (settings.receiver == nullptr)
+    rules.inputs = generationInputs(templateFile, templatePath);
   writeOutput(settings.receiver, sourceText, headerText, settings.sourcePath, settings.headerPath,
-              settings.lineEnding);
+              settings.lineEnding, rules);
   if (settings.receiver == nullptr)
     result.writtenFiles = {settings.sourcePath, settings.headerPath};
 }

@@ -22,6 +22,9 @@ struct GenerationSettings {
   std::string sourcePath;
   std::string headerPath;
   LineEnding lineEnding = LineEnding::CrLf;
+  // Files may replace existing files that the generator did not write, and
+  // files with other names (OutputRules::replaceAnyFile).
+  bool replaceAnyFile = false;
 };
 
 struct GenerationResult {

@@ -1,6 +1,5 @@
 #include "engine/output_files.h"
 
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -35,19 +34,10 @@ std::string withCrLf(const std::string& text) {
   return bytes;
 }
 
-[[noreturn]] void failToWrite(const char* what, const std::string& path, int error) {
-  throw RunFailure(E_ACCESSDENIED, std::string("cannot write the ") + what + " '" + path +
-                                            "': " + std::strerror(error));
-}
-
-// Replaces the file with `text`, never leaving it half written;
-// E_ACCESSDENIED when it cannot be written.
-void writeFile(const char* what, const std::string& path, const std::string& text,
-               LineEnding lineEnding) {
-  const int error = lineEnding == LineEnding::Lf ? replaceFileContents(path, text)
-                                                 : replaceFileContents(path, withCrLf(text));
-  if (error != 0)
-    failToWrite(what, path, error);
+[[noreturn]] void failToWrite(const char* what, const std::string& path,
+                              const std::string& reason) {
+  throw RunFailure(E_ACCESSDENIED,
+                   std::string("cannot write the ") + what + " '" + path + "': " + reason);
 }
 
 }  // namespace
@@ -59,6 +49,15 @@ const std::string& generatedFileBanner() {
       "//*          to this file will be lost if you generate the file again.     *\n" +
       "//" + std::string(74, '*') + "\n";
   return banner;
+}
+
+std::string notGeneratedReason(std::string_view head) {
+  static const std::string bannerWithCrLf = withCrLf(generatedFileBanner());
+  if (head.empty() || head.find(generatedFileBanner()) != std::string_view::npos ||
+      head.find(bannerWithCrLf) != std::string_view::npos)
+    return "";
+  return "it exists and lacks the banner of a generated file, so the generator did not write "
+         "it; it is left as it was";
 }
 
 std::string includeGuard(const std::string& taskName) {
@@ -148,14 +147,25 @@ void composeHeaderText(const Template& templateFile, const GeneratedTexts& texts
 
 void writeOutput(TextReceiver* receiver, const std::string& sourceText,
                  const std::string& headerText, const std::string& sourcePath,
-                 const std::string& headerPath, LineEnding lineEnding) {
+                 const std::string& headerPath, LineEnding lineEnding, const OutputRules& rules) {
   if (receiver != nullptr) {
     receiver->receiveSource(sourceText);
     receiver->receiveHeader(headerText);
     return;
   }
-  writeFile("source file", sourcePath, sourceText, lineEnding);
-  writeFile("header file", headerPath, headerText, lineEnding);
+  const bool bare = lineEnding == LineEnding::Lf;
+  const std::vector<FileReplacement> files = {
+      {sourcePath, bare ? sourceText : withCrLf(sourceText)},
+      {headerPath, bare ? headerText : withCrLf(headerText)}};
+  ReplacementPolicy policy;
+  if (!rules.replaceAnyFile)
+    policy.refusal = notGeneratedReason;
+  policy.replaceLinkedFiles = rules.replaceAnyFile;
+  policy.protectedFiles = rules.inputs;
+  if (const std::optional<ReplacementFailure> failure = replaceFiles(files, policy)) {
+    failToWrite(failure->file == 0 ? "source file" : "header file", files[failure->file].path,
+                failure->reason);
+  }
 }
 
 }  // namespace CCodeGenerator

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/file_replacement.h"
 #include "model/template.h"
 
 namespace CCodeGenerator {
@@ -34,6 +37,11 @@ struct GeneratedTexts {
 
 // The four-line warning banner at the top of both files.
 const std::string& generatedFileBanner();
+// Why an existing file that the start of its content `head` shows may not
+// be replaced by a generated one: it does not hold the banner (with either
+// line end), so the generator did not write it; "" when it does, or when
+// it is empty.
+std::string notGeneratedReason(std::string_view head);
 // The header's include guard for a task name ("MyTask" gives MYTASK_INCLUDE).
 std::string includeGuard(const std::string& taskName);
 
@@ -56,10 +64,21 @@ class TextReceiver {
   ~TextReceiver() = default;
 };
 
-// Hands both texts to `receiver`, or, without one, writes the source file and
-// then the header file; E_ACCESSDENIED when a file cannot be written.
+// What the files of a run may replace.
+struct OutputRules {
+  // Also files that the generator did not write (notGeneratedReason) and
+  // files with other names (hard links), which keep the old content.
+  bool replaceAnyFile = false;
+  // The files the run reads, which it never writes.
+  std::vector<ProtectedFile> inputs;
+};
+
+// Hands both texts to `receiver`, or, without one, replaces the source file
+// and the header file as one pair (replaceFiles): both or neither change.
+// E_ACCESSDENIED when a file cannot be written or may not be replaced.
 void writeOutput(TextReceiver* receiver, const std::string& sourceText,
                  const std::string& headerText, const std::string& sourcePath,
-                 const std::string& headerPath, LineEnding lineEnding = LineEnding::CrLf);
+                 const std::string& headerPath, LineEnding lineEnding = LineEnding::CrLf,
+                 const OutputRules& rules = {});
 
 }  // namespace CCodeGenerator

@@ -237,53 +237,120 @@ TEST_F(OutputFolderTest, ReceiverGetsBothTextsWithBareLineFeedsAndNoFileIsWritte
 TEST_F(OutputFolderTest, FilesAreReplacedWithCrLfOrBareLineFeeds) {
   const std::string source = pathOf("demo.c");
   const std::string header = pathOf("demo.h");
-  write(source, "an older and much longer text than the new one\n");
-  writeOutput(nullptr, "a\nb\n\n", "h\n", source, header);
-  EXPECT_EQ(contents(source), "a\r\nb\r\n\r\n");
-  EXPECT_EQ(contents(header), "h\r\n");
+  write(source, std::string(kBanner) + "an older and much longer text than the new one\n");
+  const std::string banner = kBanner;
+  std::string bannerWithCrLf;
+  for (const char c : banner)
+    bannerWithCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  writeOutput(nullptr, banner + "a\nb\n\n", banner + "h\n", source, header);
+  EXPECT_EQ(contents(source), bannerWithCrLf + "a\r\nb\r\n\r\n");
+  EXPECT_EQ(contents(header), bannerWithCrLf + "h\r\n");
 
-  writeOutput(nullptr, "a\nb\n\n", "h\n", source, header, LineEnding::Lf);
-  EXPECT_EQ(contents(source), "a\nb\n\n");
-  EXPECT_EQ(contents(header), "h\n");
+  writeOutput(nullptr, banner + "a\nb\n\n", banner + "h\n", source, header, LineEnding::Lf);
+  EXPECT_EQ(contents(source), banner + "a\nb\n\n");
+  EXPECT_EQ(contents(header), banner + "h\n");
 }
 
-TEST_F(OutputFolderTest, UnwritableSourceFailsAndLeavesTheHeaderUntouched) {
-  // Tests may run with every permission, so the source path is made
-  // unwritable by what it names, not by its mode.
+// The source and header are replaced as a pair: when either cannot be
+// written, neither changes, whichever of them fails.
+TEST_F(OutputFolderTest, APairThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
+  // Tests may run with every permission, so a path is made unwritable by
+  // what it names, not by its mode.
   std::filesystem::create_directory(folder / "taken.c");
+  std::filesystem::create_directory(folder / "taken.h");
+  const std::string oldSource = std::string(kBanner) + "old source\n";
+  const std::string oldHeader = std::string(kBanner) + "old header\r\n";
   const struct {
     std::string sourcePath;
-    std::string reason;
+    std::string headerPath;
+    std::string expectedCause;
   } cases[] = {
-      {pathOf("missing/demo.c"), "No such file or directory"},
-      {pathOf("taken.c"), "Is a directory"},
+      {pathOf("missing/demo.c"), pathOf("demo.h"),
+       "cannot write the source file '" + pathOf("missing/demo.c") +
+           "': No such file or directory"},
+      {pathOf("taken.c"), pathOf("demo.h"),
+       "cannot write the source file '" + pathOf("taken.c") + "': Is a directory"},
+      {pathOf("demo.c"), pathOf("missing/demo.h"),
+       "cannot write the header file '" + pathOf("missing/demo.h") +
+           "': No such file or directory"},
+      {pathOf("demo.c"), pathOf("taken.h"),
+       "cannot write the header file '" + pathOf("taken.h") + "': Is a directory"},
   };
-  const std::string header = pathOf("demo.h");
-  write(header, "old header\n");
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.expectedCause);
+    write(pathOf("demo.c"), oldSource);
+    write(pathOf("demo.h"), oldHeader);
     try {
-      writeOutput(nullptr, "source\n", "header\n", c.sourcePath, header);
-      ADD_FAILURE() << "no exception for " << c.sourcePath;
+      writeOutput(nullptr, "source\n", "header\n", c.sourcePath, c.headerPath);
+      ADD_FAILURE() << "no exception";
     } catch (const RunFailure& failure) {
       EXPECT_EQ(failure.status, E_ACCESSDENIED);
-      EXPECT_EQ(failure.cause, "cannot write the source file '" + c.sourcePath + "': " + c.reason);
+      EXPECT_EQ(failure.cause, c.expectedCause);
     }
-    EXPECT_EQ(contents(header), "old header\n");
+    EXPECT_EQ(contents(pathOf("demo.c")), oldSource);
+    EXPECT_EQ(contents(pathOf("demo.h")), oldHeader);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              4);  // no temporary file is left
   }
 }
 
-TEST_F(OutputFolderTest, UnwritableHeaderFailsAfterTheSourceIsWritten) {
+// A file without the banner is someone's own work, and an input of the run
+// is never an output: both are refused unless asked for (the inputs
+// always), and the pair stays as it was.
+TEST_F(OutputFolderTest, FilesTheGeneratorDidNotWriteAndInputsAreRefused) {
   const std::string source = pathOf("demo.c");
-  const std::string header = pathOf("missing/demo.h");
-  try {
-    writeOutput(nullptr, "source\n", "header\n", source, header);
-    FAIL() << "no exception";
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.status, E_ACCESSDENIED);
-    EXPECT_EQ(failure.cause,
-              "cannot write the header file '" + header + "': No such file or directory");
+  const std::string header = pathOf("demo.h");
+  const std::string generated = std::string(kBanner) + "generated before\n";
+  const std::string generatedWithCrLf = [] {
+    std::string text;
+    for (const char c : std::string(kBanner) + "generated before\n")
+      text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return text;
+  }();
+  struct Case {
+    std::string description;
+    std::string sourceOnDisk;
+    std::string headerOnDisk;
+    OutputRules rules;
+    std::string expectedCause;  // empty: written
+  };
+  const std::string refusal =
+      "': it exists and lacks the banner of a generated file, so the generator did not write "
+      "it; it is left as it was";
+  const Case cases[] = {
+      {"both generated before", generated, generatedWithCrLf, {}, ""},
+      {"a preamble above the banner", "/* (c) 2024 */\n" + generated, generated, {}, ""},
+      {"an empty file", "", generated, {}, ""},
+      {"a hand-written source", "int mine;\n", generated, {},
+       "cannot write the source file '" + source + refusal},
+      {"a hand-written header", generated, "#define MINE 1\n", {},
+       "cannot write the header file '" + header + refusal},
+      {"a hand-written header replaced when asked", generated, "#define MINE 1\n", {true, {}},
+       ""},
+      {"the header is the template's include",
+       generated,
+       generated,
+       {true, {{header, "the header 'demo.h' that the template includes"}}},
+       "cannot write the header file '" + header +
+           "': it is the header 'demo.h' that the template includes, which the run reads"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    write(source, c.sourceOnDisk);
+    write(header, c.headerOnDisk);
+    try {
+      writeOutput(nullptr, "new\n", "new header\n", source, header, LineEnding::Lf, c.rules);
+      EXPECT_EQ(c.expectedCause, "");
+      EXPECT_EQ(contents(source), "new\n");
+      EXPECT_EQ(contents(header), "new header\n");
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.status, E_ACCESSDENIED);
+      EXPECT_EQ(failure.cause, c.expectedCause);
+      EXPECT_EQ(contents(source), c.sourceOnDisk);
+      EXPECT_EQ(contents(header), c.headerOnDisk);
+    }
   }
-  EXPECT_EQ(contents(source), "source\r\n");
 }
 
 }  // namespace

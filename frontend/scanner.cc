@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "platform/huge_pages.h"
+#include "platform/regular_file.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -38,40 +40,23 @@ bool isIdentifierPart(char c) {
 // Reads the file as bytes in one go and turns every CR LF pair into one LF,
 // which is what a text-mode read gives on the platforms that have one.  The
 // buffer is not cleared first: the read writes every byte that is kept.
-bool readTextFile(const std::string& fileName, std::unique_ptr<char[]>& out, size_t& size) {
-  const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0)
-    return false;
-  struct stat attributes {};
-  const bool regular = ::fstat(descriptor, &attributes) == 0 && S_ISREG(attributes.st_mode);
-  // A regular file is read at its size; anything else (or a file that grows
-  // meanwhile) in steps until the end.
-  size_t capacity = regular ? static_cast<size_t>(attributes.st_size) + 1 : 65536;
+bool readTextFile(RegularFile& file, std::unique_ptr<char[]>& out, size_t& size) {
+  const auto capacity = static_cast<size_t>(file.size()) + 1;
   out = std::make_unique_for_overwrite<char[]>(capacity);
   adviseHugePages(out.get(), capacity);
   size = 0;
-  bool ok = true;
-  while (true) {
-    if (size == capacity) {
-      auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-      std::memcpy(larger.get(), out.get(), size);
-      out = std::move(larger);
-      capacity *= 2;
-    }
-    const ssize_t count = ::read(descriptor, out.get() + size, capacity - size);
+  // A file that grows meanwhile is read at the size it had.
+  while (size + 1 < capacity) {
+    const ssize_t count = ::read(file.descriptor(), out.get() + size, capacity - 1 - size);
     if (count < 0) {
       if (errno == EINTR)
         continue;
-      ok = false;
-      break;
+      return false;
     }
     if (count == 0)
       break;
     size += static_cast<size_t>(count);
   }
-  ::close(descriptor);
-  if (!ok)
-    return false;
   // CR LF to LF in place; most files have no carriage return at all.
   char* const begin = out.get();
   char* write = static_cast<char*>(std::memchr(begin, '\r', size));
@@ -90,6 +75,10 @@ bool readTextFile(const std::string& fileName, std::unique_ptr<char[]>& out, siz
   return true;
 }
 
+// The UTF-8 byte order mark that editors on some systems put first, which
+// compilers skip: it is no character of the template.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
 Scanner::Scanner(CCodeGenErrorManager& errors) : errors_(errors) {
@@ -102,14 +91,22 @@ void Scanner::openFile(const std::string& fileName) {
   if (::stat(fileName.c_str(), &attributes) != 0) {
     errors_.reportUnreadableFile("couldn't find input file: " + fileName);
   }
-  // A folder has attributes but no text; treat it as a file that cannot be opened.
+  // A folder has attributes but no text; treat it as a file that cannot be
+  // opened.  A FIFO or a device is refused without waiting for a writer,
+  // and a file above the size limit is not read.
   std::unique_ptr<char[]> text;
   size_t size = 0;
-  if (S_ISDIR(attributes.st_mode) || !readTextFile(fileName, text, size)) {
+  RegularFile file(fileName);
+  if (file.error() == EFBIG || file.error() == EINVAL)
+    errors_.reportUnreadableFile("unable to open file: " + file.reason());
+  if (!file.isOpen() || !readTextFile(file, text, size)) {
     errors_.reportUnreadableFile("unable to open file");
   }
   ownedText_ = std::move(text);
-  setTextView(std::string_view(ownedText_.get(), size));
+  std::string_view view(ownedText_.get(), size);
+  if (view.starts_with(kByteOrderMark))
+    view.remove_prefix(kByteOrderMark.size());
+  setTextView(view);
 }
 
 ScannedText Scanner::releaseText() {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <fstream>
+#include <string>
 
+#include "platform/regular_file.h"
 #include "platform/text/ascii.h"
 #include "platform/text/hex.h"
 
@@ -152,18 +153,11 @@ std::string lookupTablePath(const std::string& templatePath) {
 
 HRESULT LookupTable::readFile(const std::string& path) {
   sections.clear();
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return E_FAIL;
-  }
-  // istream::read turns read errors (a directory, for example) into badbit
-  // instead of letting them escape as exceptions.
+  // Only a regular file within the size limit: a FIFO or a device would
+  // block the run or feed it without end.
+  RegularFile file(path);
   std::string bytes;
-  char buffer[4096];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    bytes.append(buffer, static_cast<size_t>(file.gcount()));
-  }
-  if (file.bad()) {
+  if (!file.isOpen() || !file.readAll(bytes)) {
     return E_FAIL;
   }
   readText(bytes);

@@ -28,6 +28,7 @@ class HostExtensions {
     return extensions_ && extensions_->UseBareLineFeeds() == S_OK ? LineEnding::Lf
                                                                    : LineEnding::CrLf;
   }
+  bool replaceAnyFile() const { return extensions_ && extensions_->ReplaceAnyFile() == S_OK; }
   void reportFailureCause(const std::string& cause) const {
     if (extensions_ && !cause.empty())
       extensions_->ReportFailureCause(cause.c_str());
@@ -88,6 +89,7 @@ HRESULT runGeneration(const CodeGenRequest* request, IUnknown* options,
   settings.sourcePath = chosen.sourcePath;
   settings.headerPath = chosen.headerPath;
   settings.lineEnding = host.lineEnding();
+  settings.replaceAnyFile = host.replaceAnyFile();
 
   GenerationResult result = generate(task, settings);
   if (result.templateError) {

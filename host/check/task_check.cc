@@ -1,5 +1,7 @@
 #include "host/check/task_check.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -33,6 +35,7 @@
 #include "model/run_failure.h"
 #include "model/template_function.h"
 #include "model/value_literal.h"
+#include "platform/regular_file.h"
 #include "platform/text/ascii.h"
 
 namespace OrvekHost {
@@ -71,18 +74,16 @@ std::string fileName(std::string_view path) {
   return out;
 }
 
-// Why a file cannot be read, empty when it can.
+// Why a file cannot be read, empty when it can.  A FIFO or a device is not
+// opened for reading, so that the check never waits for one.
 std::string unreadableReason(const std::string& path) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return std::strerror(errno != 0 ? errno : ENOENT);
+  CCodeGenerator::RegularFile file(path);
+  if (!file.isOpen())
+    return file.reason();
   char byte = 0;
-  const size_t ignored = std::fread(&byte, 1, 1, file);
-  static_cast<void>(ignored);
-  const int error = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  return error != 0 ? std::strerror(error) : "";
+  if (::pread(file.descriptor(), &byte, 1, 0) < 0)
+    return std::strerror(errno);
+  return "";
 }
 
 bool sameFile(std::string_view a, std::string_view b) {

@@ -139,6 +139,14 @@ std::string withCrLf(const std::string& text) {
   return converted;
 }
 
+// The banner that every generated file holds, by which the generator knows
+// a file that it may replace.
+const std::string kBanner =
+    "//**************************************************************************\n"
+    "//* WARNING: This file was automatically generated.  Any changes you make  *\n"
+    "//*          to this file will be lost if you generate the file again.     *\n"
+    "//**************************************************************************\n";
+
 // The module's fixed messages, which follow the cause as a note.
 const std::string kGenericNote =
     "orvek-codegen: note: the code generator reported: Unexpected code generation error.  Please "
@@ -315,8 +323,9 @@ TEST(GenerateCommandTest, TheSaveDialogChoosesTheFileAndTheHostStoresThePath) {
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.description);
     const ScratchFolder workingDirectory;
+    // An existing file that an earlier generation wrote.
     for (const std::string& name : testCase.existingFiles)
-      workingDirectory.write(name, "old");
+      workingDirectory.write(name, kBanner + "old");
     const CodegenRun run = runCodegen({"generate", taskPath("chain.json"), "--lf"},
                                       workingDirectory.path(), testCase.answers);
     const std::string prompt = "Save File As\r\nFile name [GeneratedCode.c]: ";

@@ -1,42 +1,31 @@
 #include "host/commands/generated_check.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
+#include "engine/file_replacement.h"
 #include "host/commands/line_diff.h"
+#include "platform/regular_file.h"
 
 namespace OrvekHost {
 namespace {
 
 // The bytes of the file at `path`, or none when there is no file there;
-// `error` is set to errno when it exists but cannot be read.
-std::optional<std::string> readExisting(const std::string& path, int& error) {
-  error = 0;
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    if (errno != ENOENT && errno != ENOTDIR)
-      error = errno;
+// `error` is set when it exists but cannot be read, or is no regular file
+// (a FIFO or a device is refused without being opened for reading).
+std::optional<std::string> readExisting(const std::string& path, std::string& error) {
+  error.clear();
+  CCodeGenerator::RegularFile file(path);
+  if (!file.isOpen()) {
+    if (file.error() != ENOENT && file.error() != ENOTDIR)
+      error = file.reason();
     return std::nullopt;
   }
   std::string bytes;
-  char buffer[65536];
-  while (true) {
-    const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR)
-      continue;
-    if (count < 0)
-      error = errno;
-    if (count <= 0)
-      break;
-    bytes.append(buffer, static_cast<size_t>(count));
-  }
-  ::close(descriptor);
-  if (error != 0)
+  if (!file.readAll(bytes)) {
+    error = file.reason();
     return std::nullopt;
+  }
   return bytes;
 }
 
@@ -69,12 +58,24 @@ std::string fileBytes(const std::string& text, bool bareLineFeeds) {
 CheckOutcome checkGeneratedFiles(const std::vector<GeneratedFile>& files, bool showDiff,
                                  std::ostream& out, std::ostream& err) {
   CheckOutcome outcome = CheckOutcome::kUpToDate;
-  for (const GeneratedFile& file : files) {
-    int error = 0;
-    const std::optional<std::string> onDisk = readExisting(file.path, error);
-    if (error != 0) {
+  // The files are read as one group, under the lock that a generation holds
+  // while it replaces them, so that they come from one generation.
+  std::vector<std::string> paths;
+  for (const GeneratedFile& file : files)
+    paths.push_back(file.path);
+  std::vector<std::optional<std::string>> contents;
+  std::vector<std::string> errors(files.size());
+  {
+    const CCodeGenerator::ReplacementLock lock(paths, CCodeGenerator::ReplacementLock::Mode::kRead);
+    for (size_t i = 0; i < files.size(); ++i)
+      contents.push_back(readExisting(files[i].path, errors[i]));
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    const GeneratedFile& file = files[i];
+    const std::optional<std::string>& onDisk = contents[i];
+    if (!errors[i].empty()) {
       out << std::flush;
-      err << "orvek-codegen: error: cannot read '" << file.path << "': " << std::strerror(error)
+      err << "orvek-codegen: error: cannot read '" << file.path << "': " << errors[i]
           << std::endl;
       outcome = CheckOutcome::kUnreadable;
       continue;

@@ -46,6 +46,8 @@ class HostOptions : public CVxComObjectRoot,
     std::string header;
   };
   const std::optional<WrittenFiles>& writtenFiles() const { return writtenFiles_; }
+  // Lets the generation replace files that it did not write (--force).
+  void allowReplacingAnyFile() { replaceAnyFile_ = true; }
 
   // Absent names give a null string, so that the engine's defaults apply.
   HRESULT GetOutputPath(BSTR* path) override;
@@ -57,6 +59,7 @@ class HostOptions : public CVxComObjectRoot,
   HRESULT ReportFailureCause(const char* cause) override;
   HRESULT UseBareLineFeeds() override;
   HRESULT ReportWrittenFiles(const char* source, const char* header) override;
+  HRESULT ReplaceAnyFile() override { return replaceAnyFile_ ? S_OK : S_FALSE; }
 
  protected:
   HostOptions(TaskNames names, std::u16string outputPath, bool bareLineFeeds);
@@ -65,6 +68,7 @@ class HostOptions : public CVxComObjectRoot,
   const TaskNames names_;
   const std::u16string outputPath_;
   const bool bareLineFeeds_;
+  bool replaceAnyFile_ = false;
   std::optional<std::u16string> storedOutputPath_;
   std::optional<WrittenFiles> writtenFiles_;
   std::string failureCause_;

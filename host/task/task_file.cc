@@ -26,6 +26,7 @@
 #include "host/task/task_value.h"
 #include "model/large_buffers.h"
 #include "platform/narrow_text.h"
+#include "platform/regular_file.h"
 #include "platform/text/unicode.h"
 
 namespace OrvekHost {
@@ -400,8 +401,10 @@ class TaskText {
   TaskText() = default;
 
   [[noreturn]] static void fail(const std::string& path, int error) {
-    throw TaskFileError(
-        placeMessage(path, "", std::string("cannot read the task file: ") + std::strerror(error)));
+    fail(path, std::string(std::strerror(error)));
+  }
+  [[noreturn]] static void fail(const std::string& path, const std::string& reason) {
+    throw TaskFileError(placeMessage(path, "", "cannot read the task file: " + reason));
   }
 
   simdjson::padded_string copy_;
@@ -410,66 +413,35 @@ class TaskText {
   size_t size_ = 0;
 };
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0)
-      close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 TaskText TaskText::read(const std::string& path) {
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0)
-    fail(path, errno != 0 ? errno : ENOENT);
-  struct stat status {};
-  if (fstat(file.get(), &status) != 0)
-    fail(path, errno);
+  // Only a regular file within the size limit: a FIFO or a device would
+  // block the run or feed it without end.
+  const CCodeGenerator::RegularFile file(path);
+  if (!file.isOpen())
+    fail(path, file.reason());
 
   TaskText result;
-  if (S_ISREG(status.st_mode) && status.st_size > 0) {
-    // The file's pages, then zero pages for the padding: a region of the
-    // whole size is reserved first and the file mapped over its start.
-    const size_t size = static_cast<size_t>(status.st_size);
-    const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t mappingSize = (size + kJsonPadding + pageSize - 1) / pageSize * pageSize;
-    void* const region = mmap(nullptr, mappingSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (region == MAP_FAILED)
-      throw std::bad_alloc();
-    if (mmap(region, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, file.get(), 0) ==
-        MAP_FAILED) {
-      const int error = errno;
-      munmap(region, mappingSize);
-      fail(path, error);
-    }
-    result.mapping_ = region;
-    result.mappingSize_ = mappingSize;
-    result.size_ = size;
+  if (file.size() == 0) {
+    result.copy_ = simdjson::padded_string(std::string());
     return result;
   }
-
-  // Anything else (an empty file, a pipe, a directory) is read as it comes.
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-    if (count == 0)
-      break;
-    if (count < 0) {
-      if (errno == EINTR)
-        continue;
-      fail(path, errno);
-    }
-    text.append(buffer, static_cast<size_t>(count));
+  // The file's pages, then zero pages for the padding: a region of the
+  // whole size is reserved first and the file mapped over its start.
+  const auto size = static_cast<size_t>(file.size());
+  const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t mappingSize = (size + kJsonPadding + pageSize - 1) / pageSize * pageSize;
+  void* const region = mmap(nullptr, mappingSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED)
+    throw std::bad_alloc();
+  if (mmap(region, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, file.descriptor(),
+           0) == MAP_FAILED) {
+    const int error = errno;
+    munmap(region, mappingSize);
+    fail(path, error);
   }
-  result.copy_ = simdjson::padded_string(text);
+  result.mapping_ = region;
+  result.mappingSize_ = mappingSize;
+  result.size_ = size;
   return result;
 }
 

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 
 #include "host/task/json_place.h"
 #include "testsupport/variant_text.h"
@@ -530,7 +529,7 @@ TEST(TaskFileTest, ManyStepsAndMembersKeepTheirOrder) {
             "task.json: steps[0].values.p13: given twice");
 }
 
-TEST(TaskFileTest, FilesOfAnySizeAndKindAreRead) {
+TEST(TaskFileTest, FilesOfAnySizeAreRead) {
   // The text is followed in memory by padding that the parser reads past
   // the end: sizes around a page's end show that it is there.
   const long page = sysconf(_SC_PAGESIZE);
@@ -545,20 +544,40 @@ TEST(TaskFileTest, FilesOfAnySizeAndKindAreRead) {
     EXPECT_EQ(task->task().steps.size(), 1u);
   }
   std::remove(path.c_str());
+}
 
-  // A pipe has no size and is read as it comes.
+// A FIFO would keep the run waiting for a writer and a device may never
+// end: only a regular file is read, and one above 1 GiB is refused before
+// a byte of it is read.
+TEST(TaskFileTest, WhatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
   const std::string fifo = testing::TempDir() + "orvek_task_file_test.fifo";
   std::remove(fifo.c_str());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer([&fifo] {
-    std::ofstream(fifo, std::ios::binary) << "{\"functionName\": \"Piped\", \"steps\": "
-                                             "[{\"template\": \"t.c\", \"function\": \"F\"}]}";
-  });
-  const std::unique_ptr<TaskFile> piped = TaskFile::read(fifo);
-  writer.join();
+  const std::string large = testing::TempDir() + "orvek_task_file_test_large.json";
+  {
+    std::ofstream(large, std::ios::binary) << "{}";
+  }
+  ASSERT_EQ(truncate(large.c_str(), (off_t(1) << 30) + 1), 0);  // sparse: no disk is used
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {fifo, "it is a FIFO, not a regular file"},
+      {"/dev/zero", "it is a character device, not a regular file"},
+      {testing::TempDir(), "Is a directory"},
+      {large, "it is larger than 1 GiB, the limit of a file that is read (1073741825 bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      TaskFile::read(c.path);
+      ADD_FAILURE() << "no error";
+    } catch (const TaskFileError& error) {
+      EXPECT_EQ(std::string(error.what()), c.path + ": cannot read the task file: " + c.reason);
+    }
+  }
   std::remove(fifo.c_str());
-  ASSERT_TRUE(piped->functionName());
-  EXPECT_EQ(*piped->functionName(), "Piped");
+  std::remove(large.c_str());
 }
 
 }  // namespace
