@@ -109,6 +109,43 @@ std::string otherNamesReason(nlink_t links) {
          " (hard links), which would keep the old content";
 }
 
+// Whether the policy keeps an existing regular file whose content starts
+// with `head` from being replaced.
+std::optional<ReplacementFailure> refusedForItsContent(const ReplacementPolicy& policy,
+                                                       size_t file, const struct stat& status,
+                                                       std::string_view head) {
+  if (policy.refusal) {
+    const std::string reason = policy.refusal(head.substr(0, kReplacementHeadSize));
+    if (!reason.empty())
+      return ReplacementFailure{file, EPERM, reason};
+  }
+  if (status.st_nlink > 1 && !policy.replaceLinkedFiles)
+    return ReplacementFailure{file, EMLINK, otherNamesReason(status.st_nlink)};
+  return std::nullopt;
+}
+
+std::optional<ReplacementFailure> refusedAsProtected(const ReplacementPolicy& policy, size_t file,
+                                                     const std::string& target,
+                                                     const struct stat* status) {
+  for (const ProtectedFile& input : policy.protectedFiles) {
+    if (isProtected(target, status, input))
+      return ReplacementFailure{file, EPERM, "it is " + input.what};
+  }
+  return std::nullopt;
+}
+
+// The start of an existing regular file, as much as a refusal is shown.
+std::string headOf(const std::string& path, unsigned long long size) {
+  std::string head;
+  RegularFile existing(path, UINT64_MAX);
+  if (existing.isOpen()) {
+    head.resize(static_cast<size_t>(std::min<unsigned long long>(size, kReplacementHeadSize)));
+    const ssize_t count = ::pread(existing.descriptor(), head.data(), head.size(), 0);
+    head.resize(count > 0 ? static_cast<size_t>(count) : 0);
+  }
+  return head;
+}
+
 // One file of a group on its way.
 struct PlannedFile {
   std::string target;  // every link followed
@@ -181,15 +218,6 @@ class GroupReplacement {
     return true;
   }
 
-  std::optional<ReplacementFailure> refusedAsProtected(size_t i) const {
-    const PlannedFile& file = planned_[i];
-    for (const ProtectedFile& input : policy_.protectedFiles) {
-      if (isProtected(file.target, file.exists ? &file.status : nullptr, input))
-        return failure(i, EPERM, "it is " + input.what + ", which the run reads");
-    }
-    return std::nullopt;
-  }
-
   // Whether file i may be replaced, and whether it needs to be.
   std::optional<ReplacementFailure> examine(size_t i) {
     PlannedFile& file = planned_[i];
@@ -198,7 +226,8 @@ class GroupReplacement {
     } else if (errno != ENOENT) {
       return failure(i, errno);
     }
-    if (std::optional<ReplacementFailure> refused = refusedAsProtected(i))
+    if (std::optional<ReplacementFailure> refused =
+            refusedAsProtected(policy_, i, file.target, file.exists ? &file.status : nullptr))
       return refused;
     if (!file.exists)
       return std::nullopt;
@@ -213,33 +242,18 @@ class GroupReplacement {
     const std::string& bytes = files_[i].bytes;
     const auto size = static_cast<unsigned long long>(file.status.st_size);
     std::string content;
-    if (size == bytes.size() || policy_.refusal) {
+    if (size == bytes.size()) {
       RegularFile existing(file.target, UINT64_MAX);
-      const bool whole = size == bytes.size();
-      if (!existing.isOpen())
+      if (!existing.isOpen() || !existing.readAll(content))
         return failure(i, existing.error(), existing.reason());
-      if (whole) {
-        if (!existing.readAll(content))
-          return failure(i, existing.error(), existing.reason());
-      } else {
-        content.resize(static_cast<size_t>(std::min<unsigned long long>(size, kReplacementHeadSize)));
-        const ssize_t count = ::pread(existing.descriptor(), content.data(), content.size(), 0);
-        content.resize(count > 0 ? static_cast<size_t>(count) : 0);
-      }
-      if (whole && content == bytes) {
+      if (content == bytes) {
         file.unchanged = true;
         return std::nullopt;
       }
+    } else if (policy_.refusal) {
+      content = headOf(file.target, size);
     }
-    if (policy_.refusal) {
-      const std::string reason =
-          policy_.refusal(std::string_view(content).substr(0, kReplacementHeadSize));
-      if (!reason.empty())
-        return failure(i, EPERM, reason);
-    }
-    if (file.status.st_nlink > 1 && !policy_.replaceLinkedFiles)
-      return failure(i, EMLINK, otherNamesReason(file.status.st_nlink));
-    return std::nullopt;
+    return refusedForItsContent(policy_, i, file.status, content);
   }
 
   // The new bytes of file i, complete on disk beside it.
@@ -326,6 +340,27 @@ std::optional<ReplacementFailure> replaceFiles(const std::vector<FileReplacement
                                                const ReplacementPolicy& policy) {
   GroupReplacement replacement(files, policy);
   return replacement.run();
+}
+
+std::optional<ReplacementFailure> refusedReplacement(const std::vector<std::string>& paths,
+                                                     const ReplacementPolicy& policy) {
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string target;
+    if (followLinks(paths[i], target) != 0)
+      continue;
+    struct stat status {};
+    const bool exists = ::stat(target.c_str(), &status) == 0;
+    if (std::optional<ReplacementFailure> refused =
+            refusedAsProtected(policy, i, target, exists ? &status : nullptr))
+      return refused;
+    if (!exists || !S_ISREG(status.st_mode))
+      continue;
+    const std::string head =
+        policy.refusal ? headOf(target, static_cast<unsigned long long>(status.st_size)) : "";
+    if (std::optional<ReplacementFailure> refused = refusedForItsContent(policy, i, status, head))
+      return refused;
+  }
+  return std::nullopt;
 }
 
 int replaceFileContents(const std::string& path, const std::string& bytes) {

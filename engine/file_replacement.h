@@ -19,8 +19,8 @@ struct FileReplacement {
   std::string bytes;
 };
 
-// A file that a run reads and must never write: its path and what it is
-// ("the template").
+// A file that a run must never write: its path and what it is, in words
+// that follow "it is " ("the template 'a.c', which the run reads").
 struct ProtectedFile {
   std::string path;
   std::string what;
@@ -77,6 +77,13 @@ struct ReplacementFailure {
 // where the temporary file could be made does not fail in practice).
 std::optional<ReplacementFailure> replaceFiles(const std::vector<FileReplacement>& files,
                                                const ReplacementPolicy& policy = {});
+
+// What replaceFiles would refuse of `paths` under `policy` before writing
+// anything: a protected file, or an existing regular file that the policy's
+// refusal or its other names (hard links) keep, as if each differed from
+// its new bytes.  Paths that cannot be looked at are left to replaceFiles.
+std::optional<ReplacementFailure> refusedReplacement(const std::vector<std::string>& paths,
+                                                     const ReplacementPolicy& policy);
 
 // One file replaced as replaceFiles replaces a group of one, with every
 // existing file allowed.  Returns 0, or the errno value of what failed

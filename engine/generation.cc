@@ -16,6 +16,7 @@
 #include "engine/step_instantiation.h"
 #include "frontend/error_manager.h"
 #include "frontend/parse_template.h"
+#include "model/c_identifier.h"
 #include "model/large_buffers.h"
 #include "model/lookup_table.h"
 #include "model/run_failure.h"
@@ -145,6 +146,9 @@ void run(const Task& task, const GenerationSettings& settings, TemplateFile& fil
          GenerationResult& result) {
   if (task.steps.empty())
     return;
+  // The name is written into both files as it is: nothing but a name.
+  if (const std::string problem = functionNameProblem(settings.functionName); !problem.empty())
+    throw RunFailure(E_FAIL, "the function name " + quoted(settings.functionName) + " " + problem);
   const std::string& templatePath = task.templatePathOf(task.steps[0]);
   readTemplate(templatePath, file);
   const Template& templateFile = *file.parsed;
@@ -170,7 +174,7 @@ void run(const Task& task, const GenerationSettings& settings, TemplateFile& fil
   OutputRules rules;
   rules.replaceAnyFile = settings.replaceAnyFile;
   if (settings.receiver == nullptr)
-    rules.inputs = generationInputs(templateFile, templatePath);
+    rules.inputs = generationInputs(&templateFile, templatePath);
   writeOutput(settings.receiver, sourceText, headerText, settings.sourcePath, settings.headerPath,
               settings.lineEnding, rules);
   if (settings.receiver == nullptr)

@@ -57,16 +57,18 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
-std::vector<ProtectedFile> generationInputs(const Template& templateFile,
+std::vector<ProtectedFile> generationInputs(const Template* templateFile,
                                             const std::string& templatePath) {
-  std::vector<ProtectedFile> inputs = {{templatePath, "the template '" + templatePath + "'"}};
+  std::vector<ProtectedFile> inputs = {{templatePath, "the template '" + templatePath + "', which the run reads"}};
   const std::string tablePath = lookupTablePath(templatePath);
   if (!tablePath.empty())
-    inputs.push_back({tablePath, "the template's lookup table '" + tablePath + "'"});
-  for (const std::string& name : quotedIncludes(templateFile)) {
+    inputs.push_back({tablePath, "the template's lookup table '" + tablePath + "', which the run reads"});
+  if (templateFile == nullptr)
+    return inputs;
+  for (const std::string& name : quotedIncludes(*templateFile)) {
     const std::string path = !name.empty() && name[0] == '/' ? name : folderOf(templatePath) + name;
     if (exists(path))
-      inputs.push_back({path, "the header '" + path + "' that the template includes"});
+      inputs.push_back({path, "the header '" + path + "' that the template includes, which the run reads"});
   }
   return inputs;
 }

@@ -331,7 +331,7 @@ TEST_F(OutputFolderTest, FilesTheGeneratorDidNotWriteAndInputsAreRefused) {
       {"the header is the template's include",
        generated,
        generated,
-       {true, {{header, "the header 'demo.h' that the template includes"}}},
+       {true, {{header, "the header 'demo.h' that the template includes, which the run reads"}}},
        "cannot write the header file '" + header +
            "': it is the header 'demo.h' that the template includes, which the run reads"},
   };

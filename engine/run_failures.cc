@@ -4,6 +4,7 @@
 
 #include "model/spelling_suggestion.h"
 #include "model/run_failure.h"
+#include "platform/text/shortened.h"
 
 namespace CCodeGenerator {
 
@@ -12,7 +13,7 @@ void failRun(const std::string& cause) {
 }
 
 std::string quoted(const std::string& text) {
-  return "\"" + text + "\"";
+  return "\"" + shortenedForMessage(text) + "\"";
 }
 
 std::string stepRangeText(size_t stepCount) {

@@ -14,26 +14,34 @@ bool isAscii(std::string_view text) {
 
 }  // namespace
 
-void NameConversion::identifier(const char16_t* text, std::string& out) const {
+bool NameConversion::identifier(const char16_t* text, std::string& out) const {
   if (text != nullptr && writer_.writeAscii(text, out)) {
     sanitizeSingleByteIdentifier(out, identifierRule_);
-  } else {
-    writer_.write(text, out);
-    sanitizeIdentifier(out);
+    return true;
   }
+  const bool exact = writer_.write(text, out);
+  sanitizeIdentifier(out);
+  return exact;
 }
 
-void NameConversion::identifierFromUtf8(std::string_view text, std::string& out) const {
+bool NameConversion::identifierFromUtf8(std::string_view text, std::string& out) const {
   if (keepsAscii_ && isAscii(text)) {
     out.assign(text);
     sanitizeSingleByteIdentifier(out, identifierRule_);
-    return;
+    return true;
   }
-  identifier(fromUtf8(text).c_str(), out);
+  return identifier(fromUtf8(text).c_str(), out);
 }
 
-void NameConversion::pathFromUtf8(std::string_view text, std::string& out) const {
-  writer_.write(fromUtf8(text).c_str(), out);
+bool NameConversion::pathFromUtf8(std::string_view text, std::string& out) const {
+  return writer_.write(fromUtf8(text).c_str(), out);
+}
+
+bool NameConversion::representsUtf8(std::string_view text) const {
+  if (keepsAscii_ && isAscii(text))
+    return true;
+  std::string ignored;
+  return utf16ToNarrow(std::u16string_view(fromUtf8(text)), ignored);
 }
 
 }  // namespace CCodeGenerator

@@ -18,13 +18,17 @@ class NameConversion {
   NameConversion() = default;
 
   // UTF-16 text (null gives "") in the locale's 8-bit text, made a C
-  // identifier as sanitizeIdentifier makes it.
-  void identifier(const char16_t* text, std::string& out) const;
+  // identifier as sanitizeIdentifier makes it.  Each returns false when a
+  // character of the text has no bytes in the locale's codeset and became
+  // '?' (unrepresentableTextReason says so to a user).
+  bool identifier(const char16_t* text, std::string& out) const;
   // The same for UTF-8 text, which is read as the UTF-16 text fromUtf8 makes of it.
-  void identifierFromUtf8(std::string_view text, std::string& out) const;
+  bool identifierFromUtf8(std::string_view text, std::string& out) const;
   // UTF-16 text in the locale's 8-bit text, kept as it is: a file path.
-  void path(const char16_t* text, std::string& out) const { writer_.write(text, out); }
-  void pathFromUtf8(std::string_view text, std::string& out) const;
+  bool path(const char16_t* text, std::string& out) const { return writer_.write(text, out); }
+  bool pathFromUtf8(std::string_view text, std::string& out) const;
+  // Whether UTF-8 text converts without a '?'.
+  bool representsUtf8(std::string_view text) const;
 
  private:
   const NarrowTextWriter writer_;

@@ -8,6 +8,8 @@
 #include "model/run_failure.h"
 #include "platform/narrow_text.h"
 #include "platform/text/c_escape.h"
+#include "platform/text/shortened.h"
+#include "platform/text/unicode.h"
 #include "platform/variant_date.h"
 #include "platform/variant_text.h"
 
@@ -114,9 +116,11 @@ std::string typeName(VARTYPE type) {
 void appendScalarLiteral(const VARIANT& value, std::string& out) {
   if (value.vt == VT_BSTR) {
     std::string text;
-    if (value.bstrVal != nullptr) {
-      utf16ToNarrow(std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)), text);
-    }
+    const std::u16string_view wide =
+        value.bstrVal != nullptr ? std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal))
+                                 : std::u16string_view();
+    if (!utf16ToNarrow(wide, text))
+      fail("the string \"" + shortenedForMessage(toUtf8(wide)) + "\" " + unrepresentableTextReason());
     out += '"';
     // Exactly the text's bytes, with no trigraph for the compiler to read.
     appendCEscaped(text, QuestionMarks::noTrigraphs, out);

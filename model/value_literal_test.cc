@@ -225,8 +225,17 @@ TEST(ValueLiteralTest, StringsInTheLocaleCodeset) {
   const OwnedVariant accented = text(u"caf\u00e9");
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   EXPECT_EQ(literalOf(accented.value), "\"caf\xC3\xA9\"");
+  // A character the codeset lacks is not made '?': the value fails.
   ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
-  EXPECT_EQ(literalOf(accented.value), "\"caf?\"");
+  try {
+    literalOf(accented.value);
+    ADD_FAILURE() << "no failure";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.cause,
+              "the string \"caf\xC3\xA9\" holds characters that the locale's character set "
+              "ANSI_X3.4-1968 cannot represent, which would become '?'; run under a UTF-8 "
+              "locale, for example with LANG=C.UTF-8");
+  }
   std::setlocale(LC_CTYPE, previous.c_str());
 }
 

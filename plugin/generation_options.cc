@@ -6,6 +6,8 @@
 #include "model/run_failure.h"
 #include "platform/bstr.h"
 #include "platform/narrow_text.h"
+#include "platform/text/shortened.h"
+#include "platform/text/unicode.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -35,6 +37,14 @@ std::string statusText(HRESULT status) {
   return text;
 }
 
+// A text of the options that would reach the files with '?' for characters
+// the locale cannot represent.
+[[noreturn]] void failUnrepresentable(const char* what, const char16_t* text) {
+  throw RunFailure(E_FAIL, std::string("the ") + what + " \"" +
+                               shortenedForMessage(toUtf8(text)) + "\" " +
+                               unrepresentableTextReason());
+}
+
 // One name from the options: a failure status fails the run, a null string
 // takes the default, an empty one stays empty.
 void readOptionsText(HRESULT status, const OwnedBstr& text, const char* fallback, const char* what,
@@ -45,8 +55,8 @@ void readOptionsText(HRESULT status, const OwnedBstr& text, const char* fallback
   }
   if (text.get() == nullptr) {
     out = fallback;
-  } else {
-    utf16ToNarrow(text.get(), out);
+  } else if (!utf16ToNarrow(text.get(), out)) {
+    failUnrepresentable(what, text.get());
   }
 }
 
@@ -133,14 +143,16 @@ void resolveOptions(IUnknown* options, GenerationOptions& out, const SaveFileCho
   if (pathText.get() == nullptr)
     throw RunFailure(E_FAIL, "the options object gives no output path");
   std::string path;
-  utf16ToNarrow(pathText.get(), path);
+  if (!utf16ToNarrow(pathText.get(), path))
+    failUnrepresentable("output path", pathText.get());
 
   bool dialogUsed = false;
   if (path.empty()) {
     std::u16string chosen;
     if (!chooseFile(SaveDialogSettings{}, chosen))
       throw RunFailure(S_FALSE, "the save dialog was cancelled");
-    utf16ToNarrow(chosen.c_str(), path);
+    if (!utf16ToNarrow(chosen.c_str(), path))
+      failUnrepresentable("output path", chosen.c_str());
     dialogUsed = true;
   }
 

@@ -6,6 +6,10 @@
 #include <unordered_map>
 
 #include "model/large_buffers.h"
+#include "model/run_failure.h"
+#include "platform/narrow_text.h"
+#include "platform/text/shortened.h"
+#include "platform/text/unicode.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -22,7 +26,8 @@ class TaskTables {
   uint32_t path(const char16_t* text) {
     if (havePath_ && text == lastPath_)
       return lastPathId_;
-    names_.path(text, scratch_);
+    if (!names_.path(text, scratch_))
+      failUnrepresentable("a template path", text);
     lastPathId_ = intern(scratch_, task_.templatePaths, paths_);
     lastPath_ = text;
     havePath_ = true;
@@ -36,7 +41,8 @@ class TaskTables {
     }
     CachedName& cached = cache_[slotOf(text)];
     if (cached.text != text) {
-      names_.identifier(text, scratch_);
+      if (!names_.identifier(text, scratch_))
+        failUnrepresentable("a name", text);
       cached.id = intern(scratch_, task_.names, nameIndex_);
       cached.text = text;
     }
@@ -49,6 +55,14 @@ class TaskTables {
     NameId id = 0;
   };
   static constexpr size_t kCacheBits = 7;
+
+  // A text that would reach the generated code or a file name with '?'
+  // for characters the locale cannot represent.
+  [[noreturn]] static void failUnrepresentable(const char* what, const char16_t* text) {
+    throw RunFailure(E_FAIL, std::string(what) + " of the request, \"" +
+                                 shortenedForMessage(toUtf8(text)) + "\", " +
+                                 unrepresentableTextReason());
+  }
 
   static size_t slotOf(const char16_t* text) {
     // Fibonacci hashing of the address; texts are at least 2-byte aligned.

@@ -5,6 +5,8 @@
 #include <clocale>
 #include <string>
 
+#include "model/run_failure.h"
+
 namespace CCodeGenerator {
 namespace {
 
@@ -96,11 +98,19 @@ TEST(RequestConversionTest, TextFollowsTheCtypeLocaleOfTheConversion) {
     EXPECT_EQ(task.name(task.steps[0].function), "Gre");
   }
   {
+    // Nothing is made '?' without a word.
     CtypeLocale locale("C");
     ASSERT_TRUE(locale.active);
-    const Task task = convertRequest(request, NameConversion());
-    EXPECT_EQ(task.templatePathOf(task.steps[0]), "Me?werte/acq.c");
-    EXPECT_EQ(task.name(task.steps[0].function), "Gre");
+    try {
+      convertRequest(request, NameConversion());
+      ADD_FAILURE() << "no failure";
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.status, E_FAIL);
+      EXPECT_EQ(failure.cause,
+                "a template path of the request, \"Me\xC3\x9Fwerte/acq.c\", holds characters "
+                "that the locale's character set ANSI_X3.4-1968 cannot represent, which would "
+                "become '?'; run under a UTF-8 locale, for example with LANG=C.UTF-8");
+    }
   }
 }
 

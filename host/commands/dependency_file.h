@@ -10,17 +10,30 @@
 
 namespace OrvekHost {
 
-// A path that a Make rule cannot hold: one with a line feed or a carriage
-// return, or one that ends in a backslash.  The message names it.
+// A path that a rule cannot hold so that both Make and Ninja read it back
+// exactly: one with a line break, a tab, a character that either takes for
+// something else with no escape that both undo ('[', '*', '?', '=', ';',
+// '|', quotes, ...), a backslash before '#', ':', '$' or '%', or a
+// backslash at its end.  The message names the path and why.
 class DependencyFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// `path` as one word of a Make rule: a space or tab is preceded by a
-// backslash, and the backslashes just before it are doubled; '#' becomes
-// "\#" and '$' becomes "$$"; every other byte stays.
-std::string makeEscaped(std::string_view path);
+// Where a word stands in the rule: Make reads '%' in a target as a pattern.
+enum class RulePart { kTarget, kPrerequisite };
+
+// `path` as one word of a rule that Make and Ninja both read back as the
+// path: a space is preceded by a backslash, and the backslashes just before
+// it are doubled; '#' becomes "\#", ':' "\:" and '$' "$$"; '%' in a target
+// "\%"; letters, digits, bytes of UTF-8 characters and the punctuation
+// both take as it is ("+,-./_~()@!{}]" and '\' elsewhere) stay.
+std::string makeEscaped(std::string_view path, RulePart part = RulePart::kPrerequisite);
+
+// Why a dependency file may not replace the existing file whose content
+// starts with `head`: it is not one rule on one line, as this program
+// writes it, so it is someone's own file; "" when it is, or empty.
+std::string notDependencyFileReason(std::string_view head);
 
 // "TARGET TARGET: PREREQUISITE PREREQUISITE\n", each path escaped.
 std::string dependencyRule(const std::vector<std::string>& targets,

@@ -25,14 +25,15 @@ TEST(DependencyFileTest, RulesEscapeWhatMakeWouldReadOtherwise) {
       {{"out/x.c", "out/x.h"},
        {"task.json", "lib/t.c", "lib/t.lut"},
        "out/x.c out/x.h: task.json lib/t.c lib/t.lut\n"},
-      {{"my out/x.c", "my out/x.h"},
-       {"a task.json", "lib\tdir/t.c"},
-       "my\\ out/x.c my\\ out/x.h: a\\ task.json lib\\\tdir/t.c\n"},
+      {{"my out/x.c", "my out/x.h"}, {"a task.json"}, "my\\ out/x.c my\\ out/x.h: a\\ task.json\n"},
       {{"$HOME/x.c"}, {"cost$$.json"}, "$$HOME/x.c: cost$$$$.json\n"},
       {{"#1/x.c"}, {"issue#2.json"}, "\\#1/x.c: issue\\#2.json\n"},
+      {{"c:/x.c"}, {"d:/t.c"}, "c\\:/x.c: d\\:/t.c\n"},
+      // '%' makes a target a pattern; a prerequisite takes it as it is.
+      {{"50%/x.c"}, {"50%/t.c"}, "50\\%/x.c: 50%/t.c\n"},
       // Backslashes are doubled only where they stand before a space; a
-      // backslash anywhere else, also before '#', means itself.
-      {{"a\\ b.c"}, {"c\\\\ d", "e\\f", "g\\#h"}, "a\\\\\\ b.c: c\\\\\\\\\\ d e\\f g\\\\#h\n"},
+      // backslash anywhere else means itself.
+      {{"a\\ b.c"}, {"c\\\\ d", "e\\f", "g]h"}, "a\\\\\\ b.c: c\\\\\\\\\\ d e\\f g]h\n"},
       {{"x.c"}, {}, "x.c:\n"},
   };
   for (const Case& testCase : cases) {
@@ -41,12 +42,34 @@ TEST(DependencyFileTest, RulesEscapeWhatMakeWouldReadOtherwise) {
   }
 }
 
-// Make and Ninja read a backslash before the space or line end that follows
-// a word differently, so a path may not end in one.
-TEST(DependencyFileTest, APathWithALineBreakOrEndingInABackslashIsRefused) {
-  for (const std::string path : {"two\nlines.c", "cr\r.c", "tail\\"}) {
-    SCOPED_TRACE(path);
-    EXPECT_THROW(dependencyRule({"x.c"}, {path}), DependencyFileError);
+// What Make and Ninja would read differently, with no escape that both
+// undo, cannot be written.
+TEST(DependencyFileTest, APathThatMakeAndNinjaReadDifferentlyIsRefused) {
+  const struct {
+    std::string path;
+    std::string why;
+  } cases[] = {
+      {"two\nlines.c", "holds a line break, which a dependency file cannot hold"},
+      {"cr\r.c", "holds a line break, which a dependency file cannot hold"},
+      {"tail\\", "ends in a backslash, which Make and Ninja read differently"},
+      {"a\tb.c", "holds a tab, which Ninja cannot read back"},
+      {"sc[a]le.c", "holds '[', which Make and Ninja read differently"},
+      {"sc*ale.c", "holds '*', which Make and Ninja read differently"},
+      {"sc?ale.c", "holds '?', which Make and Ninja read differently"},
+      {"a=b.c", "holds '=', which Make and Ninja read differently"},
+      {"it's.c", "holds ''', which Make and Ninja read differently"},
+      {"g\\#h.c", "holds a backslash before '#', which Make and Ninja read differently"},
+      {"g\\:h.c", "holds a backslash before ':', which Make and Ninja read differently"},
+      {"g\\$h.c", "holds a backslash before '$', which Make and Ninja read differently"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      dependencyRule({"x.c"}, {c.path});
+      ADD_FAILURE() << "not refused";
+    } catch (const DependencyFileError& error) {
+      EXPECT_EQ(std::string(error.what()), "the path '" + c.path + "' " + c.why);
+    }
   }
 }
 

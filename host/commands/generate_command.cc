@@ -1,6 +1,7 @@
 #include "host/commands/generate_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
@@ -15,7 +16,10 @@
 #include <utility>
 
 #include "engine/file_replacement.h"
+#include "host/check/diagnostic_format.h"
 #include "host/check/task_check.h"
+#include "host/check/task_texts.h"
+#include "host/check/write_targets.h"
 #include "host/commands/command_line.h"
 #include "host/commands/dependency_file.h"
 #include "host/commands/generated_check.h"
@@ -28,6 +32,7 @@
 #include "host/task/task_file.h"
 #include "model/name_conversion.h"
 #include "platform/narrow_text.h"
+#include "platform/regular_file.h"
 #include "platform/text/unicode.h"
 #include "plugin/generation_options.h"
 
@@ -107,28 +112,67 @@ bool hasControllingTerminal() {
   return true;
 }
 
-// Writes the rule that names the files the generation read, replacing the
-// dependency file whole; false, after saying why, when it cannot.
-bool writeDependencyFile(const std::string& path, const std::string& source,
-                         const std::string& header, const GenerateSettings& settings,
-                         const TaskFile& task) {
+// The rule that names the files the generation reads, for the dependency
+// file: none, after saying why, when a path cannot be written so that Make
+// and Ninja read it back.
+std::optional<std::string> dependencyFileRule(const std::string& path, const std::string& source,
+                                              const std::string& header,
+                                              const GenerateSettings& settings,
+                                              const TaskFile& task) {
   std::string templatePath;
   CCodeGenerator::NameConversion().pathFromUtf8(task.task().templatePathOf(task.task().steps[0]),
                                                 templatePath);
-  std::string problem;
   try {
-    const std::string rule =
-        dependencyRule({source, header}, generationInputs(settings.taskPath, templatePath));
-    const int error = CCodeGenerator::replaceFileContents(path, rule);
-    if (error == 0)
-      return true;
-    problem = std::strerror(error);
+    return dependencyRule({source, header}, generationInputs(settings.taskPath, templatePath));
   } catch (const DependencyFileError& failure) {
-    problem = failure.what();
+    std::cerr << "orvek-codegen: error: cannot write the dependency file '" << path
+              << "': " << failure.what() << std::endl;
+    return std::nullopt;
   }
+}
+
+// A dependency file that is a FIFO, a device or a folder is refused before
+// anything is generated.
+bool dependencyFileIsWritable(const std::string& path) {
+  struct stat status {};
+  std::string target;
+  if (CCodeGenerator::followLinks(path, target) != 0 || ::stat(target.c_str(), &status) != 0 ||
+      S_ISREG(status.st_mode))
+    return true;
+  const std::string reason = S_ISDIR(status.st_mode)
+                                 ? std::string(std::strerror(EISDIR))
+                                 : CCodeGenerator::notRegularFileReason(status.st_mode);
   std::cerr << "orvek-codegen: error: cannot write the dependency file '" << path
-            << "': " << problem << std::endl;
+            << "': " << reason << std::endl;
   return false;
+}
+
+// Replaces the dependency file whole with `rule`; false, after saying why,
+// when it cannot.  It is never the source or the header, and without
+// --force it replaces only a rule written before.
+bool writeDependencyFile(const std::string& path, const std::string& rule,
+                         const std::string& source, const std::string& header,
+                         const GenerateSettings& settings) {
+  CCodeGenerator::ReplacementPolicy policy;
+  policy.protectedFiles = {{settings.taskPath, "the task file, which the run reads"},
+                           {source, "the source file that the run writes"},
+                           {header, "the header file that the run writes"}};
+  if (!settings.force)
+    policy.refusal = notDependencyFileReason;
+  policy.replaceLinkedFiles = settings.force;
+  const std::optional<CCodeGenerator::ReplacementFailure> failure =
+      CCodeGenerator::replaceFiles({{path, rule}}, policy);
+  if (!failure)
+    return true;
+  std::cerr << "orvek-codegen: error: cannot write the dependency file '" << path
+            << "': " << failure->reason << std::endl;
+  return false;
+}
+
+// Says each of `records` and whether there was an error among them.
+bool reportedErrors(const CCodeGenerator::DiagnosticCollector& records) {
+  writeRecords(records, std::cerr);
+  return records.hasErrors();
 }
 
 // --check after the generation: the texts as the files would get them,
@@ -158,9 +202,24 @@ CLI::Option* addPathOption(CLI::App& command, const std::string& names, std::str
 
 int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   const UserCtypeLocale locale;
+  // Paths of the command line reach the module as the locale's text.
+  for (const auto& [option, path] : {std::pair<const char*, const std::string*>{"TASK", &settings.taskPath},
+                                     {"-o", settings.outputGiven ? &settings.outputPath : nullptr}}) {
+    const std::string problem = path != nullptr ? commandLinePathProblem(*path) : "";
+    if (!problem.empty()) {
+      std::cerr << "orvek-codegen: error: " << option << ": " << problem << std::endl;
+      return kExitUsageError;
+    }
+  }
   const std::unique_ptr<TaskFile> task = readTaskArgument(settings.taskPath);
   if (!task)
     return kExitUsageError;
+  {
+    CCodeGenerator::DiagnosticCollector records;
+    checkTaskTexts(*task, settings.taskPath, !settings.outputGiven, records);
+    if (reportedErrors(records))
+      return kExitUsageError;
+  }
   if (!checkTask(*task, settings.taskPath, std::cerr))
     return kExitUsageError;
 
@@ -181,6 +240,33 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
               << std::endl;
     return kExitUsageError;
   }
+  // Where the files go, as far as it is known before the module runs.
+  std::string sourcePath;
+  std::string headerPath;
+  if (!outputPath.empty())
+    writtenFiles(outputPath, sourcePath, headerPath);
+  if (!settings.toStandardOutput && !task->task().steps.empty()) {
+    WriteTargets targets{settings.taskPath, sourcePath, headerPath,
+                         !settings.outputGiven && !outputPath.empty(), !settings.check,
+                         std::nullopt, settings.force};
+    if (settings.dependencyFileGiven)
+      targets.dependencyFile = settings.dependencyFilePath;
+    if (!checkWriteTargets(*task, targets, std::cerr))
+      return kExitUsageError;
+  }
+  std::optional<std::string> rule;
+  if (settings.dependencyFileGiven && !task->task().steps.empty()) {
+    if (!dependencyFileIsWritable(settings.dependencyFilePath))
+      return kExitGenerationFailed;
+    // Checked before anything is written; the dialog's choice after it.
+    if (!sourcePath.empty()) {
+      rule = dependencyFileRule(settings.dependencyFilePath, sourcePath, headerPath, settings,
+                                *task);
+      if (!rule)
+        return kExitGenerationFailed;
+    }
+  }
+
   ComPtr<IUnknown> options;
   HostOptions* fileOptions = nullptr;
   StreamCodeTarget* codeTarget = nullptr;
@@ -191,6 +277,8 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     checkTarget = MemoryCodeTarget::create(names, options);
   } else {
     fileOptions = HostOptions::create(names, outputPath, settings.bareLineFeeds, options);
+    if (settings.force)
+      fileOptions->allowReplacingAnyFile();
   }
   const auto reportedCause = [codeTarget, checkTarget, fileOptions]() -> const std::string& {
     if (codeTarget != nullptr)
@@ -254,9 +342,12 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     utf16ToNarrow(std::u16string_view(*storedPath), stored);
     std::cout << "stored " << stored << " as the task's output path" << std::endl;
   }
-  if (settings.dependencyFileGiven &&
-      !writeDependencyFile(settings.dependencyFilePath, source, header, settings, *task))
-    return kExitGenerationFailed;
+  if (settings.dependencyFileGiven) {
+    if (!rule || source != sourcePath || header != headerPath)
+      rule = dependencyFileRule(settings.dependencyFilePath, source, header, settings, *task);
+    if (!rule || !writeDependencyFile(settings.dependencyFilePath, *rule, source, header, settings))
+      return kExitGenerationFailed;
+  }
   return kExitSuccess;
 }
 
@@ -295,6 +386,9 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
                     "Also write a Make rule to PATH: both files depend on the task file, the "
                     "template and its lookup table");
   dependencyFile->excludes(toStandardOutput)->excludes(check);
+  command->add_flag("--force", settings->force,
+                    "Also replace existing files that the generator did not write (without its "
+                    "banner), files with other hard links, and a dependency file that is no rule");
   command->footer(
       "--output is relative to the working directory. Without it the files go to the task's\n"
       "\"output\", relative to the task file's folder; without either, the program asks on\n"
@@ -305,6 +399,8 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       "\"would change: PATH\" for each file that differs or is missing.\n"
       "--depfile writes \"SOURCE HEADER: TASK TEMPLATE TABLE\" in the form of compilers' -MD;\n"
       "a table that does not exist is replaced by its folder.\n"
+      "Existing files are replaced only when the generator wrote them, never the run's own\n"
+      "inputs; the task's \"output\" stays inside the task file's folder.\n"
       "Exit status: 0 generated (with --check: both files up to date), 1 generation failed\n"
       "or cancelled or the module cannot be loaded (with --check: a file would change),\n"
       "2 usage error or a task file that cannot be read, is not a valid task or does not\n"

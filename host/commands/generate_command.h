@@ -32,6 +32,9 @@ struct GenerateSettings {
   // --diff shows how they differ.
   bool check = false;
   bool diff = false;
+  // --force: replace existing files that the generator did not write, files
+  // with other names (hard links) and a dependency file that is no rule.
+  bool force = false;
 };
 
 class ModuleHost;

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "host/check/generator_view.h"
+#include "host/check/task_texts.h"
 #include "host/task/task_file.h"
 #include "model/name_conversion.h"
+#include "model/run_failure.h"
 #include "platform/text/unicode.h"
 #include "plugin/request_conversion.h"
 #include "testsupport/variant_text.h"
@@ -146,21 +148,44 @@ std::vector<std::string> recordTexts(const Task& task) {
 }
 
 TEST(ModuleRequestTest, TheChecksViewIsWhatTheModuleMakesOfTheRequest) {
-  for (const char* localeName : {"C", "C.UTF-8"}) {
-    SCOPED_TRACE(localeName);
-    const CtypeLocale locale(localeName);
-    ASSERT_TRUE(locale.active);
-    const std::unique_ptr<TaskFile> file = TaskFile::fromText(kTaskText, "w\xC3\xA9/task.json");
-    const CCodeGenerator::NameConversion names;
-    const Task view = generatorView(file->task(), names);
-    const ModuleRequest made(file->task());
-    const Task converted = CCodeGenerator::convertRequest(made.request(), names);
-    EXPECT_EQ(recordTexts(view), recordTexts(converted));
-    // The view keeps the file's records, values included.
-    ASSERT_EQ(view.values.size(), file->task().values.size());
-    EXPECT_EQ(view.values[1].value, file->task().values[1].value);
-    EXPECT_EQ(view.name(view.steps[1].function), "_2ndstep");
+  const CtypeLocale locale("C.UTF-8");
+  ASSERT_TRUE(locale.active);
+  const std::unique_ptr<TaskFile> file = TaskFile::fromText(kTaskText, "w\xC3\xA9/task.json");
+  const CCodeGenerator::NameConversion names;
+  const Task view = generatorView(file->task(), names);
+  const ModuleRequest made(file->task());
+  const Task converted = CCodeGenerator::convertRequest(made.request(), names);
+  EXPECT_EQ(recordTexts(view), recordTexts(converted));
+  // The view keeps the file's records, values included.
+  ASSERT_EQ(view.values.size(), file->task().values.size());
+  EXPECT_EQ(view.values[1].value, file->task().values[1].value);
+  EXPECT_EQ(view.name(view.steps[1].function), "_2ndstep");
+}
+
+// Under a locale whose character set lacks the task's characters, the
+// module refuses the request rather than write '?', and the program's check
+// names each such text at its place first.
+TEST(ModuleRequestTest, TextsTheLocaleCannotRepresentAreRefusedByBoth) {
+  const CtypeLocale locale("C");
+  ASSERT_TRUE(locale.active);
+  const std::unique_ptr<TaskFile> file = TaskFile::fromText(kTaskText, "work/task.json");
+  const ModuleRequest made(file->task());
+  try {
+    CCodeGenerator::convertRequest(made.request(), CCodeGenerator::NameConversion());
+    ADD_FAILURE() << "no failure";
+  } catch (const CCodeGenerator::RunFailure& failure) {
+    EXPECT_EQ(failure.cause,
+              "a name of the request, \"Gr\xC3\xB6\xC3\x9F" "e\", holds characters that the "
+              "locale's character set ANSI_X3.4-1968 cannot represent, which would become '?'; "
+              "run under a UTF-8 locale, for example with LANG=C.UTF-8");
   }
+  CCodeGenerator::DiagnosticCollector records;
+  checkTaskTexts(*file, "work/task.json", true, records);
+  std::vector<std::string> paths;
+  for (const CCodeGenerator::DiagnosticRecord& record : records.records())
+    paths.push_back(record.jsonPath);
+  EXPECT_EQ(paths, (std::vector<std::string>{"steps[0].function", "steps[1].links[0].from",
+                                             "steps[2].function"}));
 }
 
 }  // namespace

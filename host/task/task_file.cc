@@ -470,7 +470,10 @@ class TaskFileReader {
                  const JsonPath path = document.member(kTaskMembers[member]);
                  switch (member) {
                    case kTaskName:
+                     // An empty name says no more than a missing one.
                      file_.taskName_ = optionalText(value, 2, rank, path);
+                     if (file_.taskName_ && file_.taskName_->empty())
+                       file_.taskName_.reset();
                      break;
                    case kFunctionName:
                      file_.functionName_ = optionalText(value, 2, rank, path);
@@ -481,8 +484,10 @@ class TaskFileReader {
                    case kOutput: {
                      const std::optional<std::string_view> output =
                          stringMember(value, 2, rank, path);
-                     if (output && !output->empty())
+                     if (output && !output->empty()) {
+                       file_.outputText_ = std::string(*output);
                        file_.outputPath_ = inTaskFolder(*output);
+                     }
                      break;
                    }
                    case kSteps:

@@ -96,6 +96,8 @@ class TaskFile {
   // is made UTF-8 as narrowToUtf16 reads it: a byte that forms no character
   // becomes '?'.
   const std::optional<std::string>& outputPath() const { return outputPath_; }
+  // The task's `output` as the file writes it; absent as outputPath is.
+  const std::optional<std::string>& outputText() const { return outputText_; }
   // The places of the task's records in the file.
   const TaskPlaces& places() const { return places_; }
 
@@ -112,6 +114,7 @@ class TaskFile {
   std::optional<std::string> functionName_;
   std::optional<std::string> preamble_;
   std::optional<std::string> outputPath_;
+  std::optional<std::string> outputText_;
 
   CCodeGenerator::Task task_;
   // The VARIANTs that the task's values point at, at the same positions,

@@ -59,7 +59,7 @@ _orvek_codegen() {
       files="*.c"
       ;;
     generate)
-      options="-h --help -o --output --stdout --lf --example --check --diff --depfile"
+      options="-h --help -o --output --stdout --lf --example --check --diff --depfile --force"
       files="*.json"
       ;;
     generators)
