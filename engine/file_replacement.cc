@@ -364,7 +364,9 @@ std::optional<ReplacementFailure> refusedReplacement(const std::vector<std::stri
 }
 
 int replaceFileContents(const std::string& path, const std::string& bytes) {
-  const std::optional<ReplacementFailure> failure = replaceFiles({{path, bytes}});
+  ReplacementPolicy anyFile;
+  anyFile.replaceLinkedFiles = true;
+  const std::optional<ReplacementFailure> failure = replaceFiles({{path, bytes}}, anyFile);
   return failure ? failure->error : 0;
 }
 

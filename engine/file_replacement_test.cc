@@ -8,10 +8,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "testsupport/program_run.h"
+#include "testsupport/refusing_writes.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -86,12 +91,13 @@ TEST(FileReplacementTest, WhatCannotBeWrittenFailsAndStaysAsItWas) {
   EXPECT_EQ(replaceFileContents(folder.file("missing/x.c"), "new\n"), ENOENT);
   EXPECT_EQ(replaceFileContents(folder.file("taken.c"), "new\n"), EISDIR);
 
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "permissions do not bind the super-user";
-  }
   folder.write("readonly.c", "old\n");
-  ASSERT_EQ(::chmod(folder.file("readonly.c").c_str(), 0444), 0);
-  EXPECT_EQ(replaceFileContents(folder.file("readonly.c"), "new\n"), EACCES);
+  const orvek_testing::RefusingWrites readOnly(folder.file("readonly.c"));
+  if (!readOnly.active())
+    GTEST_SKIP() << readOnly.whyNot();
+  // The permission bits refuse a user, the immutable flag the super-user.
+  EXPECT_EQ(replaceFileContents(folder.file("readonly.c"), "new\n"),
+            ::geteuid() == 0 ? EPERM : EACCES);
   EXPECT_EQ(readBytes(folder.file("readonly.c")), "old\n");
 }
 
@@ -127,6 +133,142 @@ TEST(FileReplacementTest, AWriteThatFailsHalfWayLeavesTheOldBytes) {
   const int killed = replaceInLimitedChild(folder.file("big.c"), true);
   EXPECT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGXFSZ) << "status " << killed;
   EXPECT_EQ(readBytes(folder.file("big.c")), old);
+}
+
+// Where no temporary file can be made beside an existing file (a folder
+// that refuses new files, even to the super-user), the file is not written
+// in place: the run fails and the file keeps its bytes.
+TEST(FileReplacementTest, AFileWhoseFolderTakesNoNewFileIsLeftAsItWas) {
+  const ScratchFolder folder;
+  const std::string path = folder.file("kept.c");
+  const std::string old = std::string(30000, 'o') + "\n";
+  folder.write("kept.c", old);
+  const orvek_testing::RefusingWrites refusing(folder.path());
+  if (!refusing.active())
+    GTEST_SKIP() << refusing.whyNot();
+
+  EXPECT_NE(replaceFileContents(path, std::string(60000, 'n')), 0);
+  const std::optional<ReplacementFailure> failure = replaceFiles({{path, "new\n"}});
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->reason.substr(0, 45), "no temporary file can be made in its folder (");
+  EXPECT_NE(failure->reason.find("), and a file is never rewritten in place; it is left as it was"),
+            std::string::npos)
+      << failure->reason;
+  EXPECT_EQ(readBytes(path), old);
+}
+
+// A full disk: writing the temporary file fails, the old file stays whole
+// and the temporary file goes.
+TEST(FileReplacementTest, AFullFileSystemLeavesTheOldFileAndNoTemporaryFile) {
+  const ScratchFolder folder;
+  const orvek_testing::SmallFileSystem small(folder.path(), 64);
+  if (!small.mounted())
+    GTEST_SKIP() << small.whyNot();
+  const std::string old = std::string(30000, 'o') + "\n";
+  folder.write("source.c", old);
+  ASSERT_TRUE(small.fill("filler"));
+
+  EXPECT_EQ(replaceFileContents(folder.file("source.c"), std::string(61440, 'n')), ENOSPC);
+  EXPECT_EQ(readBytes(folder.file("source.c")), old);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"filler", "source.c"}));
+}
+
+// A run killed between making its temporary file and renaming it leaves the
+// file behind; the next run that writes the same file removes it, and only
+// names of exactly that form.
+TEST(FileReplacementTest, TheTemporaryFilesOfKilledRunsAreRemoved) {
+  const ScratchFolder folder;
+  for (const char* name : {".x.c.AbC123", ".x.c.zz9zz9", ".x.c.toolong7", "x.c.AbC123",
+                           ".y.c.AbC123", ".x.c.ab-123"})
+    folder.write(name, "left");
+  ASSERT_EQ(replaceFileContents(folder.file("x.c"), "new\n"), 0);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{".x.c.ab-123", ".x.c.toolong7",
+                                                      ".y.c.AbC123", "x.c", "x.c.AbC123"}));
+}
+
+// A reader's lock (--check) keeps writers out until it is released, so that
+// it reads a source and header of one run.
+TEST(FileReplacementTest, AWriterWaitsWhileAReaderHoldsTheLock) {
+  const ScratchFolder folder;
+  folder.write("x.c", "old\n");
+  std::optional<ReplacementLock> reading(std::in_place,
+                                         std::vector<std::string>{folder.file("x.c")},
+                                         ReplacementLock::Mode::kRead);
+  ASSERT_TRUE(reading->holds(folder.file("x.c")));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Another process, as another run is: without the reader's descriptor,
+    // which holds its lock.
+    ::close_range(3, ~0u, 0);
+    ::_exit(replaceFileContents(folder.file("x.c"), "new\n") == 0 ? 0 : 1);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the writer did not wait";
+  EXPECT_EQ(readBytes(folder.file("x.c")), "old\n");
+  reading.reset();
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(readBytes(folder.file("x.c")), "new\n");
+}
+
+// A FIFO or a device at the path is refused at once: opening a FIFO for
+// writing would wait for a reader for ever.  The child ends itself after
+// five seconds, so that a wait shows as a failure.
+TEST(FileReplacementTest, AFifoOrADeviceIsRefusedWithoutWaiting) {
+  const ScratchFolder folder;
+  ASSERT_EQ(::mkfifo(folder.file("pipe.c").c_str(), 0600), 0);
+  for (const std::string& path : {folder.file("pipe.c"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::alarm(5);
+      const std::optional<ReplacementFailure> failure = replaceFiles({{path, "new\n"}});
+      ::_exit(failure && failure->error == EINVAL ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  const std::optional<ReplacementFailure> failure = replaceFiles({{folder.file("pipe.c"), "x"}});
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->reason, "it is a FIFO, not a regular file");
+}
+
+// The new file belongs to whom the old one did (as far as the process may
+// give it away: the super-user may).
+TEST(FileReplacementTest, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only the super-user may give a file to another user";
+  const ScratchFolder folder;
+  folder.write("owned.c", "old\n");
+  ASSERT_EQ(::chown(folder.file("owned.c").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(folder.file("owned.c").c_str(), 0640), 0);
+  ASSERT_EQ(replaceFileContents(folder.file("owned.c"), "new\n"), 0);
+  const struct stat status = statusOf(folder.file("owned.c"));
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(readBytes(folder.file("owned.c")), "new\n");
+}
+
+// A new file can take only the name it replaces: the other names of a file
+// with hard links would keep the old content, so it is replaced only when
+// that is allowed.
+TEST(FileReplacementTest, AFileWithOtherNamesIsReplacedOnlyWhenAllowed) {
+  const ScratchFolder folder;
+  folder.write("x.c", "old\n");
+  ASSERT_EQ(::link(folder.file("x.c").c_str(), folder.file("other.c").c_str()), 0);
+  const std::optional<ReplacementFailure> refused = replaceFiles({{folder.file("x.c"), "new\n"}});
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->reason, "it has 1 other name (hard links), which would keep the old content");
+  EXPECT_EQ(readBytes(folder.file("x.c")), "old\n");
+
+  ReplacementPolicy allowed;
+  allowed.replaceLinkedFiles = true;
+  EXPECT_FALSE(replaceFiles({{folder.file("x.c"), "new\n"}}, allowed).has_value());
+  EXPECT_EQ(readBytes(folder.file("x.c")), "new\n");
+  EXPECT_EQ(readBytes(folder.file("other.c")), "old\n");
 }
 
 }  // namespace

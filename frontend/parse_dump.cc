@@ -1,6 +1,7 @@
 #include "frontend/parse_dump.h"
 
 #include <exception>
+#include <new>
 #include <span>
 #include <sstream>
 
@@ -152,8 +153,8 @@ void writeDump(std::ostream& out, const Template& parsed) {
 
 // Parses the file once and lets `onSuccess` write its text; a template with
 // errors gets its report instead, as the exception of the parse carried it,
-// and any other failure the exception's text, with nothing added and nothing
-// of a partial text.  True if the file parsed.
+// and any other failure but running out of memory the exception's text, with
+// nothing added and nothing of a partial text.  True if the file parsed.
 template <typename OnSuccess>
 bool parseAndReport(const std::string& path, std::ostream& out, OnSuccess onSuccess) {
   std::ostringstream text;
@@ -165,6 +166,8 @@ bool parseAndReport(const std::string& path, std::ostream& out, OnSuccess onSucc
       onSuccess(*checked.parsed, text);
     else
       text << failedParseReport(path, checked.check);
+  } catch (const std::bad_alloc&) {
+    throw;  // the caller's to report, in its own words
   } catch (const std::exception& error) {
     out << error.what();
     out.flush();

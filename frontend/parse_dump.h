@@ -13,7 +13,8 @@ namespace CCodeGenerator {
 // Each writes to any stream; the module's entry points pass std::cout.  Each
 // parses the file once and returns whether it parsed without a diagnostic,
 // which is what the text says too.  A template with errors prints its
-// failedParseReport.
+// failedParseReport, and any other failure its exception's text, except
+// std::bad_alloc, which leaves the function.
 bool parseFileAndReport(const std::string& path, std::ostream& out);
 bool parseFileAndDisplayResults(const std::string& path, std::ostream& out);
 

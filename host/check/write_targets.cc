@@ -101,7 +101,13 @@ class TargetCheck {
     if (error)
       return true;  // the task file was read from there; nothing to compare with
     for (const std::string* path : {&targets_.sourcePath, &targets_.headerPath}) {
-      const std::filesystem::path real = std::filesystem::weakly_canonical(*path, error);
+      // The file that the replacement writes: every link followed, as it
+      // follows them, then the folders' own links.
+      std::string target;
+      if (CCodeGenerator::followLinks(*path, target) != 0)
+        continue;
+      const std::filesystem::path real =
+          std::filesystem::weakly_canonical(std::filesystem::absolute(target, error), error);
       if (error)
         continue;
       const auto [rootEnd, realAt] =
@@ -134,6 +140,7 @@ class TargetCheck {
     const std::vector<const char*> what = {"source file", "header file"};
     ReplacementPolicy inputsOnly;
     inputsOnly.protectedFiles = inputs;
+    inputsOnly.replaceLinkedFiles = true;
     if (refuse(paths, what, inputsOnly, ""))
       return false;
     if (targets_.force)
@@ -148,6 +155,7 @@ class TargetCheck {
     const std::vector<const char*> what = {"dependency file"};
     ReplacementPolicy notWritten;
     notWritten.protectedFiles = inputs;
+    notWritten.replaceLinkedFiles = true;
     if (!targets_.sourcePath.empty()) {
       notWritten.protectedFiles.push_back(
           {targets_.sourcePath, "the source file that the run writes"});

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -371,7 +372,16 @@ int runCommandLine(int argc, char** argv) {
     std::cerr << usageErrorLine(error, app) << std::endl;
     return kExitUsageError;
   }
-  return action();
+  // Memory may run out anywhere: reading a task, checking it, a report.  It
+  // is said in one line; whatever a command writes is replaced whole, so
+  // nothing is left half written.
+  try {
+    return action();
+  } catch (const std::bad_alloc&) {
+    flushStandardOutput();
+    std::cerr << kProgramName << ": error: out of memory" << std::endl;
+    return kExitGenerationFailed;
+  }
 }
 
 }  // namespace OrvekHost

@@ -6,20 +6,23 @@
 
 #include "host/task/task_file.h"
 #include "platform/text/ascii.h"
+#include "platform/text/shortened.h"
 
 namespace OrvekHost {
 
 void appendMember(std::string& path, std::string_view key) {
-  if (!CCodeGenerator::isAsciiIdentifier(key)) {
+  // A path names a place in messages; a key of any length shows its start.
+  const std::string shown = CCodeGenerator::shortenedForMessage(key);
+  if (!CCodeGenerator::isAsciiIdentifier(shown)) {
     // Quoted as JSON writes the key.
     path += '[';
-    path += nlohmann::json(std::string(key)).dump();
+    path += nlohmann::json(shown).dump();
     path += ']';
     return;
   }
   if (!path.empty())
     path += '.';
-  path += key;
+  path += shown;
 }
 
 void appendElement(std::string& path, size_t index) {

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/text/shortened.h"
+
 namespace OrvekHost {
 namespace {
 
@@ -113,6 +115,16 @@ std::string plainParserMessage(const std::string& what) {
     const size_t colon = message.find(": ");
     if (colon != std::string::npos)
       message.erase(0, colon + 2);
+  }
+  // What the parser quotes of the text, last in its message ("last read:
+  // '...'"), may be any length: it shows its start.
+  const size_t open = message.find('\'');
+  const size_t close = message.rfind('\'');
+  if (open < close && close - open - 1 > CCodeGenerator::kEchoLimit) {
+    message = message.substr(0, open + 1) +
+              CCodeGenerator::shortenedForMessage(
+                  std::string_view(message).substr(open + 1, close - open - 1)) +
+              message.substr(close);
   }
   return message;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/bstr.h"
+#include "platform/text/shortened.h"
 #include "platform/text/unicode.h"
 
 namespace OrvekHost {
@@ -330,7 +331,8 @@ class ValueReader : private JsonPlaceChecks {
 
   // The number as the file writes it; integers in plain decimal.
   static std::string numberText(const JsonValue& value) {
-    return value.kind == JsonValue::Kind::real ? value.text : describeNumber(value);
+    return value.kind == JsonValue::Kind::real ? CCodeGenerator::shortenedForMessage(value.text)
+                                               : describeNumber(value);
   }
 
   // An integer too large for 64 bits is a real number; its text shows that
@@ -414,7 +416,8 @@ class ValueReader : private JsonPlaceChecks {
     const std::string& name = typeValue.text;
     VARTYPE type = VT_EMPTY;
     if (!findType(name, type))
-      fail(typePlace, "unknown type \"" + name + "\"; expected one of " + typeNameList());
+      fail(typePlace, "unknown type \"" + CCodeGenerator::shortenedForMessage(name) +
+                          "\"; expected one of " + typeNameList());
 
     const Place valuePlace = place.member("value");
     const Place boundsPlace = place.member("lowerBounds");

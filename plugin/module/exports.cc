@@ -11,6 +11,7 @@
 //   _VxSetGvClassCreator@4  ->  VxSetGvClassCreator
 #include <cstdint>
 #include <iostream>
+#include <new>
 
 #include "frontend/parse_dump.h"
 #include "platform/com.h"
@@ -47,12 +48,22 @@ ORVEK_EXPORT HRESULT VxSetGvClassCreator(void* /*creator*/) {
 
 // The template front end's diagnostic entry points: a template path in, the
 // verdict or the whole parse printed on standard output.
+// No exception leaves the module: running out of memory prints the
+// exception's text, as any other failure of the parse does.
 ORVEK_EXPORT void Test_ParseFile(const char* path) {
-  CCodeGenerator::parseFileAndReport(path != nullptr ? path : "", std::cout);
+  try {
+    CCodeGenerator::parseFileAndReport(path != nullptr ? path : "", std::cout);
+  } catch (const std::bad_alloc& error) {
+    std::cout << error.what() << std::flush;
+  }
 }
 
 ORVEK_EXPORT void Test_ParseFileAndDisplayResults(const char* path) {
-  CCodeGenerator::parseFileAndDisplayResults(path != nullptr ? path : "", std::cout);
+  try {
+    CCodeGenerator::parseFileAndDisplayResults(path != nullptr ? path : "", std::cout);
+  } catch (const std::bad_alloc& error) {
+    std::cout << error.what() << std::flush;
+  }
 }
 
 }  // extern "C"
