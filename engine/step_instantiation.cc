@@ -77,7 +77,9 @@ void writeScalarArgument(const LookupTable* table, const Parameter& parameter, c
             " is a DATE, which only a time-stamp parameter (one with a TM directive) can take");
   }
   if (out.empty()) {
-    failRun("the value of " + where.text() + " is EMPTY, which gives no C text to pass");
+    failRun("the value of " + where.text() +
+            ((value.vt & VT_ARRAY) != 0 ? " is an empty array" : " is EMPTY") +
+            ", which gives no C text to pass");
   }
 }
 

@@ -334,6 +334,11 @@ ParameterCType cTypeOf(const Parameter& parameter) {
   return type;
 }
 
+std::string declaredTypeText(const Parameter& parameter) {
+  return parameter.typeText + std::string(static_cast<size_t>(std::max(parameter.pointerLevel, 0)), '*') +
+         (parameter.isArray() ? "[]" : "");
+}
+
 std::optional<NumberValue> numberValue(const VARIANT& value) {
   switch (value.vt) {
     case VT_I1:

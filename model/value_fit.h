@@ -42,6 +42,9 @@ struct ParameterCType {
 
 ParameterCType cTypeOf(const Parameter& parameter);
 
+// The parameter's type as messages show it: "double[]", "char*".
+std::string declaredTypeText(const Parameter& parameter);
+
 // A scalar value as a number, for the checks of integers and sizes.
 struct NumberValue {
   bool negative = false;

@@ -21,6 +21,7 @@
 #include "frontend/declared_names.h"
 #include "frontend/error_manager.h"
 #include "frontend/parse_template.h"
+#include "frontend/template_check.h"
 #include "frontend/template_lint.h"
 #include "host/check/diagnostic_format.h"
 #include "host/check/generator_view.h"
@@ -330,11 +331,6 @@ void checkSteps(CheckContext& context) {
 // ---------------------------------------------------------------------------
 // Configured values against their parameters.
 
-std::string declaredType(const Parameter& parameter) {
-  return parameter.typeText + std::string(std::max(parameter.pointerLevel, 0), '*') +
-         (parameter.isArray() ? "[]" : "");
-}
-
 // A value's C literal when it is a whole number of at most nine digits.
 std::optional<long> wholeNumber(const std::string& text) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -397,7 +393,7 @@ std::string misfitMessage(const CCodeGenerator::ValueMisfit& misfit, const Param
                           const VARIANT& value) {
   using Kind = CCodeGenerator::ValueMisfit::Kind;
   const std::string name = quoted(parameter.name);
-  const std::string declared = "declared " + declaredType(parameter);
+  const std::string declared = "declared " + CCodeGenerator::declaredTypeText(parameter);
   switch (misfit.kind) {
     case Kind::kNone:
       break;
@@ -680,13 +676,13 @@ void checkInputTypes(CheckContext& context, Findings& out) {
     const PlannedEntry& first = *entry->second;
     const Parameter& declared = *context.plan.parameters[first.parameter].parameter;
     const Parameter& parameter = *context.plan.parameters[input.parameter].parameter;
-    if (&declared != &parameter && declaredType(declared) != declaredType(parameter)) {
+    if (&declared != &parameter && CCodeGenerator::declaredTypeText(declared) != CCodeGenerator::declaredTypeText(parameter)) {
       out.warning(context.places.input(input.origin, EntryPart::entry),
                      "the function input " + quoted(std::string(input.name)) +
-                         " is declared as " + declaredType(declared) + " for " +
+                         " is declared as " + CCodeGenerator::declaredTypeText(declared) + " for " +
                          quoted(declared.name) + " of step " + std::to_string(first.step) +
                          ", but also feeds " + quoted(parameter.name) + " of step " +
-                         std::to_string(input.step) + ", declared " + declaredType(parameter));
+                         std::to_string(input.step) + ", declared " + CCodeGenerator::declaredTypeText(parameter));
     }
   }
 }
@@ -733,6 +729,23 @@ void checkValuesAndNames(CheckContext& context) {
   checkRenamedOutputs(context, context.findings);
 }
 
+// The template's warnings about what this task makes the generated
+// function do: copy an output array with memcpy that nothing declares.
+void checkTemplateForTask(CheckContext& context, CCodeGenerator::DiagnosticCollector& out) {
+  std::unordered_set<const Parameter*> warned;
+  for (const PlannedEntry& output : context.plan.outputs) {
+    if (output.parameter == kNoIndex)
+      continue;
+    const Parameter& parameter = *context.plan.parameters[output.parameter].parameter;
+    if (!parameter.copiesWithMemcpy() || !warned.insert(&parameter).second)
+      continue;
+    if (const std::optional<CCodeGenerator::TemplateWarning> warning =
+            CCodeGenerator::memcpyWarning(parameter, context.declared()))
+      out.add(CCodeGenerator::diagnosticRecord(context.templateName, *warning,
+                                               CCodeGenerator::Severity::kWarning));
+  }
+}
+
 // Only the errors when there are any: the warnings are about a task that
 // can be generated.
 void moveRecords(Findings& findings, CCodeGenerator::DiagnosticCollector& out) {
@@ -764,6 +777,7 @@ void checkTaskAgainstTemplate(const TaskFile& task, const Template& templateFile
   if (task.task().steps.empty())
     return;
   CheckContext context(task, templateFile, taskFileName);
+  checkTemplateForTask(context, out);
   checkSteps(context);
   checkValuesAndNames(context);
   moveRecords(context.findings, out);
@@ -793,28 +807,37 @@ std::optional<NamePredictions> predictNames(const TaskFile& task, const Template
   return predictions;
 }
 
-bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostream& diagnostics) {
+TaskCheckOutcome checkTask(const TaskFile& task, const std::string& taskFileName,
+                       std::ostream& diagnostics) {
   if (task.task().steps.empty())
-    return true;
+    return TaskCheckOutcome::kPasses;
   CCodeGenerator::DiagnosticCollector records;
   checkTemplateFiles(task, taskFileName, records);
   if (records.hasErrors()) {
     writeRecords(records, diagnostics);
-    return false;
+    return TaskCheckOutcome::kTaskErrors;
   }
 
   const std::string& templateName = task.task().templatePathOf(task.task().steps[0]);
   CCodeGenerator::CCodeGenErrorManager templateErrors;
   const std::unique_ptr<const Template> templateFile =
       CCodeGenerator::parseTemplate(fileName(templateName), templateErrors);
-  if (templateFile == nullptr)
-    return true;  // the generator reports the template's own errors
+  if (templateFile == nullptr) {
+    CCodeGenerator::TemplateCheckResult result;
+    result.diagnostics = templateErrors.diagnostics();
+    result.stoppedAtErrorLimit = templateErrors.stoppedAtErrorLimit();
+    for (const CCodeGenerator::DiagnosticRecord& record :
+         CCodeGenerator::checkRecords(templateName, result))
+      records.add(record);
+    writeRecords(records, diagnostics);
+    return TaskCheckOutcome::kTemplateErrors;
+  }
   for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*templateFile))
     records.add(CCodeGenerator::diagnosticRecord(templateName, warning,
                                                  CCodeGenerator::Severity::kWarning));
   checkTaskAgainstTemplate(task, *templateFile, taskFileName, records);
   writeRecords(records, diagnostics);
-  return !records.hasErrors();
+  return records.hasErrors() ? TaskCheckOutcome::kTaskErrors : TaskCheckOutcome::kPasses;
 }
 
 }  // namespace OrvekHost

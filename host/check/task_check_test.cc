@@ -58,9 +58,9 @@ TEST(TaskCheckTest, TemplateWarningsComeBeforeTheTasksFindings) {
   EXPECT_FALSE(folder.wroteFiles());
 }
 
-TEST(TaskCheckTest, ATemplateWithErrorsIsReportedByTheGeneratorUnchecked) {
-  // The task's own mistake is not looked for: the template's report is what
-  // the user needs first.
+TEST(TaskCheckTest, ATemplateWithErrorsIsReportedUnchecked) {
+  // The task's own mistake is not looked for: the template's report, as
+  // check --format=gcc gives it, is what the user needs first.
   const TaskFolder folder;
   folder.write("broken.c",
                readBytes(std::string(ORVEK_SOURCE_DIR) + "/testdata/host/generate/broken.c"));
@@ -68,10 +68,7 @@ TEST(TaskCheckTest, ATemplateWithErrorsIsReportedByTheGeneratorUnchecked) {
       R"({"steps": [{"template": "broken.c", "function": "Scale", "values": {"gian": 2}}]})"));
   const orvek_testing::ProgramRun run = folder.generate();
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.err,
-            "orvek-codegen: error: broken.c:\nline 2, column 1: template function must be static\n"
-            "orvek-codegen: note: the code generator reported: Unexpected code generation error.  "
-            "Please check your installation.\n");
+  EXPECT_EQ(run.err, "broken.c:2:1: error: template function must be static\n");
   EXPECT_FALSE(folder.wroteFiles());
 }
 
