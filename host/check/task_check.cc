@@ -444,6 +444,8 @@ bool checkValueKind(CheckContext& context, size_t s, size_t i, const Parameter& 
 // size can be.
 bool checkCount(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
                 const VARIANT& value, Findings& out) {
+  if (parameter.isOutput())
+    return false;  // its value has no effect
   const CCodeGenerator::CountedArray counted =
       CCodeGenerator::countedArray(context.function(s)->parameters, parameter);
   if (counted.array == nullptr)
