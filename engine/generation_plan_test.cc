@@ -158,6 +158,37 @@ TEST(GenerationPlan, AnOutputCopiesTheLastVariableOfItsParametersName) {
   }
 }
 
+// Replays the names of `plan` through the registry in the order a run
+// takes them; each name it hands out must be the plan's.
+void expectNamesOfTheRegistry(const GenerationPlan& plan, const std::string& label) {
+  UniqueNames registry;
+  registry.reserveName("error");
+  for (const PlannedEntry& input : plan.inputs)
+    registry.reserveName(std::string(input.name));
+  std::string made;
+  for (uint32_t s = 0; s < plan.steps.size(); ++s) {
+    for (uint32_t p = 0; p < plan.parametersOf(s).size(); ++p) {
+      const std::string_view own = plan.ownName(plan.parameterIndex(s, p));
+      if (own.empty())
+        continue;
+      const std::string& name = plan.parametersOf(s)[p].parameter->name;
+      registry.makeUniqueName(name, made);
+      ASSERT_EQ(made, own) << label << ", step " << s << ", " << name;
+    }
+    const std::span<const std::string_view> locals = plan.localsOf(s);
+    for (size_t l = 0; l < locals.size(); ++l) {
+      registry.makeUniqueName(plan.steps[s].function->localVarDecls[l]->name, made);
+      ASSERT_EQ(made, locals[l]) << label << ", step " << s;
+    }
+  }
+  for (const PlannedEntry& output : plan.outputs) {
+    if (output.parameter == kNoIndex)
+      continue;
+    registry.makeUniqueName(output.name, made);
+    ASSERT_EQ(made, output.finalName) << label << ", output " << output.name;
+  }
+}
+
 // The plan's names are the registry's: replayed in the order a run takes
 // them, each name the registry hands out is the one the plan holds.  Once
 // with no name ending in a digit, and once with such names, where the
@@ -174,31 +205,7 @@ TEST(GenerationPlan, NamesAreThoseTheNameRegistryHandsOut) {
     }
     builder.addOutput(tail, 11, "total").addOutput("out", 3, "out").addOutput("Out", 4, "out");
     const GenerationPlan plan = planGeneration(*library.parsed, builder.task);
-
-    UniqueNames registry;
-    registry.reserveName("error");
-    for (const PlannedEntry& input : plan.inputs)
-      registry.reserveName(std::string(input.name));
-    std::string made;
-    for (uint32_t s = 0; s < plan.steps.size(); ++s) {
-      for (uint32_t p = 0; p < plan.parametersOf(s).size(); ++p) {
-        const std::string_view own = plan.ownName(plan.parameterIndex(s, p));
-        if (own.empty())
-          continue;
-        const std::string& name = plan.parametersOf(s)[p].parameter->name;
-        registry.makeUniqueName(name, made);
-        EXPECT_EQ(made, own) << "step " << s << ", " << name;
-      }
-      const std::span<const std::string_view> locals = plan.localsOf(s);
-      for (size_t l = 0; l < locals.size(); ++l) {
-        registry.makeUniqueName(plan.steps[s].function->localVarDecls[l]->name, made);
-        EXPECT_EQ(made, locals[l]) << "step " << s;
-      }
-    }
-    for (const PlannedEntry& output : plan.outputs) {
-      registry.makeUniqueName(output.name, made);
-      EXPECT_EQ(made, output.finalName);
-    }
+    expectNamesOfTheRegistry(plan, withDigits ? "with digits" : "without digits");
   }
 }
 
@@ -245,32 +252,9 @@ Error:
     for (uint32_t k = next(5); k > 0; --k)
       builder.addOutput(pool[next(pool.size())], next(steps), next(2) == 0 ? "y" : "x");
     const GenerationPlan plan = planGeneration(*library.parsed, builder.task);
-
-    UniqueNames registry;
-    registry.reserveName("error");
-    for (const PlannedEntry& input : plan.inputs)
-      registry.reserveName(std::string(input.name));
-    std::string made;
-    for (uint32_t s = 0; s < plan.steps.size(); ++s) {
-      for (uint32_t p = 0; p < plan.parametersOf(s).size(); ++p) {
-        const std::string_view own = plan.ownName(plan.parameterIndex(s, p));
-        if (own.empty())
-          continue;
-        registry.makeUniqueName(plan.parametersOf(s)[p].parameter->name, made);
-        ASSERT_EQ(made, own) << "round " << round << ", step " << s;
-      }
-      const std::span<const std::string_view> locals = plan.localsOf(s);
-      for (size_t l = 0; l < locals.size(); ++l) {
-        registry.makeUniqueName(plan.steps[s].function->localVarDecls[l]->name, made);
-        ASSERT_EQ(made, locals[l]) << "round " << round << ", step " << s;
-      }
-    }
-    for (const PlannedEntry& output : plan.outputs) {
-      if (output.parameter == kNoIndex)
-        continue;
-      registry.makeUniqueName(output.name, made);
-      ASSERT_EQ(made, output.finalName) << "round " << round;
-    }
+    expectNamesOfTheRegistry(plan, "round " + std::to_string(round));
+    if (::testing::Test::HasFatalFailure())
+      return;
   }
 }
 
