@@ -67,7 +67,6 @@ struct WrittenOutcome {
 // then the header file; E_ACCESSDENIED when a file cannot be written.
 WrittenOutcome writeOutput(TextReceiver* receiver, const std::string& sourceText,
                            const std::string& headerText, const std::string& sourcePath,
-                           const std::string& headerPath,
-                           LineEnding lineEnding = LineEnding::CrLf);
+                           const std::string& headerPath, LineEnding lineEnding = LineEnding::CrLf);
 
 }  // namespace CCodeGenerator

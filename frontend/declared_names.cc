@@ -26,8 +26,8 @@ struct TextNames {
 
 // A whole number as C writes it, without its suffix; a sign is allowed.
 std::optional<long long> integerValue(std::string_view text) {
-  while (!text.empty() && (text.back() == 'u' || text.back() == 'U' || text.back() == 'l' ||
-                           text.back() == 'L'))
+  while (!text.empty() &&
+         (text.back() == 'u' || text.back() == 'U' || text.back() == 'l' || text.back() == 'L'))
     text.remove_suffix(1);
   const std::string digits(text);
   if (digits.empty())
@@ -142,8 +142,8 @@ void DeclaredNames::readHeaders(const std::string& folder, const std::vector<std
   if (depth >= kHeaderDepth)
     return;
   for (const std::string& name : names) {
-    const std::filesystem::path path = folder.empty() ? std::filesystem::path(name)
-                                                      : std::filesystem::path(folder) / name;
+    const std::filesystem::path path =
+        folder.empty() ? std::filesystem::path(name) : std::filesystem::path(folder) / name;
     std::error_code error;
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
     if (!headerPaths_.insert((error ? path : canonical).string()).second)
@@ -151,7 +151,8 @@ void DeclaredNames::readHeaders(const std::string& folder, const std::vector<std
     std::ifstream file(path, std::ios::binary);
     if (!file)
       continue;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     const std::vector<Token> tokens = scanHeader(text);
     Header& header = headers_.emplace_back();
     header.name = name;

@@ -104,11 +104,11 @@ void lintInlineBody(const Template& parsed, const TemplateFunction& function,
 // had them, which a directive's value may hold without a declaration.
 bool isKnownWord(std::string_view word) {
   static const std::vector<std::string_view> kWords = {
-      "char",     "short",    "int",      "long",      "float",     "double",    "void",
-      "signed",   "unsigned", "_Bool",    "const",     "volatile",  "struct",    "union",
-      "enum",     "sizeof",   "NULL",     "size_t",    "ptrdiff_t", "bool",      "true",
-      "false",    "int8_t",   "uint8_t",  "int16_t",   "uint16_t",  "int32_t",   "uint32_t",
-      "int64_t",  "uint64_t", "intptr_t", "uintptr_t",
+      "char",    "short",    "int",      "long",      "float",     "double",  "void",
+      "signed",  "unsigned", "_Bool",    "const",     "volatile",  "struct",  "union",
+      "enum",    "sizeof",   "NULL",     "size_t",    "ptrdiff_t", "bool",    "true",
+      "false",   "int8_t",   "uint8_t",  "int16_t",   "uint16_t",  "int32_t", "uint32_t",
+      "int64_t", "uint64_t", "intptr_t", "uintptr_t",
   };
   return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
 }
@@ -203,8 +203,8 @@ void lintTimeStamp(const Parameter& parameter, std::vector<TemplateWarning>& war
 // function; the template itself, or a header beside it, should declare them.
 void lintErrorDirectives(const Template& parsed, const DeclaredNames& declared,
                          std::vector<TemplateWarning>& warnings) {
-  for (const char* key : {DirectiveKey::kErrorType, DirectiveKey::kErrorMacro,
-                          DirectiveKey::kErrorInit}) {
+  for (const char* key :
+       {DirectiveKey::kErrorType, DirectiveKey::kErrorMacro, DirectiveKey::kErrorInit}) {
     const Directive* directive = parsed.directive(key);
     if (directive == nullptr)
       continue;
@@ -254,8 +254,9 @@ std::vector<TemplateWarning> lintTemplateAlone(const Template& parsed) {
     for (size_t k = 1; k < missing.size(); ++k)
       keys += (k + 1 == missing.size() ? " or " : ", ") + missing[k];
     warnings.push_back({false, 0, 0,
-                        "the template has no " + keys + " directive, which generation needs, so "
-                        "no step can be generated from it"});
+                        "the template has no " + keys +
+                            " directive, which generation needs, so "
+                            "no step can be generated from it"});
   }
   const DeclaredNames declared(parsed);
   for (const TemplateFunction* function : parsed.templateFunctions()) {

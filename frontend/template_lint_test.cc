@@ -217,7 +217,8 @@ TEST(TemplateLint, DirectivesThatNameNothingOrDoNotFitTheirParameter) {
        head + declarations +
            "template static Status F(double a[], double b[], double c[], int n, Stamp t,\n"
            "    struct tm u, double *o, double p[]);\n"
-           "template static Status F(double a[] /*[[ ARRAY_SIZE = \"n * 2\", SIZE_PARAM = \"n\" ]]*/,\n"
+           "template static Status F(double a[] /*[[ ARRAY_SIZE = \"n * 2\", SIZE_PARAM = \"n\" "
+           "]]*/,\n"
            "    double b[] /*[[ ARRAY_SIZE = \"MAX_SAMPLES\" ]]*/,\n"
            "    double c[] /*[[ ARRAY_SIZE = \"rounds + sizeof (int)\" ]]*/, int n,\n"
            "    Stamp t /*[[ TM ]]*/, struct tm u /*[[ TM ]]*/, double *o /*[[ OUT ]]*/,\n"
@@ -319,24 +320,27 @@ TEST(TemplateLint, TheTemplateAloneGetsWhatNoTaskCanGenerateOrCompile) {
   const Case cases[] = {
       {"directives that generation needs",
        "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\" ]]*/\n"
-           "template static int F(int n);\ntemplate static int F(int n) { return n; }\n",
+       "template static int F(int n);\ntemplate static int F(int n) { return n; }\n",
        "",
        "the template has no ERROR_MACRO or ERROR_LABEL directive, which generation needs, so no "
        "step can be generated from it\n"},
       {"an output array copied with memcpy, without <string.h>",
        "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\", ERROR_MACRO = \"check\",\n"
        "     ERROR_LABEL = \"Done\" ]]*/\n"
-       "#include <stdlib.h>\n#include \"device.h\"\n" + copies,
+       "#include <stdlib.h>\n#include \"device.h\"\n" +
+           copies,
        "#define check(call) (call)\n", "6:44" + memcpyWarning},
       {"<string.h> included by the template",
        "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\", ERROR_MACRO = \"check\",\n"
        "     ERROR_LABEL = \"Done\" ]]*/\n"
-       "#include <string.h>\n#include \"device.h\"\n" + copies,
+       "#include <string.h>\n#include \"device.h\"\n" +
+           copies,
        "#define check(call) (call)\n", ""},
       {"<string.h> included by a header beside it",
        "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\", ERROR_MACRO = \"check\",\n"
        "     ERROR_LABEL = \"Done\" ]]*/\n"
-       "#include \"device.h\"\n" + copies,
+       "#include \"device.h\"\n" +
+           copies,
        "#include <string.h>\n#define check(call) (call)\n", ""},
   };
   for (const Case& testCase : cases) {

@@ -53,12 +53,12 @@ ParameterCType standardTypedef(std::string_view word) {
     int64_t minimum;
     uint64_t maximum;
   } kTypes[] = {
-      {"int8_t", INT8_MIN, INT8_MAX},        {"uint8_t", 0, UINT8_MAX},
-      {"int16_t", INT16_MIN, INT16_MAX},     {"uint16_t", 0, UINT16_MAX},
-      {"int32_t", INT32_MIN, INT32_MAX},     {"uint32_t", 0, UINT32_MAX},
-      {"int64_t", kInt64Min, kInt64Max},     {"uint64_t", 0, UINT64_MAX},
-      {"size_t", 0, UINT64_MAX},             {"ptrdiff_t", kInt64Min, kInt64Max},
-      {"intptr_t", kInt64Min, kInt64Max},    {"uintptr_t", 0, UINT64_MAX},
+      {"int8_t", INT8_MIN, INT8_MAX},     {"uint8_t", 0, UINT8_MAX},
+      {"int16_t", INT16_MIN, INT16_MAX},  {"uint16_t", 0, UINT16_MAX},
+      {"int32_t", INT32_MIN, INT32_MAX},  {"uint32_t", 0, UINT32_MAX},
+      {"int64_t", kInt64Min, kInt64Max},  {"uint64_t", 0, UINT64_MAX},
+      {"size_t", 0, UINT64_MAX},          {"ptrdiff_t", kInt64Min, kInt64Max},
+      {"intptr_t", kInt64Min, kInt64Max}, {"uintptr_t", 0, UINT64_MAX},
   };
   for (const auto& known : kTypes) {
     if (word == known.name)
@@ -276,8 +276,8 @@ ValueMisfit scalarMisfit(const Parameter& parameter, const VARIANT& value,
 NumberValue signedNumber(int64_t value) {
   NumberValue number;
   number.negative = value < 0;
-  number.magnitude = number.negative ? static_cast<uint64_t>(-(value + 1)) + 1
-                                     : static_cast<uint64_t>(value);
+  number.magnitude =
+      number.negative ? static_cast<uint64_t>(-(value + 1)) + 1 : static_cast<uint64_t>(value);
   return number;
 }
 
@@ -325,7 +325,8 @@ ParameterCType cTypeOf(const Parameter& parameter) {
     type.base = ParameterCType::Base::kAggregate;
   } else if (!words.empty() && words[0] == "enum") {
     type = integer(INT32_MIN, INT32_MAX);
-  } else if (words.size() == 1 && standardTypedef(words[0]).base != ParameterCType::Base::kUnknown) {
+  } else if (words.size() == 1 &&
+             standardTypedef(words[0]).base != ParameterCType::Base::kUnknown) {
     type = standardTypedef(words[0]);
   } else if (!words.empty()) {
     type = builtInType(words);
@@ -335,7 +336,8 @@ ParameterCType cTypeOf(const Parameter& parameter) {
 }
 
 std::string declaredTypeText(const Parameter& parameter) {
-  return parameter.typeText + std::string(static_cast<size_t>(std::max(parameter.pointerLevel, 0)), '*') +
+  return parameter.typeText +
+         std::string(static_cast<size_t>(std::max(parameter.pointerLevel, 0)), '*') +
          (parameter.isArray() ? "[]" : "");
 }
 

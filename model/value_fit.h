@@ -21,14 +21,14 @@ namespace CCodeGenerator {
 // anything, and the checks leave its values alone.
 struct ParameterCType {
   enum class Base : uint8_t {
-    kPlainChar,   // char: a pointer to it takes a string
-    kSizedChar,   // signed char, unsigned char: an array of it takes a string
-    kInteger,     // every other integer type, and enum types
-    kBool,        // _Bool, bool
-    kReal,        // float, double, long double
-    kVoid,        // void: a pointer to it takes anything
-    kAggregate,   // struct or union
-    kUnknown,     // a typedef name, or words this does not know
+    kPlainChar,  // char: a pointer to it takes a string
+    kSizedChar,  // signed char, unsigned char: an array of it takes a string
+    kInteger,    // every other integer type, and enum types
+    kBool,       // _Bool, bool
+    kReal,       // float, double, long double
+    kVoid,       // void: a pointer to it takes anything
+    kAggregate,  // struct or union
+    kUnknown,    // a typedef name, or words this does not know
   };
   Base base = Base::kUnknown;
   // Integer types: the smallest and largest value every C compiler the

@@ -132,7 +132,11 @@ TEST(ValueFitTest, EachKindOfValueAgainstEachKindOfDeclaration) {
       {"int", 0, false, {}, R"({"type": "I8", "value": 2147483648})", "out of range 2147483648"},
       {"int", 0, false, {}, R"({"type": "I8", "value": -2147483648})", "fits"},
       {"long long", 0, false, {}, R"({"type": "I8", "value": -9223372036854775808})", "fits"},
-      {"unsigned long long", 0, false, {}, R"({"type": "UI8", "value": 18446744073709551615})",
+      {"unsigned long long",
+       0,
+       false,
+       {},
+       R"({"type": "UI8", "value": 18446744073709551615})",
        "fits"},
       {"unsigned long", 0, false, {}, "-1", "out of range -1"},
       {"uint8_t", 0, false, {}, "300", "out of range 300"},
@@ -153,7 +157,11 @@ TEST(ValueFitTest, EachKindOfValueAgainstEachKindOfDeclaration) {
       {"unsigned char", 0, true, {}, "[[1, 2], [3, 256]]", "two dimensions for one"},
       {"unsigned char", 1, false, {}, "[1, -2]", "out of range -2 at [1]"},
       {"unsigned char", 1, true, {}, "[[1, 2], [3, 256]]", "out of range 256 at [1][1]"},
-      {"short", 0, true, {}, R"({"type": "I4", "value": [1, 70000], "lowerBounds": [5]})",
+      {"short",
+       0,
+       true,
+       {},
+       R"({"type": "I4", "value": [1, 70000], "lowerBounds": [5]})",
        "out of range 70000 at [1]"},
       // What the generator does not write as the value is not looked at,
       // nor values without C text, which the writers refuse.
@@ -203,14 +211,10 @@ TEST(ValueFitTest, ACountIsAPositiveWholeNumber) {
     CountMisfit expected;
   };
   const Case cases[] = {
-      {"4", CountMisfit::kNone},
-      {"4.0", CountMisfit::kNone},
-      {"0", CountMisfit::kZero},
-      {"false", CountMisfit::kZero},
-      {"-3", CountMisfit::kNegative},
-      {"2.5", CountMisfit::kFraction},
-      {"-0.5", CountMisfit::kFraction},
-      {R"("4")", CountMisfit::kString},
+      {"4", CountMisfit::kNone},        {"4.0", CountMisfit::kNone},
+      {"0", CountMisfit::kZero},        {"false", CountMisfit::kZero},
+      {"-3", CountMisfit::kNegative},   {"2.5", CountMisfit::kFraction},
+      {"-0.5", CountMisfit::kFraction}, {R"("4")", CountMisfit::kString},
       {"null", CountMisfit::kNone},
   };
   for (const Case& testCase : cases) {

@@ -43,6 +43,7 @@ namespace {
 
 using CCodeGenerator::Binding;
 using CCodeGenerator::CCodeGenException;
+using CCodeGenerator::declaredTypeText;
 using CCodeGenerator::Directive;
 using CCodeGenerator::equalsIgnoringAsciiCase;
 using CCodeGenerator::GenerationPlan;
@@ -382,10 +383,9 @@ bool isEmptyArray(const VARIANT& value) {
 std::string misfitNumber(const CCodeGenerator::ValueMisfit& misfit) {
   if (!misfit.inElement)
     return misfit.number;
-  const std::string place =
-      misfit.dimensions == 2 ? "[" + std::to_string(misfit.index[0]) + "][" +
-                                   std::to_string(misfit.index[1]) + "]"
-                             : std::to_string(misfit.index[0]);
+  const std::string place = misfit.dimensions == 2 ? "[" + std::to_string(misfit.index[0]) + "][" +
+                                                         std::to_string(misfit.index[1]) + "]"
+                                                   : std::to_string(misfit.index[0]);
   return "element " + place + " of the array, " + misfit.number + ",";
 }
 
@@ -393,7 +393,7 @@ std::string misfitMessage(const CCodeGenerator::ValueMisfit& misfit, const Param
                           const VARIANT& value) {
   using Kind = CCodeGenerator::ValueMisfit::Kind;
   const std::string name = quoted(parameter.name);
-  const std::string declared = "declared " + CCodeGenerator::declaredTypeText(parameter);
+  const std::string declared = "declared " + declaredTypeText(parameter);
   switch (misfit.kind) {
     case Kind::kNone:
       break;
@@ -467,10 +467,10 @@ bool checkCount(CheckContext& context, size_t s, size_t i, const Parameter& para
       what = "a string";
       break;
   }
-  out.error(context.places.value(s, i),
-            quoted(parameter.name) + " gives the size of the array " +
-                quoted(counted.array->name) + " (its " + counted.directive +
-                "), so it must be a whole number above 0, not " + what);
+  out.error(context.places.value(s, i), quoted(parameter.name) + " gives the size of the array " +
+                                            quoted(counted.array->name) + " (its " +
+                                            counted.directive +
+                                            "), so it must be a whole number above 0, not " + what);
   return true;
 }
 
@@ -657,8 +657,8 @@ void checkUnset(CheckContext& context, Findings& out) {
                                "code passes " +
                                quoted(std::string(planned.variable));
       if (const std::string* header = declared.headerHolding(planned.variable))
-        out.warning(context.places.step(s), what + ", which only the header " + *header +
-                                                " declares");
+        out.warning(context.places.step(s),
+                    what + ", which only the header " + *header + " declares");
       else
         out.error(context.places.step(s), what + ", which is declared nowhere");
     }
@@ -678,13 +678,13 @@ void checkInputTypes(CheckContext& context, Findings& out) {
     const PlannedEntry& first = *entry->second;
     const Parameter& declared = *context.plan.parameters[first.parameter].parameter;
     const Parameter& parameter = *context.plan.parameters[input.parameter].parameter;
-    if (&declared != &parameter && CCodeGenerator::declaredTypeText(declared) != CCodeGenerator::declaredTypeText(parameter)) {
+    if (&declared != &parameter && declaredTypeText(declared) != declaredTypeText(parameter)) {
       out.warning(context.places.input(input.origin, EntryPart::entry),
                      "the function input " + quoted(std::string(input.name)) +
-                         " is declared as " + CCodeGenerator::declaredTypeText(declared) + " for " +
+                         " is declared as " + declaredTypeText(declared) + " for " +
                          quoted(declared.name) + " of step " + std::to_string(first.step) +
                          ", but also feeds " + quoted(parameter.name) + " of step " +
-                         std::to_string(input.step) + ", declared " + CCodeGenerator::declaredTypeText(parameter));
+                         std::to_string(input.step) + ", declared " + declaredTypeText(parameter));
     }
   }
 }
@@ -810,7 +810,7 @@ std::optional<NamePredictions> predictNames(const TaskFile& task, const Template
 }
 
 TaskCheckOutcome checkTask(const TaskFile& task, const std::string& taskFileName,
-                       std::ostream& diagnostics) {
+                           std::ostream& diagnostics) {
   if (task.task().steps.empty())
     return TaskCheckOutcome::kPasses;
   CCodeGenerator::DiagnosticCollector records;

@@ -80,7 +80,8 @@ TEST(TaskCheckTest, TheFixedCasesCompile) {
     SCOPED_TRACE(task);
     const TaskFolder folder;
     folder.writeTask(nlohmann::ordered_json::parse(fixture(task)));
-    const orvek_testing::ProgramRun generated = folder.run({"generate", "task.json", "-o", "out.c"});
+    const orvek_testing::ProgramRun generated =
+        folder.run({"generate", "task.json", "-o", "out.c"});
     ASSERT_EQ(generated.exitStatus, 0) << generated.err;
     EXPECT_EQ(generated.err, "");
     for (const std::string command :

@@ -194,10 +194,9 @@ TEST(CommandLineTest, GccFormatListsEveryDiagnostic) {
   const Case cases[] = {
       // The sample template lets a task copy an output array with memcpy.
       {valid, 0,
-       valid +
-           ":52:32: warning: the generated function copies the output array \"samples\" with "
-           "memcpy, since it has an ARRAY_SIZE, but the template does not include <string.h>, "
-           "which declares memcpy\n"},
+       valid + ":52:32: warning: the generated function copies the output array \"samples\" with "
+               "memcpy, since it has an ARRAY_SIZE, but the template does not include <string.h>, "
+               "which declares memcpy\n"},
       {badParameter, 1,
        badParameter + ":2:1: error: template function must be static\n" + badParameter +
            ":2:19: error: invalid parameter declaration\n" + badParameter +

@@ -16,8 +16,8 @@ namespace {
 std::string printed(const std::string& cause, const std::string& message) {
   std::ostringstream out;
   ComPtr<IhbwErrorSink> holder;
-  ErrorSink* const sink =
-      ErrorSink::create(out, [&cause](HRESULT) { return cause; }, holder);
+  ErrorSink* const sink = ErrorSink::create(
+      out, [&cause](HRESULT) { return cause; }, holder);
   const std::u16string wide = CCodeGenerator::fromUtf8(message);
   ErrorReport report{};
   report.size = sizeof report;

@@ -49,8 +49,7 @@ class HostOptions : public CVxComObjectRoot,
   // Whether the module left the file at `path`, which it says it wrote, as
   // it was, since it already held what was written.
   bool leftUnchanged(const std::string& path) const {
-    return std::find(unchangedFiles_.begin(), unchangedFiles_.end(), path) !=
-           unchangedFiles_.end();
+    return std::find(unchangedFiles_.begin(), unchangedFiles_.end(), path) != unchangedFiles_.end();
   }
 
   // Absent names give a null string, so that the engine's defaults apply.
