@@ -168,7 +168,7 @@ class GroupReplacement {
   GroupReplacement(const GroupReplacement&) = delete;
   GroupReplacement& operator=(const GroupReplacement&) = delete;
 
-  std::optional<ReplacementFailure> run() {
+  std::optional<ReplacementFailure> run(std::vector<bool>* unchanged) {
     for (size_t i = 0; i < files_.size(); ++i) {
       if (const int error = followLinks(files_[i].path, planned_[i].target); error != 0)
         return failure(i, error);
@@ -199,6 +199,11 @@ class GroupReplacement {
       file.temporary.clear();
     }
     syncFolders();
+    if (unchanged != nullptr) {
+      unchanged->clear();
+      for (const PlannedFile& file : planned_)
+        unchanged->push_back(file.unchanged);
+    }
     return std::nullopt;
   }
 
@@ -337,9 +342,10 @@ int followLinks(const std::string& path, std::string& target) {
 }
 
 std::optional<ReplacementFailure> replaceFiles(const std::vector<FileReplacement>& files,
-                                               const ReplacementPolicy& policy) {
+                                               const ReplacementPolicy& policy,
+                                               std::vector<bool>* unchanged) {
   GroupReplacement replacement(files, policy);
-  return replacement.run();
+  return replacement.run(unchanged);
 }
 
 std::optional<ReplacementFailure> refusedReplacement(const std::vector<std::string>& paths,
@@ -363,10 +369,13 @@ std::optional<ReplacementFailure> refusedReplacement(const std::vector<std::stri
   return std::nullopt;
 }
 
-int replaceFileContents(const std::string& path, const std::string& bytes) {
+int replaceFileContents(const std::string& path, const std::string& bytes, bool* unchanged) {
   ReplacementPolicy anyFile;
   anyFile.replaceLinkedFiles = true;
-  const std::optional<ReplacementFailure> failure = replaceFiles({{path, bytes}}, anyFile);
+  std::vector<bool> left;
+  const std::optional<ReplacementFailure> failure = replaceFiles({{path, bytes}}, anyFile, &left);
+  if (unchanged != nullptr)
+    *unchanged = !failure && left[0];
   return failure ? failure->error : 0;
 }
 

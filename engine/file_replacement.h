@@ -75,8 +75,11 @@ struct ReplacementFailure {
 // why.  Then every file holds what it held before and no temporary file is
 // left, unless the failure came between two renames (a rename in a folder
 // where the temporary file could be made does not fail in practice).
+// `unchanged`, when given, gets one entry for each file: whether it already
+// held its bytes and was left as it was.
 std::optional<ReplacementFailure> replaceFiles(const std::vector<FileReplacement>& files,
-                                               const ReplacementPolicy& policy = {});
+                                               const ReplacementPolicy& policy = {},
+                                               std::vector<bool>* unchanged = nullptr);
 
 // What replaceFiles would refuse of `paths` under `policy` before writing
 // anything: a protected file, or an existing regular file that the policy's
@@ -87,8 +90,10 @@ std::optional<ReplacementFailure> refusedReplacement(const std::vector<std::stri
 
 // One file replaced as replaceFiles replaces a group of one, with every
 // existing file allowed.  Returns 0, or the errno value of what failed
-// (EINVAL for a path that is not a regular file).
-int replaceFileContents(const std::string& path, const std::string& bytes);
+// (EINVAL for a path that is not a regular file).  `unchanged`, when given,
+// tells whether the file already held `bytes`.
+int replaceFileContents(const std::string& path, const std::string& bytes,
+                        bool* unchanged = nullptr);
 
 // The lock that replaceFiles holds, taken to read a group of files as one:
 // while it is held, no run replaces any of them.  Released when the object

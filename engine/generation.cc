@@ -175,10 +175,16 @@ void run(const Task& task, const GenerationSettings& settings, TemplateFile& fil
   rules.replaceAnyFile = settings.replaceAnyFile;
   if (settings.receiver == nullptr)
     rules.inputs = generationInputs(&templateFile, templatePath);
-  writeOutput(settings.receiver, sourceText, headerText, settings.sourcePath, settings.headerPath,
-              settings.lineEnding, rules);
-  if (settings.receiver == nullptr)
+  const WrittenOutcome outcome =
+      writeOutput(settings.receiver, sourceText, headerText, settings.sourcePath,
+                  settings.headerPath, settings.lineEnding, rules);
+  if (settings.receiver == nullptr) {
     result.writtenFiles = {settings.sourcePath, settings.headerPath};
+    if (outcome.sourceUnchanged)
+      result.unchangedFiles.push_back(settings.sourcePath);
+    if (outcome.headerUnchanged)
+      result.unchangedFiles.push_back(settings.headerPath);
+  }
 }
 
 }  // namespace

@@ -145,13 +145,15 @@ void composeHeaderText(const Template& templateFile, const GeneratedTexts& texts
   }
 }
 
-void writeOutput(TextReceiver* receiver, const std::string& sourceText,
-                 const std::string& headerText, const std::string& sourcePath,
-                 const std::string& headerPath, LineEnding lineEnding, const OutputRules& rules) {
+WrittenOutcome writeOutput(TextReceiver* receiver, const std::string& sourceText,
+                           const std::string& headerText, const std::string& sourcePath,
+                           const std::string& headerPath, LineEnding lineEnding,
+                           const OutputRules& rules) {
+  WrittenOutcome outcome;
   if (receiver != nullptr) {
     receiver->receiveSource(sourceText);
     receiver->receiveHeader(headerText);
-    return;
+    return outcome;
   }
   const bool bare = lineEnding == LineEnding::Lf;
   const std::vector<FileReplacement> files = {
@@ -162,10 +164,14 @@ void writeOutput(TextReceiver* receiver, const std::string& sourceText,
     policy.refusal = notGeneratedReason;
   policy.replaceLinkedFiles = rules.replaceAnyFile;
   policy.protectedFiles = rules.inputs;
-  if (const std::optional<ReplacementFailure> failure = replaceFiles(files, policy)) {
+  std::vector<bool> unchanged;
+  if (const std::optional<ReplacementFailure> failure = replaceFiles(files, policy, &unchanged)) {
     failToWrite(failure->file == 0 ? "source file" : "header file", files[failure->file].path,
                 failure->reason);
   }
+  outcome.sourceUnchanged = unchanged[0];
+  outcome.headerUnchanged = unchanged[1];
+  return outcome;
 }
 
 }  // namespace CCodeGenerator

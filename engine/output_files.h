@@ -73,12 +73,19 @@ struct OutputRules {
   std::vector<ProtectedFile> inputs;
 };
 
+// Which of the files written already held what was written, and so were
+// left as they were.
+struct WrittenOutcome {
+  bool sourceUnchanged = false;
+  bool headerUnchanged = false;
+};
+
 // Hands both texts to `receiver`, or, without one, replaces the source file
 // and the header file as one pair (replaceFiles): both or neither change.
 // E_ACCESSDENIED when a file cannot be written or may not be replaced.
-void writeOutput(TextReceiver* receiver, const std::string& sourceText,
-                 const std::string& headerText, const std::string& sourcePath,
-                 const std::string& headerPath, LineEnding lineEnding = LineEnding::CrLf,
-                 const OutputRules& rules = {});
+WrittenOutcome writeOutput(TextReceiver* receiver, const std::string& sourceText,
+                           const std::string& headerText, const std::string& sourcePath,
+                           const std::string& headerPath, LineEnding lineEnding = LineEnding::CrLf,
+                           const OutputRules& rules = {});
 
 }  // namespace CCodeGenerator

@@ -77,7 +77,9 @@ void writeScalarArgument(const LookupTable* table, const Parameter& parameter, c
             " is a DATE, which only a time-stamp parameter (one with a TM directive) can take");
   }
   if (out.empty()) {
-    failRun("the value of " + where.text() + " is EMPTY, which gives no C text to pass");
+    failRun("the value of " + where.text() +
+            ((value.vt & VT_ARRAY) != 0 ? " is an empty array" : " is EMPTY") +
+            ", which gives no C text to pass");
   }
 }
 
@@ -279,15 +281,19 @@ void appendPlannedArgument(const StepWriting& writing, uint32_t index, StepScrat
   const PlannedArgument& argument = writing.plan.parameters[index].argument;
   if (argument.isLiteral) {
     // A literal that feeds later steps was written for its own step first.
-    std::string literal;
-    writeConfiguredLiteral(writing, argument.literalOf,
-                           stepOfParameter(writing.plan, argument.literalOf), scratch, literal);
-    out += literal;
+    const uint32_t step = stepOfParameter(writing.plan, argument.of);
+    if (out.empty()) {
+      writeConfiguredLiteral(writing, argument.of, step, scratch, out);
+    } else {
+      std::string literal;
+      writeConfiguredLiteral(writing, argument.of, step, scratch, literal);
+      out += literal;
+    }
     return;
   }
   if (argument.address)
     out += '&';
-  out += argument.name;
+  out += writing.plan.nameOf(argument);
 }
 
 namespace {
@@ -342,7 +348,7 @@ void writeArguments(StepWriter& writer) {
     } else {
       if (planned.argument.address)
         argument += '&';
-      argument += planned.argument.name;
+      argument += writer.writing.plan.nameOf(planned.argument);
     }
   }
 }

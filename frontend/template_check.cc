@@ -14,7 +14,7 @@ CheckedTemplate checkTemplate(const std::string& path, TemplateWarnings warnings
     result.diagnostics = errors.diagnostics();
     result.stoppedAtErrorLimit = errors.stoppedAtErrorLimit();
   } else if (warnings == TemplateWarnings::kLookFor) {
-    result.warnings = lintTemplate(*checked.parsed);
+    result.warnings = lintTemplateAlone(*checked.parsed);
   }
   return checked;
 }

@@ -229,6 +229,9 @@ TEST(GenerateCode, ValuesWithoutCTextFailNamingStepParameterAndType) {
   nan.dblVal = std::numeric_limits<double>::quiet_NaN();
   VARIANT date = typed(VT_DATE);
   date.date = 42822.5;
+  // What [] in a task file gives; the request that takes it clears it.
+  VARIANT emptyArray = typed(VT_ARRAY | VT_I4);
+  emptyArray.parray = SafeArrayCreateVector(VT_I4, 0, 0);
   const std::string where = "the value of step 0, parameter \"rate\" of \"Acquire\"";
   const struct {
     VARIANT value;
@@ -238,6 +241,7 @@ TEST(GenerateCode, ValuesWithoutCTextFailNamingStepParameterAndType) {
       {typed(VT_NULL), where + " cannot be written: a value of type NULL has no C literal"},
       {typed(VT_ERROR), where + " cannot be written: a value of type ERROR has no C literal"},
       {typed(VT_EMPTY), where + " is EMPTY, which gives no C text to pass"},
+      {emptyArray, where + " is an empty array, which gives no C text to pass"},
       {date, where + " is a DATE, which only a time-stamp parameter (one with a TM directive) can "
                      "take"},
   };

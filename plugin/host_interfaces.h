@@ -60,8 +60,8 @@ class IhbwGenericGenerateCodeOptions5 : public IUnknown {
 // Optional extensions of a host: an options object or code target that also
 // answers this identifier is told, in plain words, why a generation failed,
 // may ask for files with bare line feeds, is told which files a generation
-// wrote, and may let it replace any file.  None of them changes what the
-// error sink receives.
+// wrote and which of them it left as they were, and may let it replace any
+// file.  None of them changes what the error sink receives.
 inline constexpr GUID IID_IOrvekHostExtensions = {
     0x6F1D2A47, 0x93B8, 0x4C1E, {0xA5, 0x0D, 0x7E, 0x21, 0x4B, 0x9C, 0x36, 0xE8}};
 
@@ -72,10 +72,13 @@ class IOrvekHostExtensions : public IUnknown {
   virtual HRESULT UseBareLineFeeds() = 0;  // slot 4
   // After a generation that wrote files: their paths, 8-bit text.
   virtual HRESULT ReportWrittenFiles(const char*, const char*) { return E_NOTIMPL; }  // slot 5
+  // Before ReportWrittenFiles, for each of those files that already held
+  // what was written and was left as it was: its path.
+  virtual HRESULT ReportUnchangedFile(const char*) { return E_NOTIMPL; }  // slot 6
   // S_OK lets a generation replace existing files that the generator did
   // not write and files with other names (hard links); anything else keeps
   // it from doing so.
-  virtual HRESULT ReplaceAnyFile() { return E_NOTIMPL; }  // slot 6
+  virtual HRESULT ReplaceAnyFile() { return E_NOTIMPL; }  // slot 7
 
  protected:
   ~IOrvekHostExtensions() = default;

@@ -63,10 +63,14 @@ struct NamePredictions {
 std::optional<NamePredictions> predictNames(const TaskFile& task,
                                             const CCodeGenerator::Template& templateFile);
 
+// What the checks found before anything is generated.
+enum class TaskCheckOutcome { kPasses, kTaskErrors, kTemplateErrors };
+
 // Every check in turn, printing on `diagnostics` the template's warnings and
-// then the task's findings; false when the task has errors.  A first
-// template that has errors of its own is left to the generator to report,
-// and the task is not checked against it.
-bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostream& diagnostics);
+// then the task's findings.  A first template that has errors of its own
+// gets them printed as `check --format=gcc` prints them, and the task is not
+// checked against it.
+TaskCheckOutcome checkTask(const TaskFile& task, const std::string& taskFileName,
+                       std::ostream& diagnostics);
 
 }  // namespace OrvekHost

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,7 +85,18 @@ int runCheck(const CheckOptions& options, const ModuleHost& /*host*/) {
       continue;
     }
     flushStandardOutput();
-    allParsed = CCodeGenerator::parseFileAndReport(path, std::cout) && allParsed;
+    if (options.templatePaths.size() == 1) {
+      allParsed = CCodeGenerator::parseFileAndReport(path, std::cout);
+      continue;
+    }
+    // Of several files each report is named: a report of errors starts with
+    // the file's name already, "No parse errors" gets it in front.
+    std::ostringstream report;
+    const bool parsed = CCodeGenerator::parseFileAndReport(path, report);
+    if (parsed)
+      std::cout << path << ":\n";
+    std::cout << report.view();
+    allParsed = parsed && allParsed;
   }
   flushStandardOutput();
   return exitStatusOf(allParsed);

@@ -426,3 +426,127 @@ TEST_F(FilesWrittenTest, LongTextsAreCutInMessages) {
     EXPECT_NE(run.err.find("..."), std::string::npos) << run.err.substr(0, 600);
   }
 }
+
+// A task of many steps, so that writing its files takes a while.
+std::string largeTask(const std::string& functionName, int steps) {
+  std::string list;
+  for (int i = 0; i < steps; ++i)
+    list += std::string(i == 0 ? "" : ",") +
+            R"({"template": "lib.c", "function": "Label", "values": {"label": "step)" +
+            std::to_string(i) + "\"}}";
+  return "{\"functionName\": \"" + functionName + "\", \"steps\": [" + list + "]}";
+}
+
+pid_t startCodegen(const std::vector<std::string>& arguments, const std::string& folder) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0)
+      _exit(127);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    unsetenv("ORVEK_MODULE");
+    std::vector<std::string> words = {ORVEK_CODEGEN_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv = orvek_testing::pointersTo(words);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// Runs killed at every moment of their work leave each file whole, the old
+// one or the new; the temporary files of the killed runs are removed by the
+// next run, so that afterwards only the outputs remain.
+TEST_F(FilesWrittenTest, KilledRunsLeaveWholeFilesAndNoTemporaryFile) {
+  const ScratchFolder references;
+  for (const char* name : {"A", "B"}) {
+    folder.write(std::string(name) + ".json", largeTask(name, 40000));
+    ASSERT_EQ(codegen({"generate", std::string(name) + ".json", "-o", references.file(name)},
+                      folder.path())
+                  .exitStatus,
+              0);
+  }
+  const std::string sources[] = {readBytes(references.file("A.c")),
+                                 readBytes(references.file("B.c"))};
+  const std::string headers[] = {readBytes(references.file("A.h")),
+                                 readBytes(references.file("B.h"))};
+  // How long a whole run takes, to spread the kills over it.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(codegen({"generate", "A.json", "-o", "x.c"}, folder.path()).exitStatus, 0);
+  const auto whole = std::chrono::steady_clock::now() - start;
+
+  constexpr int kKills = 40;
+  for (int k = 0; k < kKills; ++k) {
+    SCOPED_TRACE(k);
+    const pid_t run = startCodegen({"generate", k % 2 == 0 ? "B.json" : "A.json", "-o", "x.c"},
+                                   folder.path());
+    std::this_thread::sleep_for(whole * (k + 1) / kKills);
+    kill(run, SIGKILL);
+    int status = 0;
+    waitpid(run, &status, 0);
+    const std::string source = readBytes(folder.file("x.c"));
+    const std::string header = readBytes(folder.file("x.h"));
+    EXPECT_TRUE(source == sources[0] || source == sources[1]) << source.size() << " bytes";
+    EXPECT_TRUE(header == headers[0] || header == headers[1]) << header;
+  }
+  ASSERT_EQ(codegen({"generate", "A.json", "-o", "x.c"}, folder.path()).exitStatus, 0);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"A.json", "B.json", "api.h", "lib.c",
+                                                      "task.json", "x.c", "x.h"}));
+}
+
+// Runs at the same time on the same output leave the source and the header
+// of one of them, never of two.
+TEST_F(FilesWrittenTest, ConcurrentRunsLeaveAPairOfOneRun) {
+  constexpr int kRuns = 8;
+  for (int r = 0; r < kRuns; ++r)
+    folder.write("F" + std::to_string(r) + ".json", largeTask("F" + std::to_string(r), 4000));
+  for (int trial = 0; trial < 15; ++trial) {
+    SCOPED_TRACE(trial);
+    std::vector<pid_t> runs;
+    for (int r = 0; r < kRuns; ++r)
+      runs.push_back(startCodegen({"generate", "F" + std::to_string(r) + ".json", "-o", "x.c"},
+                                  folder.path()));
+    for (const pid_t run : runs) {
+      int status = 0;
+      waitpid(run, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string header = readBytes(folder.file("x.h"));
+    const size_t name = header.find("int F");
+    ASSERT_NE(name, std::string::npos);
+    const std::string function = header.substr(name, header.find('(', name) - name);
+    EXPECT_NE(readBytes(folder.file("x.c")).find(function + "(void)\r\n{"), std::string::npos)
+        << function;
+  }
+}
+
+// --check reads the files under the lock that a run holds while it
+// replaces them, so it waits for that run, and never compares a source and
+// a header of two runs.
+TEST_F(FilesWrittenTest, CheckWaitsWhileARunReplacesTheFiles) {
+  ASSERT_EQ(codegen({"generate", "task.json", "-o", "x.c"}, folder.path()).exitStatus, 0);
+  std::optional<CCodeGenerator::ReplacementLock> writing(
+      std::in_place, std::vector<std::string>{folder.file("x.c")},
+      CCodeGenerator::ReplacementLock::Mode::kWrite);
+  ASSERT_TRUE(writing->holds(folder.file("x.c")));
+  orvek_testing::RunOptions options;
+  options.withoutModuleVariable = true;
+  options.workingDirectory = folder.path();
+  bool waited = false;
+  options.waitForExit = [&writing, &waited](pid_t pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    waited = waitpid(pid, &status, WNOHANG) == 0;
+    writing.reset();
+    if (waited)
+      waitpid(pid, &status, 0);
+    return status;
+  };
+  const orvek_testing::ProgramRun run = orvek_testing::runProgram(
+      ORVEK_CODEGEN_PATH, {"generate", "task.json", "-o", "x.c", "--check"}, options);
+  EXPECT_TRUE(waited) << "--check did not wait for the lock";
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.out, "up to date: x.c and x.h\n");
+}

@@ -192,6 +192,16 @@ int reportCheck(const GenerateSettings& settings, const std::u16string& outputPa
   return kExitSuccess;
 }
 
+// "wrote A and B", "unchanged A and B", or "wrote A, unchanged B": a file
+// that already held what was generated is left as it was.
+std::string writtenFilesLine(const std::string& source, bool sourceUnchanged,
+                             const std::string& header, bool headerUnchanged) {
+  const char* const sourceWord = sourceUnchanged ? "unchanged " : "wrote ";
+  if (sourceUnchanged == headerUnchanged)
+    return sourceWord + source + " and " + header;
+  return sourceWord + source + ", " + (headerUnchanged ? "unchanged " : "wrote ") + header;
+}
+
 // An option whose value is a path, shown as PATH in the help.
 CLI::Option* addPathOption(CLI::App& command, const std::string& names, std::string& path,
                            const std::string& description) {
@@ -220,8 +230,14 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     if (reportedErrors(records))
       return kExitUsageError;
   }
-  if (!checkTask(*task, settings.taskPath, std::cerr))
-    return kExitUsageError;
+  switch (checkTask(*task, settings.taskPath, std::cerr)) {
+    case TaskCheckOutcome::kPasses:
+      break;
+    case TaskCheckOutcome::kTaskErrors:
+      return kExitUsageError;
+    case TaskCheckOutcome::kTemplateErrors:
+      return kExitGenerationFailed;
+  }
 
   const std::u16string generatorName = settings.example ? kExampleGeneratorName : kGeneratorName;
   IhbwCodeGenerator* const generator = host.findGenerator(generatorName);
@@ -240,12 +256,25 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
               << std::endl;
     return kExitUsageError;
   }
+  if (task->task().steps.empty()) {
+    // Nothing to generate: the generator is not asked, so no file is
+    // written and nobody is asked for a path.
+    std::cerr << "nothing generated: the task has no steps";
+    if (!settings.toStandardOutput && !outputPath.empty()) {
+      std::string source;
+      std::string header;
+      writtenFiles(outputPath, source, header);
+      std::cerr << "; " << source << " and " << header << " were left as they were";
+    }
+    std::cerr << std::endl;
+    return kExitSuccess;
+  }
   // Where the files go, as far as it is known before the module runs.
   std::string sourcePath;
   std::string headerPath;
   if (!outputPath.empty())
     writtenFiles(outputPath, sourcePath, headerPath);
-  if (!settings.toStandardOutput && !task->task().steps.empty()) {
+  if (!settings.toStandardOutput) {
     WriteTargets targets{settings.taskPath, sourcePath, headerPath,
                          !settings.outputGiven && !outputPath.empty(), !settings.check,
                          std::nullopt, settings.force};
@@ -255,7 +284,7 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
       return kExitUsageError;
   }
   std::optional<std::string> rule;
-  if (settings.dependencyFileGiven && !task->task().steps.empty()) {
+  if (settings.dependencyFileGiven) {
     if (!dependencyFileIsWritable(settings.dependencyFilePath))
       return kExitGenerationFailed;
     // Checked before anything is written; the dialog's choice after it.
@@ -322,13 +351,8 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     }
     return kExitSuccess;
   }
-  if (task->task().steps.empty()) {
-    std::cout << "nothing generated: the task has no steps" << std::endl;
-    return kExitSuccess;
-  }
   if (checkTarget != nullptr)
     return reportCheck(settings, outputPath, *checkTarget);
-  const std::optional<std::u16string>& storedPath = fileOptions->storedOutputPath();
   if (!fileOptions->writtenFiles()) {
     std::cerr << "orvek-codegen: error: the module '" << host.module().path()
               << "' generated the files but did not say which it wrote" << std::endl;
@@ -336,12 +360,9 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   }
   const std::string& source = fileOptions->writtenFiles()->source;
   const std::string& header = fileOptions->writtenFiles()->header;
-  std::cout << "wrote " << source << " and " << header << std::endl;
-  if (storedPath) {
-    std::string stored;
-    utf16ToNarrow(std::u16string_view(*storedPath), stored);
-    std::cout << "stored " << stored << " as the task's output path" << std::endl;
-  }
+  std::cout << writtenFilesLine(source, fileOptions->leftUnchanged(source), header,
+                                fileOptions->leftUnchanged(header))
+            << std::endl;
   if (settings.dependencyFileGiven) {
     if (!rule || source != sourcePath || header != headerPath)
       rule = dependencyFileRule(settings.dependencyFilePath, source, header, settings, *task);

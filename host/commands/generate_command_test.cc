@@ -147,10 +147,8 @@ const std::string kBanner =
     "//*          to this file will be lost if you generate the file again.     *\n"
     "//**************************************************************************\n";
 
-// The module's fixed messages, which follow the cause as a note.
-const std::string kGenericNote =
-    "orvek-codegen: note: the code generator reported: Unexpected code generation error.  Please "
-    "check your installation.\n";
+// The module's fixed message for a file it cannot write, which follows the
+// cause as a note.
 const std::string kWriteNote =
     "orvek-codegen: note: the code generator reported: An error occurred while trying to write to "
     "the specified file(s).\n";
@@ -258,14 +256,14 @@ TEST(GenerateCommandTest, FailuresGiveTheCauseThenTheSinkMessage) {
        "orvek-codegen: error: " + taskPath("bad_link.json") +
            ": steps[1].links[0].fromStep: step 1 links \"input\" to step 2, but the task's steps "
            "are numbered 0 to 1\n"},
-      // The generator's failures: the cause first, its message as a note.
+      // The template's errors, as check --format=gcc prints them.
+      {"broken.json", folder.file("out.c"), 1,
+       taskPath("broken.c") + ":2:1: error: template function must be static\n"},
+      // The generator's failures: the cause first, its message as a note
+      // unless it is the fixed one that the cause replaces.
       {"no_label.json", folder.file("out.c"), 1,
        "orvek-codegen: error: the template has no ERROR_LABEL directive, which generation "
-       "needs\n" +
-           kGenericNote},
-      {"broken.json", folder.file("out.c"), 1,
-       "orvek-codegen: error: " + taskPath("broken.c") +
-           ":\nline 2, column 1: template function must be static\n" + kGenericNote},
+       "needs\n"},
       {"chain.json", folder.file("missing/out.c"), 1,
        "orvek-codegen: error: cannot write the source file '" + folder.file("missing/out.c") +
            "': No such file or directory\n" + kWriteNote},
@@ -303,22 +301,22 @@ TEST(GenerateCommandTest, NoOutputPathAndNoTerminalCancels) {
   }
 }
 
-TEST(GenerateCommandTest, TheSaveDialogChoosesTheFileAndTheHostStoresThePath) {
+// The generator hands the chosen path back to be stored in the task; the
+// program leaves its task file as it is and says nothing of it.
+TEST(GenerateCommandTest, TheSaveDialogChoosesTheFile) {
   struct Case {
     std::string description;
     std::vector<std::string> existingFiles;
     std::vector<std::string> answers;
     std::string expectedSource;  // relative to the working directory; empty: cancelled
-    std::string expectedStoredPath;
   };
   const Case cases[] = {
-      {"the proposed name", {}, {"\n"}, "GeneratedCode.c", "GeneratedCode.c"},
-      {"a name without extension gets .c", {}, {"demo\n"}, "demo.c", "demo.c"},
-      // The dialog keeps an extension; the generator adds ".c" after storing.
-      {"an upper-case extension", {}, {"X.C\n"}, "X.C.c", "X.C"},
-      {"an existing file replaced", {"demo.c"}, {"demo\n", "y\n"}, "demo.c", "demo.c"},
-      {"an existing file kept", {"demo.c"}, {"demo\n", "n\n"}, "", ""},
-      {"end of input", {}, {"\x04"}, "", ""},
+      {"the proposed name", {}, {"\n"}, "GeneratedCode.c"},
+      {"a name without extension gets .c", {}, {"demo\n"}, "demo.c"},
+      {"an upper-case extension", {}, {"X.C\n"}, "X.C.c"},
+      {"an existing file replaced", {"demo.c"}, {"demo\n", "y\n"}, "demo.c"},
+      {"an existing file kept", {"demo.c"}, {"demo\n", "n\n"}, ""},
+      {"end of input", {}, {"\x04"}, ""},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.description);
@@ -341,22 +339,66 @@ TEST(GenerateCommandTest, TheSaveDialogChoosesTheFileAndTheHostStoresThePath) {
     const std::string header = source.substr(0, source.size() - 2) + ".h";
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "wrote " + source + " and " + header + "\nstored " +
-                           workingDirectory.file(testCase.expectedStoredPath) +
-                           " as the task's output path\n");
+    EXPECT_EQ(run.out, "wrote " + source + " and " + header + "\n");
     EXPECT_TRUE(fileExists(header));
     EXPECT_EQ(readBytes(source).substr(0, 24), "// Built for the bench.\n");
   }
 }
 
+// Without steps nothing is generated, whichever way the files would go;
+// nobody is asked for a path.
 TEST(GenerateCommandTest, TaskWithoutStepsWritesNothing) {
   const ScratchFolder folder;
-  const CodegenRun run =
-      runCodegen({"generate", taskPath("no_steps.json"), "-o", folder.file("empty.c")});
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "nothing generated: the task has no steps\n");
-  EXPECT_TRUE(folder.names().empty());
+  folder.write("kept.c", "old");
+  const std::string nothing = "nothing generated: the task has no steps";
+  struct Case {
+    std::vector<std::string> options;
+    std::string expectedErr;
+  };
+  const Case cases[] = {
+      {{"-o", folder.file("empty.c")},
+       nothing + "; " + folder.file("empty.c") + " and " + folder.file("empty.h") +
+           " were left as they were\n"},
+      {{"-o", folder.file("kept")},
+       nothing + "; " + folder.file("kept.c") + " and " + folder.file("kept.h") +
+           " were left as they were\n"},
+      {{"--stdout"}, nothing + "\n"},
+      {{}, nothing + "\n"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testing::PrintToString(testCase.options));
+    std::vector<std::string> arguments = {"generate", taskPath("no_steps.json")};
+    arguments.insert(arguments.end(), testCase.options.begin(), testCase.options.end());
+    const CodegenRun run = runCodegen(arguments, folder.path());
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, testCase.expectedErr);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"kept.c"});
+    EXPECT_EQ(readBytes(folder.file("kept.c")), "old");
+  }
+}
+
+// A file that already holds what is generated is left as it was, and said
+// to be unchanged.
+TEST(GenerateCommandTest, FilesThatHoldWhatIsGeneratedAreReportedUnchanged) {
+  const ScratchFolder folder;
+  const std::string source = folder.file("chain.c");
+  const std::string header = folder.file("chain.h");
+  const auto generate = [&]() {
+    const CodegenRun run = runCodegen({"generate", taskPath("chain.json"), "-o", source});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    return run.out;
+  };
+  EXPECT_EQ(generate(), "wrote " + source + " and " + header + "\n");
+  EXPECT_EQ(generate(), "unchanged " + source + " and " + header + "\n");
+  const std::string headerText = readBytes(header);
+  // Changed by hand below the banner: still the generator's to replace.
+  folder.write("chain.h", kBanner + "changed");
+  EXPECT_EQ(generate(), "unchanged " + source + ", wrote " + header + "\n");
+  EXPECT_EQ(readBytes(header), headerText);
+  folder.write("chain.c", kBanner + "changed");
+  EXPECT_EQ(generate(), "wrote " + source + ", unchanged " + header + "\n");
 }
 
 TEST(GenerateCommandTest, UnusableTaskFilesAndUsageErrorsExitWithTwo) {
@@ -628,8 +670,7 @@ TEST(GenerateCommandTest, CheckFailsLikeGenerateAndOnFilesItCannotRead) {
        1,
        "",
        "orvek-codegen: error: the template has no ERROR_LABEL directive, which generation "
-       "needs\n" +
-           kGenericNote},
+       "needs\n"},
       // Nobody is asked for a path: the check needs one.
       {"chain.json",
        {},
