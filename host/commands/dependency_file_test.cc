@@ -103,6 +103,85 @@ TEST(DependencyFileTest, InputsAreTheTaskTheTemplateAndTheTableOrItsFolder) {
   }
 }
 
+// Every character of the table that the rules escape or keep, in a target,
+// in the task's folder (so in the task, the template and the folder that
+// stands for the table), read back exactly by GNU Make and by Ninja.
+TEST(DependencyFileTest, MakeAndNinjaReadBackEveryPathOfTheRule) {
+  struct Name {
+    std::string character;
+    std::string inNinja;  // as a build.ninja writes it in a path
+  };
+  const Name names[] = {{" ", "$ "}, {"#", "#"},   {"$", "$$"},  {"%", "%"},
+                        {":", "$:"}, {"]", "]"},   {"\\", "\\"}, {"\\ ", "\\$ "},
+                        {"!", "!"},  {"~", "~"},   {"@", "@"},   {"\xC3\xA9", "\xC3\xA9"}};
+  for (const Name& name : names) {
+    SCOPED_TRACE("'" + name.character + "'");
+    const ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string inputs = "in" + name.character + "dir";
+    std::filesystem::create_directory(folder.file(inputs));
+    folder.write(inputs + "/task.json", "{}");
+    folder.write(inputs + "/t.c", "");
+    const std::vector<std::string> targets = {"o" + name.character + "ut.c",
+                                              "o" + name.character + "ut.h"};
+    for (const std::string& target : targets)
+      folder.write(target, "");
+    const std::vector<std::string> prerequisites =
+        generationInputs(inputs + "/task.json", inputs + "/t.c");
+    ASSERT_EQ(prerequisites.size(), 3u);
+    folder.write("rule.d", dependencyRule(targets, prerequisites));
+
+    orvek_testing::RunOptions options;
+    options.workingDirectory = folder.path();
+    // Make: the files it considers for the first target, its debug output
+    // quoting each name whole.
+    folder.write("Makefile", "include rule.d\n");
+    const orvek_testing::ProgramRun make =
+        orvek_testing::runProgram(ORVEK_MAKE_PROGRAM, {"-d", "-n", targets[0]}, options);
+    EXPECT_EQ(make.exitStatus, 0) << make.err;
+    std::vector<std::string> considered;
+    const std::string mark = "Considering target file '";
+    for (size_t at = make.out.find(mark); at != std::string::npos;
+         at = make.out.find(mark, at + 1)) {
+      const size_t start = at + mark.size();
+      const std::string file = make.out.substr(start, make.out.find("'.\n", start) - start);
+      if (file != "Makefile" && file != "rule.d")
+        considered.push_back(file);
+    }
+    std::vector<std::string> expected = {targets[0]};
+    expected.insert(expected.end(), prerequisites.begin(), prerequisites.end());
+    EXPECT_EQ(considered, expected) << make.out;
+
+    // Ninja: the dependencies it records from the rule.
+    const auto inNinja = [&name](const std::string& path) {
+      std::string written;
+      for (size_t i = 0; i < path.size();) {
+        if (path.compare(i, name.character.size(), name.character) == 0) {
+          written += name.inNinja;
+          i += name.character.size();
+        } else {
+          written += path[i++];
+        }
+      }
+      return written;
+    };
+    folder.write("build.ninja", "rule generate\n  command = cp rule.d out.d\n  depfile = out.d\n"
+                                "  deps = gcc\nbuild " +
+                                    inNinja(targets[0]) + " " + inNinja(targets[1]) +
+                                    ": generate\n");
+    const orvek_testing::ProgramRun build =
+        orvek_testing::runProgram(ORVEK_NINJA_PROGRAM, {}, options);
+    ASSERT_EQ(build.exitStatus, 0) << build.out;
+    const orvek_testing::ProgramRun deps =
+        orvek_testing::runProgram(ORVEK_NINJA_PROGRAM, {"-t", "deps", targets[0]}, options);
+    std::string recorded;
+    for (const std::string& prerequisite : prerequisites)
+      recorded += "    " + prerequisite + "\n";
+    EXPECT_NE(deps.out.find(": #deps 3, "), std::string::npos) << deps.out;
+    EXPECT_NE(deps.out.find(recorded), std::string::npos) << deps.out;
+  }
+}
+
 // The same rules as Ninja reads them: the paths it records, and whether a
 // changed input makes it build again.
 TEST(DependencyFileTest, NinjaReadsThePathsAsWritten) {
