@@ -66,6 +66,9 @@ class Parser {
 
   // Diagnostics at a token's position.
   void errorAt(const Token& token, const std::string& message);
+  // An ARRAY_SIZE among a parameter's directives that can size no array
+  // (arraySizeProblem) is an error at its key.
+  void checkArraySizes(const std::string& parameterName, const std::vector<Directive*>& directives);
   [[noreturn]] void fatalAt(const Token& token, const std::string& message);
   [[noreturn]] void unableToContinue();
   [[noreturn]] void errorThenStop(const Token& token, const std::string& message);

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "frontend/parser.h"
+#include "model/array_size.h"
+#include "platform/text/shortened.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -248,8 +250,10 @@ Parameter* Parser::parseParameter() {
   }
 
   std::vector<Directive*>& directives = parameterDirectiveScratch.items;
-  if (currentToken.kind == TokenKind::StartDirective)
+  if (currentToken.kind == TokenKind::StartDirective) {
     parseDirectiveList(directives);
+    checkArraySizes(name, directives);
+  }
   if (currentToken.kind == TokenKind::Comma) {
     readSignificantToken();
   } else if (currentToken.kind != TokenKind::RightParen) {
@@ -262,6 +266,19 @@ Parameter* Parser::parseParameter() {
   Parameter* parameter = new Parameter(name, typeText, pointerLevel, isArray, directives);
   directives.clear();  // the parameter owns them now
   return parameter;
+}
+
+void Parser::checkArraySizes(const std::string& parameterName,
+                             const std::vector<Directive*>& directives) {
+  for (const Directive* directive : directives) {
+    if (directive->key != DirectiveKey::kArraySize)
+      continue;
+    const std::string problem = arraySizeProblem(directive->valueText());
+    if (!problem.empty()) {
+      errors.reportError(directive->keyLine, directive->keyColumn,
+                         "ARRAY_SIZE of \"" + shortenedForMessage(parameterName) + "\" " + problem);
+    }
+  }
 }
 
 }  // namespace CCodeGenerator

@@ -271,6 +271,29 @@ TEST(ParserDirectives, Diagnostics) {
   });
 }
 
+// An ARRAY_SIZE that can size no array is the template's error, at its
+// key; one that is an expression or a name is left to the compiler.
+TEST(ParserDirectives, AnArraySizeThatSizesNoArrayIsAnError) {
+  const auto withSize = [](const std::string& size) {
+    return "/*[[ ERROR_TYPE = \"int\" ]]*/\ntemplate static int F(double out[] /*[[ OUT, "
+           "ARRAY_SIZE = \"" + size + "\" ]]*/);\n";
+  };
+  const std::string at = "t.c:\nline 2, column 46: ARRAY_SIZE of \"out\" ";
+  const std::string none = "is empty, which gives the array no size\n";
+  const std::string nonPositive = ", which no array can be sized with: it needs at least one element\n";
+  expectReports({
+      {withSize(""), at + none},
+      {withSize(" \\t "), at + none},
+      {withSize("0"), at + "is 0" + nonPositive},
+      {withSize("-1"), at + "is -1" + nonPositive},
+      {withSize("( - 0x10 )"), at + "is -16" + nonPositive},
+      {withSize("1"), kNoErrors},
+      {withSize("2147483648"), kNoErrors},
+      {withSize("count"), kNoErrors},
+      {withSize("N - 1"), kNoErrors},
+  });
+}
+
 TEST(ParserDirectives, ExcludeModeOnlyFromTheFirstToken) {
   const struct {
     std::string source;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -421,6 +425,39 @@ TEST(Scanner, FilesThatCannotBeReadAreFatalWithoutPosition) {
   EXPECT_EQ(openFileReport(missing), missing + ":\ncouldn't find input file: " + missing + "\n");
   const std::string folder = std::filesystem::temp_directory_path().string();
   EXPECT_EQ(openFileReport(folder), folder + ":\nunable to open file\n");
+  // A FIFO is not opened for reading, which would wait for a writer, nor is
+  // a device, which may never end.
+  const std::string fifo = ::testing::TempDir() + "orvek_scanner_test.fifo";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(openFileReport(fifo), fifo + ":\nunable to open file: it is a FIFO, not a regular file\n");
+  std::remove(fifo.c_str());
+  EXPECT_EQ(openFileReport("/dev/zero"),
+            "/dev/zero:\nunable to open file: it is a character device, not a regular file\n");
+}
+
+// Editors on some systems start a UTF-8 file with a byte order mark, which
+// compilers skip: it is no part of the template, its first line or its text.
+TEST(Scanner, ALeadingByteOrderMarkIsSkipped) {
+  const std::string path = ::testing::TempDir() + "orvek_scanner_bom.c";
+  const std::string text = "int x;\n@\n";
+  for (const std::string& start : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(start.size());
+    std::ofstream(path, std::ios::binary) << start + text;
+    CCodeGenErrorManager errors;
+    Scanner scanner(errors);
+    scanner.openFile(path);
+    Token first;
+    ASSERT_TRUE(scanner.scanToken(first));
+    EXPECT_EQ(first.text, "int");
+    EXPECT_EQ(scanner.positionOf(first).column, 1);
+    bool complete = true;
+    scanner.countTokens(complete);
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(scanner.lastError().line, 2);
+    EXPECT_EQ(scanner.lastError().column, 1);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

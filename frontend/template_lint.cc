@@ -4,6 +4,7 @@
 #include <optional>
 #include <tuple>
 
+#include "model/array_size.h"
 #include "model/spelling_suggestion.h"
 #include "model/value_fit.h"
 
@@ -156,6 +157,30 @@ void lintArraySize(const TemplateFunction& function, const Parameter& parameter,
   }
 }
 
+// An array that ARRAY_SIZE makes larger than kLargestLocalArray: as a step's
+// variable it is a local of the generated function, on the stack.
+void lintLargeLocalArray(const Parameter& parameter, std::vector<TemplateWarning>& warnings) {
+  const Directive* size = parameter.arraySizeDirective();
+  if (size == nullptr)
+    return;
+  const std::optional<int64_t> count = arraySizeNumber(size->valueText());
+  if (!count || *count <= 0)
+    return;
+  const std::optional<uint64_t> element = elementBytes(parameter.typeText);
+  const auto elements = static_cast<uint64_t>(*count);
+  const uint64_t bytes = element && elements <= UINT64_MAX / *element ? elements * *element
+                         : element                                    ? UINT64_MAX
+                                                                      : elements;
+  if (bytes <= kLargestLocalArray)
+    return;
+  warnings.push_back(warningAt(
+      *size, "ARRAY_SIZE makes " + quoted(parameter.name) + " " + std::to_string(elements) +
+                 " elements of " + parameter.typeText + (element ? "" : " (at least)") + ", " +
+                 byteSizeText(bytes) + ", more than the " + byteSizeText(kLargestLocalArray) +
+                 " a local array of the generated function may take: as a step's variable it "
+                 "lives on the stack"));
+}
+
 void lintSizeParam(const TemplateFunction& function, const Parameter& parameter,
                    std::vector<TemplateWarning>& warnings) {
   const Directive* size = parameter.sizeParamDirective();
@@ -295,6 +320,7 @@ std::vector<TemplateWarning> lintTemplate(const Template& parsed) {
   for (const TemplateFunction* function : parsed.templateFunctions()) {
     for (const Parameter* parameter : function->parameters) {
       lintArraySize(*function, *parameter, declared, warnings);
+      lintLargeLocalArray(*parameter, warnings);
       lintSizeParam(*function, *parameter, warnings);
       lintOut(*parameter, warnings);
       lintTimeStamp(*parameter, warnings);

@@ -300,6 +300,28 @@ class TemplateBesideHeaders {
 
 // What only the template alone is warned about: generate fails without the
 // directives, and warns about the copies it writes.
+// A step's array is a local of the generated function: one that ARRAY_SIZE
+// makes larger than 1 MiB would not fit on its stack.
+TEST(TemplateLint, ALocalArrayAbove1MiBIsNamedWithItsSize) {
+  const auto withArray = [](const std::string& type, const std::string& size) {
+    return "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"error\", ERROR_LABEL = \"Error\" ]]*/\n"
+           "#include <string.h>\n"
+           "template static int F(" + type + " out[]);\n"
+           "template static int F(" + type + " out[] /*[[ OUT, ARRAY_SIZE = \"" + size +
+           "\" ]]*/)\n{\n    return 0;\n}\n";
+  };
+  const std::string tail =
+      ", more than the 1 MiB a local array of the generated function may take: as a step's "
+      "variable it lives on the stack\n";
+  EXPECT_EQ(lintText(withArray("double", "2147483648")),
+            "4:46: ARRAY_SIZE makes \"out\" 2147483648 elements of double, 16 GiB" + tail);
+  EXPECT_EQ(lintText(withArray("unsigned char", "1572864")),
+            "4:53: ARRAY_SIZE makes \"out\" 1572864 elements of unsigned char, 1.5 MiB" + tail);
+  EXPECT_EQ(lintText(withArray("Sample", "2000000")),
+            "4:46: ARRAY_SIZE makes \"out\" 2000000 elements of Sample (at least), 1.9 MiB" + tail);
+  EXPECT_EQ(lintText(withArray("double", "131072")), "");  // exactly 1 MiB
+}
+
 TEST(TemplateLint, TheTemplateAloneGetsWhatNoTaskCanGenerateOrCompile) {
   const std::string copies =
       "template static int F(double d[], double e[], double *s);\n"

@@ -550,3 +550,15 @@ TEST_F(FilesWrittenTest, CheckWaitsWhileARunReplacesTheFiles) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.out, "up to date: x.c and x.h\n");
 }
+
+// A template that starts with a UTF-8 byte order mark generates the same
+// bytes as without it: the mark is skipped, as compilers skip it.
+TEST_F(FilesWrittenTest, AByteOrderMarkOfTheTemplateIsNotCopied) {
+  const CodegenRun plain = codegen({"generate", "task.json", "--stdout"}, folder.path());
+  ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+  folder.write("lib.c", std::string("\xEF\xBB\xBF") + kTemplate);
+  const CodegenRun marked = codegen({"generate", "task.json", "--stdout"}, folder.path());
+  EXPECT_EQ(marked.exitStatus, 0) << marked.err;
+  EXPECT_EQ(marked.err, "");
+  EXPECT_EQ(marked.out, plain.out);
+}
