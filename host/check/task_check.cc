@@ -789,7 +789,9 @@ void checkTaskAgainstTemplate(const TaskFile& task, const Template& templateFile
 std::optional<NamePredictions> predictNames(const TaskFile& task, const Template& templateFile) {
   if (task.task().steps.empty())
     return std::nullopt;
-  CheckContext context(task, templateFile, "");
+  // The context keeps a reference to the name: it must outlive it.
+  static const std::string kNoFileName;
+  CheckContext context(task, templateFile, kNoFileName);
   checkSteps(context);
   if (context.findings.hasErrors())
     return std::nullopt;

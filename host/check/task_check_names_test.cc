@@ -433,3 +433,23 @@ TEST(TaskCheckNamesTest, TheNamingRulesGetThePredictedNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A task with errors gets no predictions.  Found by fuzzing: the check kept
+// a reference to the file name it was given, a temporary, and wrote it into
+// the records of the errors after it had gone.
+TEST(TaskCheckNamesTest, ATaskWithErrorsGetsNoPredictions) {
+  const std::string templatePath =
+      std::string(ORVEK_SOURCE_DIR) + "/testdata/host/generate/scale.c";
+  const std::unique_ptr<OrvekHost::TaskFile> task = OrvekHost::TaskFile::fromText(
+      R"({"steps": [{"template": "scale.c", "function": "Shift"}]})",
+      std::string(ORVEK_SOURCE_DIR) + "/testdata/host/generate/task.json");
+  CCodeGenerator::CCodeGenErrorManager errors;
+  const std::unique_ptr<const CCodeGenerator::Template> parsed =
+      CCodeGenerator::parseTemplate(templatePath, errors);
+  ASSERT_NE(parsed, nullptr);
+  EXPECT_FALSE(OrvekHost::predictNames(*task, *parsed).has_value());
+}
+
+}  // namespace
