@@ -92,8 +92,7 @@ std::string absolutePlace(const std::string& path) {
   return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
-bool isProtected(const std::string& target, const struct stat* status,
-                 const ProtectedFile& file) {
+bool isProtected(const std::string& target, const struct stat* status, const ProtectedFile& file) {
   std::string protectedTarget;
   if (followLinks(file.path, protectedTarget) != 0)
     protectedTarget = file.path;
@@ -111,8 +110,8 @@ std::string otherNamesReason(nlink_t links) {
 
 // Whether the policy keeps an existing regular file whose content starts
 // with `head` from being replaced.
-std::optional<ReplacementFailure> refusedForItsContent(const ReplacementPolicy& policy,
-                                                       size_t file, const struct stat& status,
+std::optional<ReplacementFailure> refusedForItsContent(const ReplacementPolicy& policy, size_t file,
+                                                       const struct stat& status,
                                                        std::string_view head) {
   if (policy.refusal) {
     const std::string reason = policy.refusal(head.substr(0, kReplacementHeadSize));

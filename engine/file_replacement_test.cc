@@ -178,12 +178,12 @@ TEST(FileReplacementTest, AFullFileSystemLeavesTheOldFileAndNoTemporaryFile) {
 // names of exactly that form.
 TEST(FileReplacementTest, TheTemporaryFilesOfKilledRunsAreRemoved) {
   const ScratchFolder folder;
-  for (const char* name : {".x.c.AbC123", ".x.c.zz9zz9", ".x.c.toolong7", "x.c.AbC123",
-                           ".y.c.AbC123", ".x.c.ab-123"})
+  for (const char* name :
+       {".x.c.AbC123", ".x.c.zz9zz9", ".x.c.toolong7", "x.c.AbC123", ".y.c.AbC123", ".x.c.ab-123"})
     folder.write(name, "left");
   ASSERT_EQ(replaceFileContents(folder.file("x.c"), "new\n"), 0);
-  EXPECT_EQ(folder.names(), (std::vector<std::string>{".x.c.ab-123", ".x.c.toolong7",
-                                                      ".y.c.AbC123", "x.c", "x.c.AbC123"}));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{".x.c.ab-123", ".x.c.toolong7", ".y.c.AbC123",
+                                                      "x.c", "x.c.AbC123"}));
 }
 
 // A reader's lock (--check) keeps writers out until it is released, so that
@@ -191,9 +191,8 @@ TEST(FileReplacementTest, TheTemporaryFilesOfKilledRunsAreRemoved) {
 TEST(FileReplacementTest, AWriterWaitsWhileAReaderHoldsTheLock) {
   const ScratchFolder folder;
   folder.write("x.c", "old\n");
-  std::optional<ReplacementLock> reading(std::in_place,
-                                         std::vector<std::string>{folder.file("x.c")},
-                                         ReplacementLock::Mode::kRead);
+  std::optional<ReplacementLock> reading(
+      std::in_place, std::vector<std::string>{folder.file("x.c")}, ReplacementLock::Mode::kRead);
   ASSERT_TRUE(reading->holds(folder.file("x.c")));
   const pid_t child = ::fork();
   if (child == 0) {

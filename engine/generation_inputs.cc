@@ -59,16 +59,19 @@ bool exists(const std::string& path) {
 
 std::vector<ProtectedFile> generationInputs(const Template* templateFile,
                                             const std::string& templatePath) {
-  std::vector<ProtectedFile> inputs = {{templatePath, "the template '" + templatePath + "', which the run reads"}};
+  std::vector<ProtectedFile> inputs = {
+      {templatePath, "the template '" + templatePath + "', which the run reads"}};
   const std::string tablePath = lookupTablePath(templatePath);
   if (!tablePath.empty())
-    inputs.push_back({tablePath, "the template's lookup table '" + tablePath + "', which the run reads"});
+    inputs.push_back(
+        {tablePath, "the template's lookup table '" + tablePath + "', which the run reads"});
   if (templateFile == nullptr)
     return inputs;
   for (const std::string& name : quotedIncludes(*templateFile)) {
     const std::string path = !name.empty() && name[0] == '/' ? name : folderOf(templatePath) + name;
     if (exists(path))
-      inputs.push_back({path, "the header '" + path + "' that the template includes, which the run reads"});
+      inputs.push_back(
+          {path, "the header '" + path + "' that the template includes, which the run reads"});
   }
   return inputs;
 }

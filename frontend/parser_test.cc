@@ -276,11 +276,13 @@ TEST(ParserDirectives, Diagnostics) {
 TEST(ParserDirectives, AnArraySizeThatSizesNoArrayIsAnError) {
   const auto withSize = [](const std::string& size) {
     return "/*[[ ERROR_TYPE = \"int\" ]]*/\ntemplate static int F(double out[] /*[[ OUT, "
-           "ARRAY_SIZE = \"" + size + "\" ]]*/);\n";
+           "ARRAY_SIZE = \"" +
+           size + "\" ]]*/);\n";
   };
   const std::string at = "t.c:\nline 2, column 46: ARRAY_SIZE of \"out\" ";
   const std::string none = "is empty, which gives the array no size\n";
-  const std::string nonPositive = ", which no array can be sized with: it needs at least one element\n";
+  const std::string nonPositive =
+      ", which no array can be sized with: it needs at least one element\n";
   expectReports({
       {withSize(""), at + none},
       {withSize(" \\t "), at + none},

@@ -430,7 +430,8 @@ TEST(Scanner, FilesThatCannotBeReadAreFatalWithoutPosition) {
   const std::string fifo = ::testing::TempDir() + "orvek_scanner_test.fifo";
   std::remove(fifo.c_str());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(openFileReport(fifo), fifo + ":\nunable to open file: it is a FIFO, not a regular file\n");
+  EXPECT_EQ(openFileReport(fifo),
+            fifo + ":\nunable to open file: it is a FIFO, not a regular file\n");
   std::remove(fifo.c_str());
   EXPECT_EQ(openFileReport("/dev/zero"),
             "/dev/zero:\nunable to open file: it is a character device, not a regular file\n");

@@ -306,9 +306,11 @@ TEST(TemplateLint, ALocalArrayAbove1MiBIsNamedWithItsSize) {
   const auto withArray = [](const std::string& type, const std::string& size) {
     return "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"error\", ERROR_LABEL = \"Error\" ]]*/\n"
            "#include <string.h>\n"
-           "template static int F(" + type + " out[]);\n"
-           "template static int F(" + type + " out[] /*[[ OUT, ARRAY_SIZE = \"" + size +
-           "\" ]]*/)\n{\n    return 0;\n}\n";
+           "template static int F(" +
+           type +
+           " out[]);\n"
+           "template static int F(" +
+           type + " out[] /*[[ OUT, ARRAY_SIZE = \"" + size + "\" ]]*/)\n{\n    return 0;\n}\n";
   };
   const std::string tail =
       ", more than the 1 MiB a local array of the generated function may take: as a step's "

@@ -55,12 +55,13 @@ class ScratchFolder {
 // first of a name winning.
 inline void copyTemplates(const ScratchFolder& folder) {
   const std::string root = ORVEK_SOURCE_DIR;
-  for (const char* source : {"examples/daq", "examples", "testdata/host/task_check",
-                             "testdata/host/generate", "testdata/host/task_names",
-                             "testdata/examples", "docs/examples", "testdata/host"}) {
+  for (const char* source :
+       {"examples/daq", "examples", "testdata/host/task_check", "testdata/host/generate",
+        "testdata/host/task_names", "testdata/examples", "docs/examples", "testdata/host"}) {
     for (const auto& entry : std::filesystem::directory_iterator(root + "/" + source)) {
       const std::string extension = entry.path().extension().string();
-      if (!entry.is_regular_file() || (extension != ".c" && extension != ".h" && extension != ".lut"))
+      if (!entry.is_regular_file() ||
+          (extension != ".c" && extension != ".h" && extension != ".lut"))
         continue;
       const std::filesystem::path target = folder.file(entry.path().filename().string());
       if (!std::filesystem::exists(target))

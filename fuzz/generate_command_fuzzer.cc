@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (input.has("mine"))
     folder.write("out.c", "int mine;\n");
   if (input.has("old"))
-    folder.write("out.h", "//**************************************************************"
-                          "************\n// old\n");
+    folder.write("out.h",
+                 "//**************************************************************"
+                 "************\n// old\n");
   if (input.has("rule"))
     folder.write("out.d", "out.c out.h: task.json\n");
   if (input.has("orphan"))

@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<OrvekHost::TaskFile> task;
   try {
-    task = OrvekHost::TaskFile::fromText(
-        std::string(reinterpret_cast<const char*>(data), size), "/nonexistent/task.json");
+    task = OrvekHost::TaskFile::fromText(std::string(reinterpret_cast<const char*>(data), size),
+                                         "/nonexistent/task.json");
   } catch (const OrvekHost::TaskFileError&) {
     return 0;
   }

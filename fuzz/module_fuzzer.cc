@@ -112,7 +112,8 @@ void generate(IhbwCodeGenerator& generator, const OrvekHost::TaskFile& task,
   }
   std::ostringstream printed;
   ComPtr<IhbwErrorSink> sink;
-  OrvekHost::ErrorSink::create(printed, [](HRESULT) { return std::string(); }, sink);
+  OrvekHost::ErrorSink::create(
+      printed, [](HRESULT) { return std::string(); }, sink);
   const OrvekHost::ModuleRequest request(task.task());
   generator.GenerateCode(input.has("norequest") ? nullptr : request.get(), options.get(),
                          input.has("nosink") ? nullptr : sink.get());

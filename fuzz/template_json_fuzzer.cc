@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CCodeGenerator::CheckedTemplate checked = CCodeGenerator::checkTemplate(file.path());
   const std::string records =
       OrvekHost::jsonDocumentText(OrvekHost::diagnosticsJson(file.path(), checked.check));
-  const std::string dump =
-      OrvekHost::jsonDocumentText(OrvekHost::dumpJson(file.path(), checked));
+  const std::string dump = OrvekHost::jsonDocumentText(OrvekHost::dumpJson(file.path(), checked));
   const std::string gcc = OrvekHost::formatGccCheckReport(file.path(), checked.check);
   static_cast<void>(gcc);
   // What the program prints is JSON that a reader takes back.

@@ -104,11 +104,11 @@ std::optional<uint64_t> elementBytes(std::string_view typeText) {
   const struct {
     std::string_view name;
     uint64_t bytes;
-  } sizes[] = {{"char", 1},     {"_Bool", 1},    {"bool", 1},     {"short", 2},
-               {"int", 4},      {"long", 8},     {"float", 4},    {"double", 8},
-               {"int8_t", 1},   {"uint8_t", 1},  {"int16_t", 2},  {"uint16_t", 2},
-               {"int32_t", 4},  {"uint32_t", 4}, {"int64_t", 8},  {"uint64_t", 8},
-               {"size_t", 8},   {"ptrdiff_t", 8}, {"intptr_t", 8}, {"uintptr_t", 8}};
+  } sizes[] = {{"char", 1},    {"_Bool", 1},     {"bool", 1},     {"short", 2},
+               {"int", 4},     {"long", 8},      {"float", 4},    {"double", 8},
+               {"int8_t", 1},  {"uint8_t", 1},   {"int16_t", 2},  {"uint16_t", 2},
+               {"int32_t", 4}, {"uint32_t", 4},  {"int64_t", 8},  {"uint64_t", 8},
+               {"size_t", 8},  {"ptrdiff_t", 8}, {"intptr_t", 8}, {"uintptr_t", 8}};
   for (const auto& size : sizes) {
     if (size.name == words[0])
       return size.bytes;
@@ -120,8 +120,10 @@ std::string byteSizeText(uint64_t bytes) {
   const struct {
     uint64_t size;
     const char* name;
-  } units[] = {{uint64_t(1) << 40, "TiB"}, {uint64_t(1) << 30, "GiB"},
-               {uint64_t(1) << 20, "MiB"}, {uint64_t(1) << 10, "KiB"}};
+  } units[] = {{uint64_t(1) << 40, "TiB"},
+               {uint64_t(1) << 30, "GiB"},
+               {uint64_t(1) << 20, "MiB"},
+               {uint64_t(1) << 10, "KiB"}};
   for (const auto& unit : units) {
     if (bytes < unit.size)
       continue;

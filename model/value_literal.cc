@@ -120,7 +120,8 @@ void appendScalarLiteral(const VARIANT& value, std::string& out) {
         value.bstrVal != nullptr ? std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal))
                                  : std::u16string_view();
     if (!utf16ToNarrow(wide, text))
-      fail("the string \"" + shortenedForMessage(toUtf8(wide)) + "\" " + unrepresentableTextReason());
+      fail("the string \"" + shortenedForMessage(toUtf8(wide)) + "\" " +
+           unrepresentableTextReason());
     out += '"';
     // Exactly the text's bytes, with no trigraph for the compiler to read.
     appendCEscaped(text, QuestionMarks::noTrigraphs, out);

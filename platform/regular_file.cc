@@ -85,8 +85,8 @@ bool RegularFile::readAll(std::string& out) {
   out.resize(static_cast<size_t>(size_));
   size_t done = 0;
   while (done < out.size()) {
-    const ssize_t count = ::pread(descriptor_, out.data() + done, out.size() - done,
-                                  static_cast<off_t>(done));
+    const ssize_t count =
+        ::pread(descriptor_, out.data() + done, out.size() - done, static_cast<off_t>(done));
     if (count < 0 && errno == EINTR)
       continue;
     if (count < 0) {

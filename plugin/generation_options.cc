@@ -40,9 +40,8 @@ std::string statusText(HRESULT status) {
 // A text of the options that would reach the files with '?' for characters
 // the locale cannot represent.
 [[noreturn]] void failUnrepresentable(const char* what, const char16_t* text) {
-  throw RunFailure(E_FAIL, std::string("the ") + what + " \"" +
-                               shortenedForMessage(toUtf8(text)) + "\" " +
-                               unrepresentableTextReason());
+  throw RunFailure(E_FAIL, std::string("the ") + what + " \"" + shortenedForMessage(toUtf8(text)) +
+                               "\" " + unrepresentableTextReason());
 }
 
 // One name from the options: a failure status fails the run, a null string

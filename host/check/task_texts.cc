@@ -8,10 +8,10 @@
 #include "host/task/task_file.h"
 #include "model/c_identifier.h"
 #include "model/name_conversion.h"
+#include "platform/bstr.h"
 #include "platform/narrow_text.h"
 #include "platform/text/shortened.h"
 #include "platform/text/unicode.h"
-#include "platform/bstr.h"
 #include "platform/variant.h"
 
 namespace OrvekHost {

@@ -89,8 +89,8 @@ std::string makeEscaped(std::string_view path, RulePart part) {
 
 std::string notDependencyFileReason(std::string_view head) {
   const size_t lineEnd = head.find('\n');
-  const bool oneRule = lineEnd != std::string_view::npos && lineEnd + 1 == head.size() &&
-                       head.find(':') < lineEnd;
+  const bool oneRule =
+      lineEnd != std::string_view::npos && lineEnd + 1 == head.size() && head.find(':') < lineEnd;
   if (head.empty() || oneRule)
     return "";
   return "it exists and is not a dependency file as this program writes it (one rule on one "

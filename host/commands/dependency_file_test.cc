@@ -111,9 +111,9 @@ TEST(DependencyFileTest, MakeAndNinjaReadBackEveryPathOfTheRule) {
     std::string character;
     std::string inNinja;  // as a build.ninja writes it in a path
   };
-  const Name names[] = {{" ", "$ "}, {"#", "#"},   {"$", "$$"},  {"%", "%"},
-                        {":", "$:"}, {"]", "]"},   {"\\", "\\"}, {"\\ ", "\\$ "},
-                        {"!", "!"},  {"~", "~"},   {"@", "@"},   {"\xC3\xA9", "\xC3\xA9"}};
+  const Name names[] = {{" ", "$ "}, {"#", "#"}, {"$", "$$"},  {"%", "%"},
+                        {":", "$:"}, {"]", "]"}, {"\\", "\\"}, {"\\ ", "\\$ "},
+                        {"!", "!"},  {"~", "~"}, {"@", "@"},   {"\xC3\xA9", "\xC3\xA9"}};
   for (const Name& name : names) {
     SCOPED_TRACE("'" + name.character + "'");
     const ScratchFolder folder;
@@ -165,10 +165,10 @@ TEST(DependencyFileTest, MakeAndNinjaReadBackEveryPathOfTheRule) {
       }
       return written;
     };
-    folder.write("build.ninja", "rule generate\n  command = cp rule.d out.d\n  depfile = out.d\n"
-                                "  deps = gcc\nbuild " +
-                                    inNinja(targets[0]) + " " + inNinja(targets[1]) +
-                                    ": generate\n");
+    folder.write("build.ninja",
+                 "rule generate\n  command = cp rule.d out.d\n  depfile = out.d\n"
+                 "  deps = gcc\nbuild " +
+                     inNinja(targets[0]) + " " + inNinja(targets[1]) + ": generate\n");
     const orvek_testing::ProgramRun build =
         orvek_testing::runProgram(ORVEK_NINJA_PROGRAM, {}, options);
     ASSERT_EQ(build.exitStatus, 0) << build.out;

@@ -45,8 +45,10 @@ const char* const kTemplate =
     "{\n    (void) label;\n    *output = 1;\n    return 0;\n}\n";
 
 std::string taskText(const std::string& members, const std::string& label = "plain") {
-  return "{" + members + "\"steps\": [{\"template\": \"lib.c\", \"function\": \"Label\", "
-         "\"values\": {\"label\": \"" + label + "\"}}]}";
+  return "{" + members +
+         "\"steps\": [{\"template\": \"lib.c\", \"function\": \"Label\", "
+         "\"values\": {\"label\": \"" +
+         label + "\"}}]}";
 }
 
 struct CodegenRun {
@@ -58,7 +60,7 @@ struct CodegenRun {
 // Runs the program in `folder` with the module beside it; a run that takes
 // more than ten seconds is killed and shows as exit status -1.
 CodegenRun codegen(const std::vector<std::string>& arguments, const std::string& folder,
-            const std::vector<std::string>& environment = {}) {
+                   const std::vector<std::string>& environment = {}) {
   orvek_testing::RunOptions options;
   options.withoutModuleVariable = true;
   options.workingDirectory = folder;
@@ -85,8 +87,8 @@ CodegenRun codegen(const std::vector<std::string>& arguments, const std::string&
 // where they lead.
 std::string snapshot(const std::string& folder) {
   std::string listing;
-  std::vector<std::filesystem::directory_entry> entries(
-      std::filesystem::directory_iterator(folder), {});
+  std::vector<std::filesystem::directory_entry> entries(std::filesystem::directory_iterator(folder),
+                                                        {});
   std::sort(entries.begin(), entries.end());
   for (const auto& entry : entries) {
     listing += entry.path().filename().string();
@@ -134,71 +136,130 @@ TEST_F(FilesWrittenTest, RefusalsLeaveEveryFileAsItWas) {
     std::string expectedErr;
   };
   const Case cases[] = {
-      {"the output is the template", "", {"-o", "lib.c"}, {}, 2,
+      {"the output is the template",
+       "",
+       {"-o", "lib.c"},
+       {},
+       2,
        "orvek-codegen: error: cannot write the source file 'lib.c': it is the template 'lib.c', "
        "which the run reads\n"},
-      {"the header is what the template includes", "", {"-o", "api"}, {}, 2,
+      {"the header is what the template includes",
+       "",
+       {"-o", "api"},
+       {},
+       2,
        "orvek-codegen: error: cannot write the header file 'api.h': it is the header 'api.h' "
        "that the template includes, which the run reads\n"},
-      {"the dependency file is the task file", "", {"-o", "out.c", "--depfile", "task.json"}, {},
+      {"the dependency file is the task file",
+       "",
+       {"-o", "out.c", "--depfile", "task.json"},
+       {},
        2,
        "orvek-codegen: error: cannot write the dependency file 'task.json': it is the task file "
        "'task.json', which the run reads\n"},
-      {"the dependency file is the source", "", {"-o", "out.c", "--depfile", "out.c"}, {}, 2,
+      {"the dependency file is the source",
+       "",
+       {"-o", "out.c", "--depfile", "out.c"},
+       {},
+       2,
        "orvek-codegen: error: cannot write the dependency file 'out.c': it is the source file "
        "that the run writes\n"},
-      {"the dependency file is where the table would be", "",
-       {"-o", "out.c", "--depfile", "lib.lut"}, {}, 2,
+      {"the dependency file is where the table would be",
+       "",
+       {"-o", "out.c", "--depfile", "lib.lut"},
+       {},
+       2,
        "orvek-codegen: error: cannot write the dependency file 'lib.lut': it is the template's "
        "lookup table 'lib.lut', which the run reads\n"},
-      {"an output that climbs out", taskText("\"output\": \"../victim.c\", "), {}, {}, 2,
-       refusedTask + "output: \"../victim.c\" leads out of the task file's folder" +
-           elsewhereHint},
-      {"an absolute output", taskText("\"output\": \"" + elsewhere.file("victim.c") + "\", "), {},
-       {}, 2,
+      {"an output that climbs out",
+       taskText("\"output\": \"../victim.c\", "),
+       {},
+       {},
+       2,
+       refusedTask + "output: \"../victim.c\" leads out of the task file's folder" + elsewhereHint},
+      {"an absolute output",
+       taskText("\"output\": \"" + elsewhere.file("victim.c") + "\", "),
+       {},
+       {},
+       2,
        refusedTask + "output: \"" + elsewhere.file("victim.c") + "\" is an absolute path" +
            elsewhereHint},
-      {"an output through a linked folder", taskText("\"output\": \"linked/victim.c\", "), {}, {},
+      {"an output through a linked folder",
+       taskText("\"output\": \"linked/victim.c\", "),
+       {},
+       {},
        2,
-       refusedTask + "output: \"linked/victim.c\" leads out of the task file's folder: "
-                     "'linked/victim.c' is a symbolic link to, or lies in a folder linked to, '" +
+       refusedTask +
+           "output: \"linked/victim.c\" leads out of the task file's folder: "
+           "'linked/victim.c' is a symbolic link to, or lies in a folder linked to, '" +
            elsewhere.file("victim.c") + "'" + elsewhereHint},
-      {"a header that is a link out", taskText("\"output\": \"x.c\", "), {}, {}, 2,
-       refusedTask + "output: \"x.c\" leads out of the task file's folder: 'x.h' is a symbolic "
-                     "link to, or lies in a folder linked to, '" +
+      {"a header that is a link out",
+       taskText("\"output\": \"x.c\", "),
+       {},
+       {},
+       2,
+       refusedTask +
+           "output: \"x.c\" leads out of the task file's folder: 'x.h' is a symbolic "
+           "link to, or lies in a folder linked to, '" +
            elsewhere.file("victim.h") + "'" + elsewhereHint},
-      {"a file the generator did not write", "", {"-o", "mine.c"}, {}, 2,
+      {"a file the generator did not write",
+       "",
+       {"-o", "mine.c"},
+       {},
+       2,
        "orvek-codegen: error: cannot write the source file 'mine.c': it exists and lacks the "
        "banner of a generated file, so the generator did not write it; it is left as it was; "
        "give --force to replace it all the same\n"},
       {"code in the function name",
        taskText("\"functionName\": \"F(void) { return 0; } __attribute__((constructor)) static "
                 "void Evil\", "),
-       {"-o", "out.c"}, {}, 2,
+       {"-o", "out.c"},
+       {},
+       2,
        refusedTask + "functionName: \"F(void) { return 0; } __attribute__((constructor)) static "
                      "void Evil\" is not a C identifier (letters A-Z and a-z, digits and '_', not "
                      "starting with a digit), and the generated function's name is written as it "
                      "is\n"},
-      {"a keyword as the function name", taskText("\"functionName\": \"int\", "), {"-o", "out.c"},
-       {}, 2,
+      {"a keyword as the function name",
+       taskText("\"functionName\": \"int\", "),
+       {"-o", "out.c"},
+       {},
+       2,
        refusedTask + "functionName: \"int\" is a keyword of C or C++, which cannot name the "
                      "generated function\n"},
-      {"an empty function name", taskText("\"functionName\": \"\", "), {"-o", "out.c"}, {}, 2,
+      {"an empty function name",
+       taskText("\"functionName\": \"\", "),
+       {"-o", "out.c"},
+       {},
+       2,
        refusedTask + "functionName: \"\" is empty, so the generated function would have no name\n"},
-      {"a string the locale cannot hold", taskText("", "caf\xC3\xA9"), {"-o", "out.c"},
-       {"LC_ALL=C"}, 2,
+      {"a string the locale cannot hold",
+       taskText("", "caf\xC3\xA9"),
+       {"-o", "out.c"},
+       {"LC_ALL=C"},
+       2,
        refusedTask + "steps[0].values.label: a string of the value holds characters that the "
                      "locale's character set ANSI_X3.4-1968 cannot represent, which would become "
                      "'?'; run under a UTF-8 locale, for example with LANG=C.UTF-8\n"},
-      {"a path the locale cannot hold", "", {"-o", "caf\xC3\xA9.c"}, {"LC_ALL=C"}, 2,
+      {"a path the locale cannot hold",
+       "",
+       {"-o", "caf\xC3\xA9.c"},
+       {"LC_ALL=C"},
+       2,
        "orvek-codegen: error: -o: the path 'caf\xC3\xA9.c' holds characters that the locale's "
        "character set ANSI_X3.4-1968 cannot represent, which would become '?'; run under a "
        "UTF-8 locale, for example with LANG=C.UTF-8\n"},
-      {"a dependency rule that Ninja would read otherwise", "",
-       {"-o", "sc*ale.c", "--depfile", "out.d"}, {}, 1,
+      {"a dependency rule that Ninja would read otherwise",
+       "",
+       {"-o", "sc*ale.c", "--depfile", "out.d"},
+       {},
+       1,
        "orvek-codegen: error: cannot write the dependency file 'out.d': the path 'sc*ale.c' "
        "holds '*', which Make and Ninja read differently\n"},
-      {"a dependency rule with a line feed", "", {"-o", "two\nlines.c", "--depfile", "out.d"}, {},
+      {"a dependency rule with a line feed",
+       "",
+       {"-o", "two\nlines.c", "--depfile", "out.d"},
+       {},
        1,
        "orvek-codegen: error: cannot write the dependency file 'out.d': the path 'two\nlines.c' "
        "holds a line break, which a dependency file cannot hold\n"},
@@ -223,7 +284,8 @@ TEST_F(FilesWrittenTest, RefusalsLeaveEveryFileAsItWas) {
 // names, whose other names keep the old content; the inputs stay refused.
 TEST_F(FilesWrittenTest, ForceReplacesAUsersFileButNeverAnInput) {
   folder.write("mine.c", "int mine(void) { return 42; }\n");
-  const CodegenRun forced = codegen({"generate", "task.json", "-o", "mine.c", "--force"}, folder.path());
+  const CodegenRun forced =
+      codegen({"generate", "task.json", "-o", "mine.c", "--force"}, folder.path());
   EXPECT_EQ(forced.exitStatus, 0) << forced.err;
   EXPECT_NE(readBytes(folder.file("mine.c")).find("WARNING: This file was automatically generated"),
             std::string::npos);
@@ -238,12 +300,14 @@ TEST_F(FilesWrittenTest, ForceReplacesAUsersFileButNeverAnInput) {
             "(hard links), which would keep the old content; give --force to replace it all the "
             "same\n");
   const std::string old = readBytes(folder.file("copy.c"));
-  const CodegenRun replaced = codegen({"generate", "task.json", "-o", "mine.c", "--force"}, folder.path());
+  const CodegenRun replaced =
+      codegen({"generate", "task.json", "-o", "mine.c", "--force"}, folder.path());
   EXPECT_EQ(replaced.exitStatus, 0) << replaced.err;
   EXPECT_NE(readBytes(folder.file("mine.c")).find("Other("), std::string::npos);
   EXPECT_EQ(readBytes(folder.file("copy.c")), old);
 
-  const CodegenRun input = codegen({"generate", "task.json", "-o", "lib.c", "--force"}, folder.path());
+  const CodegenRun input =
+      codegen({"generate", "task.json", "-o", "lib.c", "--force"}, folder.path());
   EXPECT_EQ(input.exitStatus, 2);
   EXPECT_EQ(readBytes(folder.file("lib.c")), kTemplate);
 }
@@ -267,25 +331,35 @@ TEST_F(FilesWrittenTest, FifosAndDevicesAreRefusedAtOnce) {
     std::string expectedErr;
   };
   const Case cases[] = {
-      {{"generate", "fifo_template.json", "-o", "out.c"}, 2,
+      {{"generate", "fifo_template.json", "-o", "out.c"},
+       2,
        "orvek-codegen: error: fifo_template.json: steps[0].template: step 0 names the template "
-       "file pipe.c, which cannot be read: " + fifo + "\n"},
-      {{"generate", "zero_template.json", "-o", "out.c"}, 2,
+       "file pipe.c, which cannot be read: " +
+           fifo + "\n"},
+      {{"generate", "zero_template.json", "-o", "out.c"},
+       2,
        "orvek-codegen: error: zero_template.json: steps[0].template: step 0 names the template "
-       "file /dev/zero, which cannot be read: " + device + "\n"},
-      {{"generate", "pipe.json", "-o", "out.c"}, 2,
+       "file /dev/zero, which cannot be read: " +
+           device + "\n"},
+      {{"generate", "pipe.json", "-o", "out.c"},
+       2,
        "orvek-codegen: error: pipe.json: cannot read the task file: " + fifo + "\n"},
-      {{"generate", "/dev/zero", "-o", "out.c"}, 2,
+      {{"generate", "/dev/zero", "-o", "out.c"},
+       2,
        "orvek-codegen: error: /dev/zero: cannot read the task file: " + device + "\n"},
-      {{"generate", "task.json", "-o", "pipe.c"}, 1,
+      {{"generate", "task.json", "-o", "pipe.c"},
+       1,
        "orvek-codegen: error: cannot write the source file 'pipe.c': " + fifo +
            "\norvek-codegen: note: the code generator reported: An error occurred while trying "
            "to write to the specified file(s).\n"},
-      {{"generate", "task.json", "-o", "zero.c", "--check"}, 1,
+      {{"generate", "task.json", "-o", "zero.c", "--check"},
+       1,
        "orvek-codegen: error: cannot read 'zero.c': " + device + "\n"},
-      {{"generate", "task.json", "-o", "pipe.c", "--check"}, 1,
+      {{"generate", "task.json", "-o", "pipe.c", "--check"},
+       1,
        "orvek-codegen: error: cannot read 'pipe.c': " + fifo + "\n"},
-      {{"generate", "task.json", "-o", "out.c", "--depfile", "pipe.d"}, 1,
+      {{"generate", "task.json", "-o", "out.c", "--depfile", "pipe.d"},
+       1,
        "orvek-codegen: error: cannot write the dependency file 'pipe.d': " + fifo + "\n"},
       {{"check", "zero.c"}, 1, ""},
   };
@@ -359,10 +433,9 @@ TEST_F(FilesWrittenTest, RunningOutOfMemoryIsSaidAndWritesNothing) {
     steps += std::string(i == 0 ? "" : ",") +
              R"({"template": "lib.c", "function": "Label", "values": {"label": "x"}})";
   folder.write("big.json", "{\"steps\": [" + steps + "]}");
-  const std::vector<std::vector<std::string>> commands = {
-      {"check", "big.c"},
-      {"dump", "--format=json", "big.c"},
-      {"generate", "big.json", "-o", "out.c"}};
+  const std::vector<std::vector<std::string> > commands = {{"check", "big.c"},
+                                                           {"dump", "--format=json", "big.c"},
+                                                           {"generate", "big.json", "-o", "out.c"}};
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command[0]);
     bool ranOut = false;
@@ -408,10 +481,12 @@ TEST_F(FilesWrittenTest, LongTextsAreCutInMessages) {
   } cases[] = {
       {"a number", step(R"(, "values": {"label": )" + digits + "}") + "}", {}},
       {"a number with digits after the point",
-       step(R"(, "values": {"label": {"type": "DECIMAL", "value": 1.)" + digits + "}}") + "}", {}},
+       step(R"(, "values": {"label": {"type": "DECIMAL", "value": 1.)" + digits + "}}") + "}",
+       {}},
       {"an unknown member", step(R"(, ")" + word + R"(": 1)") + "}", {}},
       {"an unknown type", step(R"(, "values": {"label": {"type": ")" + word + R"("}})") + "}", {}},
-      {"a function name", R"({"functionName": ")" + word + R"(!", )" + step("").substr(1) + "}",
+      {"a function name",
+       R"({"functionName": ")" + word + R"(!", )" + step("").substr(1) + "}",
        {}},
       {"a parameter the function lacks", step(R"(, "values": {")" + word + R"(": 1})") + "}", {}},
       {"a string that is no JSON", R"({"steps": [")" + word + "\x01\"]}", {}},
@@ -480,8 +555,8 @@ TEST_F(FilesWrittenTest, KilledRunsLeaveWholeFilesAndNoTemporaryFile) {
   constexpr int kKills = 40;
   for (int k = 0; k < kKills; ++k) {
     SCOPED_TRACE(k);
-    const pid_t run = startCodegen({"generate", k % 2 == 0 ? "B.json" : "A.json", "-o", "x.c"},
-                                   folder.path());
+    const pid_t run =
+        startCodegen({"generate", k % 2 == 0 ? "B.json" : "A.json", "-o", "x.c"}, folder.path());
     std::this_thread::sleep_for(whole * (k + 1) / kKills);
     kill(run, SIGKILL);
     int status = 0;

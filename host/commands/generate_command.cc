@@ -142,8 +142,8 @@ bool dependencyFileIsWritable(const std::string& path) {
   const std::string reason = S_ISDIR(status.st_mode)
                                  ? std::string(std::strerror(EISDIR))
                                  : CCodeGenerator::notRegularFileReason(status.st_mode);
-  std::cerr << "orvek-codegen: error: cannot write the dependency file '" << path
-            << "': " << reason << std::endl;
+  std::cerr << "orvek-codegen: error: cannot write the dependency file '" << path << "': " << reason
+            << std::endl;
   return false;
 }
 
@@ -213,8 +213,9 @@ CLI::Option* addPathOption(CLI::App& command, const std::string& names, std::str
 int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   const UserCtypeLocale locale;
   // Paths of the command line reach the module as the locale's text.
-  for (const auto& [option, path] : {std::pair<const char*, const std::string*>{"TASK", &settings.taskPath},
-                                     {"-o", settings.outputGiven ? &settings.outputPath : nullptr}}) {
+  for (const auto& [option, path] :
+       {std::pair<const char*, const std::string*>{"TASK", &settings.taskPath},
+        {"-o", settings.outputGiven ? &settings.outputPath : nullptr}}) {
     const std::string problem = path != nullptr ? commandLinePathProblem(*path) : "";
     if (!problem.empty()) {
       std::cerr << "orvek-codegen: error: " << option << ": " << problem << std::endl;
@@ -275,9 +276,13 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   if (!outputPath.empty())
     writtenFiles(outputPath, sourcePath, headerPath);
   if (!settings.toStandardOutput) {
-    WriteTargets targets{settings.taskPath, sourcePath, headerPath,
-                         !settings.outputGiven && !outputPath.empty(), !settings.check,
-                         std::nullopt, settings.force};
+    WriteTargets targets;
+    targets.taskFileName = settings.taskPath;
+    targets.sourcePath = sourcePath;
+    targets.headerPath = headerPath;
+    targets.fromTaskOutput = !settings.outputGiven && !outputPath.empty();
+    targets.writes = !settings.check;
+    targets.force = settings.force;
     if (settings.dependencyFileGiven)
       targets.dependencyFile = settings.dependencyFilePath;
     if (!checkWriteTargets(*task, targets, std::cerr))
@@ -289,8 +294,8 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
       return kExitGenerationFailed;
     // Checked before anything is written; the dialog's choice after it.
     if (!sourcePath.empty()) {
-      rule = dependencyFileRule(settings.dependencyFilePath, sourcePath, headerPath, settings,
-                                *task);
+      rule =
+          dependencyFileRule(settings.dependencyFilePath, sourcePath, headerPath, settings, *task);
       if (!rule)
         return kExitGenerationFailed;
     }

@@ -75,8 +75,7 @@ CheckOutcome checkGeneratedFiles(const std::vector<GeneratedFile>& files, bool s
     const std::optional<std::string>& onDisk = contents[i];
     if (!errors[i].empty()) {
       out << std::flush;
-      err << "orvek-codegen: error: cannot read '" << file.path << "': " << errors[i]
-          << std::endl;
+      err << "orvek-codegen: error: cannot read '" << file.path << "': " << errors[i] << std::endl;
       outcome = CheckOutcome::kUnreadable;
       continue;
     }

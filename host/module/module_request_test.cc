@@ -165,7 +165,8 @@ TEST(ModuleRequestTest, TextsTheLocaleCannotRepresentAreRefusedByBoth) {
     ADD_FAILURE() << "no failure";
   } catch (const CCodeGenerator::RunFailure& failure) {
     EXPECT_EQ(failure.cause,
-              "a name of the request, \"Gr\xC3\xB6\xC3\x9F" "e\", holds characters that the "
+              "a name of the request, \"Gr\xC3\xB6\xC3\x9F"
+              "e\", holds characters that the "
               "locale's character set ANSI_X3.4-1968 cannot represent, which would become '?'; "
               "run under a UTF-8 locale, for example with LANG=C.UTF-8");
   }

@@ -433,8 +433,8 @@ TaskText TaskText::read(const std::string& path) {
   void* const region = mmap(nullptr, mappingSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (region == MAP_FAILED)
     throw std::bad_alloc();
-  if (mmap(region, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, file.descriptor(),
-           0) == MAP_FAILED) {
+  if (mmap(region, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, file.descriptor(), 0) ==
+      MAP_FAILED) {
     const int error = errno;
     munmap(region, mappingSize);
     fail(path, error);

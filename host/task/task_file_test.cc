@@ -554,9 +554,7 @@ TEST(TaskFileTest, WhatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
   std::remove(fifo.c_str());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string large = testing::TempDir() + "orvek_task_file_test_large.json";
-  {
-    std::ofstream(large, std::ios::binary) << "{}";
-  }
+  { std::ofstream(large, std::ios::binary) << "{}"; }
   ASSERT_EQ(truncate(large.c_str(), (off_t(1) << 30) + 1), 0);  // sparse: no disk is used
   const struct {
     std::string path;
