@@ -2,12 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 
 #include "frontend/error_manager.h"
 #include "frontend/scanner.h"
+#include "platform/regular_file.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -148,11 +147,12 @@ void DeclaredNames::readHeaders(const std::string& folder, const std::vector<std
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
     if (!headerPaths_.insert((error ? path : canonical).string()).second)
       continue;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Only a regular file within the size limit: a FIFO would keep the
+    // check waiting, a device might never end.
+    RegularFile file(path.string());
+    std::string text;
+    if (!file.isOpen() || !file.readAll(text))
       continue;
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
     const std::vector<Token> tokens = scanHeader(text);
     Header& header = headers_.emplace_back();
     header.name = name;

@@ -372,6 +372,19 @@ TEST_F(FilesWrittenTest, FifosAndDevicesAreRefusedAtOnce) {
   }
   EXPECT_EQ(codegen({"check", "pipe.c"}, folder.path()).out,
             "pipe.c:\nunable to open file: " + fifo + "\n");
+
+  // A header that the template includes is read for the names it declares,
+  // unless it is no regular file.
+  ASSERT_EQ(mkfifo(folder.file("pipe.h").c_str(), 0600), 0);
+  std::string includesFifo = kTemplate;
+  includesFifo.replace(includesFifo.find("api.h"), 5, "pipe.h");
+  folder.write("fifo_include.c", includesFifo);
+  folder.write("fifo_include.json",
+               R"({"steps": [{"template": "fifo_include.c", "function": "Label", )"
+               R"("values": {"label": "x"}}]})");
+  const CodegenRun included =
+      codegen({"generate", "fifo_include.json", "-o", "out.c", "--force"}, folder.path());
+  EXPECT_EQ(included.exitStatus, 0) << included.err;
 }
 
 // Run in a child whose address space is limited to `megabytes`: what the
