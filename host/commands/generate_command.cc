@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -89,6 +90,23 @@ void writtenFiles(const std::u16string& outputPath, std::string& source, std::st
   CCodeGenerator::OutputFilePaths files = CCodeGenerator::outputFilePaths(path);
   source = std::move(files.source);
   header = std::move(files.header);
+}
+
+// The task's name, which names the header's include guard: the task's own,
+// or else the base name of the header that the output path gives
+// ("pipeline" for pipeline.h), so that the headers of two tasks without a
+// name keep their guards apart; without a path the module's default.
+std::optional<std::u16string> taskNameFor(const TaskFile& task, const std::u16string& outputPath) {
+  if (task.taskName() || outputPath.empty())
+    return wide(task.taskName());
+  std::string source;
+  std::string header;
+  writtenFiles(outputPath, source, header);
+  std::string base = std::filesystem::path(header).filename().string();
+  base.resize(base.size() - 2);  // the ".h"
+  std::u16string name;
+  narrowToUtf16(base, name);
+  return name;
 }
 
 std::string statusText(HRESULT status) {
@@ -173,8 +191,9 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     return kExitGenerationFailed;
   }
 
-  const TaskNames names{wide(task->taskName()), wide(task->functionName()), wide(task->preamble())};
   const std::u16string outputPath = outputPathFor(settings, *task);
+  const TaskNames names{taskNameFor(*task, outputPath), wide(task->functionName()),
+                        wide(task->preamble())};
   if (settings.check && outputPath.empty()) {
     std::cerr << "orvek-codegen: error: --check needs the path of the files: give -o PATH or "
                  "the task's \"output\""

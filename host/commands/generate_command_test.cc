@@ -232,6 +232,37 @@ TEST(GenerateCommandTest, OutputGoesToTheOptionOrTheTasksOutput) {
   }
 }
 
+// A task without a taskName gets the include guard of its header's name, so
+// that two such headers can be included together; without a path (--stdout)
+// the default task name stays, and a task's own name always counts.
+TEST(GenerateCommandTest, WithoutATaskNameTheHeadersNameNamesTheGuard) {
+  const ScratchFolder folder;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string header;  // the file written, empty for --stdout
+    std::string guard;
+  };
+  const Case cases[] = {
+      {{"-o", folder.file("pipeline.c"), "--lf"}, "pipeline.h", "PIPELINE_INCLUDE"},
+      {{"-o", folder.file("sub-stage 2")}, "sub-stage 2.h", "SUBSTAGE2_INCLUDE"},
+      {{"--stdout"}, "", "MYTASK_INCLUDE"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.guard);
+    std::vector<std::string> arguments = {"generate", taskPath("defaults.json")};
+    arguments.insert(arguments.end(), testCase.arguments.begin(), testCase.arguments.end());
+    const CodegenRun run = runCodegen(arguments);
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string header =
+        testCase.header.empty() ? run.out : readBytes(folder.file(testCase.header));
+    EXPECT_NE(header.find("#ifndef " + testCase.guard), std::string::npos) << header;
+  }
+  const CodegenRun named =
+      runCodegen({"generate", taskPath("chain.json"), "-o", folder.file("other.c")});
+  EXPECT_EQ(named.exitStatus, 0);
+  EXPECT_EQ(readBytes(folder.file("other.h")).find("OTHER_INCLUDE"), std::string::npos);
+}
+
 TEST(GenerateCommandTest, FailuresGiveTheCauseThenTheSinkMessage) {
   const ScratchFolder folder;
   struct Case {
