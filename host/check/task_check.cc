@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/configured_values.h"
 #include "engine/generation_plan.h"
 #include "engine/run_failures.h"
 #include "engine/task.h"
@@ -144,19 +145,27 @@ bool hasDirective(const Parameter& parameter, const char* key) {
 // The task as the generator sees it, and the plan of it against the template.
 
 struct CheckContext {
-  CheckContext(const TaskFile& file, const Template& templateFile,
-               const std::string& taskFileName)
+  CheckContext(const TaskFile& file, const Template& templateFile, const std::string& taskFileName)
       : file(file.task()),
         places(file.places()),
         templateFile(templateFile),
+        writtenFunctionName(file.functionName().value_or("MyFunction")),
+        functionNamePlace(file.functionName() ? "functionName" : ""),
+        functionName(fileName(writtenFunctionName)),
         task(generatorView(this->file, CCodeGenerator::NameConversion())),
-        plan(CCodeGenerator::planGeneration(templateFile, this->task)),
+        plan(CCodeGenerator::planGeneration(templateFile, this->task, functionName)),
         templateName(this->file.templatePathOf(this->file.steps[0])),
         findings{taskFileName, {}} {}
 
   const CCodeGenerator::Task& file;  // as the file writes it, for messages
   const TaskPlaces& places;
   const Template& templateFile;
+  // The generated function's name as the file writes it (or the module's
+  // default), its place ("" when the file leaves it out), and as the
+  // generator gets it: its 8-bit text, kept as it is.
+  const std::string writtenFunctionName;
+  const std::string functionNamePlace;
+  const std::string functionName;
   const CCodeGenerator::Task task;  // as the generator sees it
   const GenerationPlan plan;
   const std::string templateName;  // the first step's template, for messages
@@ -229,6 +238,16 @@ void reportStepNote(CheckContext& context, const PlanNote& note) {
           noSuchParameter(*function, s, context.written(parameter), context.name(parameter)));
       return;
     }
+    case PlanNote::Kind::kValueAndLink: {
+      const CCodeGenerator::NameId parameter = context.task.linksOf(planned)[note.index].parameter;
+      context.findings.error(
+          context.places.link(s, note.index, LinkPart::link),
+          "the parameter " + quoted(context.written(parameter)) + " has a value at " +
+              context.places.valueParameter(s, note.first) +
+              " and this link; the generator takes the value and ignores the link: remove "
+              "one of them");
+      return;
+    }
     case PlanNote::Kind::kSecondLink:
       context.findings.error(
           context.places.link(s, note.index, LinkPart::parameter),
@@ -271,20 +290,76 @@ void reportStepNote(CheckContext& context, const PlanNote& note) {
 }
 
 // An input or output of the task that names a parameter its step's function
-// does not have; a step that does not exist is the generator's to report,
-// and so is a size entry that stands for nothing.
+// does not have, or that the generated function cannot have as the task
+// names it; the generated function's name.  A step that does not exist is
+// the generator's to report, and so is a size entry that stands for nothing.
 void reportEntryNote(CheckContext& context, const PlanNote& note) {
+  if (note.kind == PlanNote::Kind::kFunctionNameTaken) {
+    context.findings.error(context.functionNamePlace,
+                           CCodeGenerator::nameNoteCause(context.templateFile, context.plan, note,
+                                                         "", context.writtenFunctionName));
+    return;
+  }
   const std::vector<PlannedEntry>& entries = note.isOutput ? context.plan.outputs : context.plan.inputs;
   const PlannedEntry& entry = entries[note.index];
-  if (note.kind != PlanNote::Kind::kEntryNamesNoParameter || entry.addedForSize)
+  if (entry.addedForSize)
     return;
   const CCodeGenerator::TaskEntry& requested =
       note.isOutput ? context.task.outputs[entry.origin] : context.task.inputs[entry.origin];
-  context.findings.error(
-      note.isOutput ? context.places.output(entry.origin, EntryPart::parameter)
-                    : context.places.input(entry.origin, EntryPart::parameter),
-      noSuchParameter(*context.function(entry.step), entry.step,
-                      context.written(requested.parameter), std::string(entry.parameterName)));
+  const auto place = [&](const PlannedEntry& of, bool isOutput, EntryPart part) {
+    return isOutput ? context.places.output(of.origin, part)
+                    : context.places.input(of.origin, part);
+  };
+  const std::string name = context.written(requested.name);
+  switch (note.kind) {
+    case PlanNote::Kind::kEntryNamesNoParameter:
+      context.findings.error(
+          place(entry, note.isOutput, EntryPart::parameter),
+          noSuchParameter(*context.function(entry.step), entry.step,
+                          context.written(requested.parameter), std::string(entry.parameterName)));
+      return;
+    case PlanNote::Kind::kOutputNotOut:
+      context.findings.error(place(entry, true, EntryPart::parameter),
+                             CCodeGenerator::nameNoteCause(context.templateFile, context.plan, note,
+                                                           name, context.writtenFunctionName));
+      return;
+    case PlanNote::Kind::kInputNamedLikeErrorVariable:
+    case PlanNote::Kind::kEntryNamedLikeMacro:
+      context.findings.error(place(entry, note.isOutput, EntryPart::name),
+                             CCodeGenerator::nameNoteCause(context.templateFile, context.plan, note,
+                                                           name, context.writtenFunctionName));
+      return;
+    case PlanNote::Kind::kOutputNamedLikeOutput:
+    case PlanNote::Kind::kOutputNamedLikeInput: {
+      const bool likeInput = note.kind == PlanNote::Kind::kOutputNamedLikeInput;
+      const PlannedEntry& first = likeInput ? context.plan.inputs[note.first] : entries[note.first];
+      const CCodeGenerator::TaskEntry& firstRequested =
+          likeInput ? context.task.inputs[first.origin] : context.task.outputs[first.origin];
+      context.findings.error(
+          place(entry, true, EntryPart::name),
+          "the output " + quoted(name) + " is named like the " +
+              (likeInput ? "function input " : "output ") +
+              quoted(context.written(firstRequested.name)) + " at " +
+              place(first, !likeInput, EntryPart::name) +
+              " (names match ignoring case), so the generated function would call it " +
+              quoted(std::string(entry.finalName)) + "; give it a name of its own");
+      return;
+    }
+    case PlanNote::Kind::kInputsDifferInCase: {
+      const PlannedEntry& first = context.plan.inputs[note.first];
+      context.findings.error(
+          place(entry, false, EntryPart::name),
+          "the function input " + quoted(name) + " differs from the input " +
+              quoted(context.written(context.task.inputs[first.origin].name)) + " at " +
+              place(first, false, EntryPart::name) +
+              " only in case, so the generated function would have two parameters where the "
+              "task's names match ignoring case; write them alike to share one input, or name "
+              "them apart");
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 [[gnu::noinline]] void reportOtherTemplate(CheckContext& context, size_t s) {
@@ -297,13 +372,49 @@ void reportEntryNote(CheckContext& context, const PlanNote& note) {
 }
 
 bool isEntryNote(const PlanNote& note) {
-  return note.kind == PlanNote::Kind::kEntryNamesNoStep ||
-         note.kind == PlanNote::Kind::kEntryNamesNoParameter ||
-         note.kind == PlanNote::Kind::kSizeParamLoop;
+  return note.isOfEntryOrName();
 }
 
-// The errors in the order of the task: step by step its template file and
-// the plan's notes on it, then the function's inputs and outputs.
+// A value's place in the check's messages; the task file's place goes with it.
+class CheckedValuePlace final : public CCodeGenerator::ValuePlace {
+ public:
+  CheckedValuePlace(const std::string& parameter, const std::string& function)
+      : parameter_(parameter), function_(function) {}
+  std::string text() const override {
+    return "the parameter " + quoted(parameter_) + " of " + quoted(function_);
+  }
+
+ private:
+  const std::string& parameter_;
+  const std::string& function_;
+};
+
+// The values of step s that the generator writes, each written as the
+// generator writes it: a value it cannot write is an error at its place.
+void reportValueErrors(CheckContext& context, uint32_t s) {
+  if (context.function(s) == nullptr)
+    return;
+  const CCodeGenerator::TaskStep& step = context.task.steps[s];
+  for (const PlannedParameter& planned : context.plan.parametersOf(s)) {
+    if (planned.value == kNoIndex || planned.binding != Binding::kConfigured)
+      continue;
+    const VARIANT* value = context.task.values[planned.value].value;
+    if (value == nullptr)
+      continue;
+    const TableFile& table = context.table();
+    const CheckedValuePlace place(planned.parameter->name, context.function(s)->getName());
+    try {
+      CCodeGenerator::checkConfiguredValue(table.path.empty() ? nullptr : &table.table,
+                                           *planned.parameter, *value, place);
+    } catch (const CCodeGenerator::RunFailure& failure) {
+      context.findings.error(context.places.value(s, planned.value - step.firstValue),
+                             failure.cause);
+    }
+  }
+}
+
+// The errors in the order of the task: step by step its template file, the
+// plan's notes on it and its values, then the function's inputs and outputs.
 void checkSteps(CheckContext& context) {
   const std::vector<PlanNote>& notes = context.plan.notes;
   size_t next = 0;
@@ -312,6 +423,7 @@ void checkSteps(CheckContext& context) {
       reportOtherTemplate(context, s);
     for (; next < notes.size() && !isEntryNote(notes[next]) && notes[next].step == s; ++next)
       reportStepNote(context, notes[next]);
+    reportValueErrors(context, static_cast<uint32_t>(s));
   }
   for (; next < notes.size(); ++next)
     reportEntryNote(context, notes[next]);
@@ -344,6 +456,21 @@ void checkOutValue(CheckContext& context, size_t s, size_t i, const Parameter& p
   out.warning(context.places.valueParameter(s, i),
                  quoted(parameter.name) + " is an OUT parameter of " +
                      quoted(context.function(s)->getName()) + ", so its value has no effect");
+}
+
+// A value that a function input replaces: the generator does not write it.
+void checkReplacedValue(CheckContext& context, size_t s, size_t i, const PlannedParameter& planned,
+                        Findings& out) {
+  if (planned.parameter->isOutput() || planned.binding != Binding::kFunctionInput)
+    return;
+  const PlannedEntry& input = context.plan.inputs[planned.input];
+  const std::string name = input.addedForSize
+                               ? std::string(input.name)
+                               : context.written(context.task.inputs[input.origin].name);
+  out.warning(context.places.valueParameter(s, i),
+              "the function input " + quoted(name) + " stands for " +
+                  quoted(planned.parameter->name) + " of " +
+                  quoted(context.function(s)->getName()) + ", so its value has no effect");
 }
 
 // The length that an ARRAY_SIZE directive gives the array when it is a
@@ -462,6 +589,7 @@ void checkValues(CheckContext& context, Findings& out) {
         continue;
       const Parameter& parameter = *context.plan.parameters[target].parameter;
       checkOutValue(context, s, i, parameter, out);
+      checkReplacedValue(context, s, i, context.plan.parameters[target], out);
       checkArrayLength(context, s, i, parameter, *value, out);
       checkEnumValue(context, s, i, parameter, *value, out);
     }
