@@ -275,8 +275,15 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       command->add_flag("--stdout", settings->toStandardOutput,
                         "Print the source and then the header instead of writing files");
   toStandardOutput->excludes(output);
-  command->add_flag("--lf", settings->bareLineFeeds,
-                    "Write files with bare line feeds instead of CR LF");
+  // LF is the default; --lf stays for the command lines that ask for it.
+  CLI::Option* crLf = command->add_flag_callback(
+      "--crlf", [settings] { settings->bareLineFeeds = false; },
+      "Write files with CR LF line ends instead of line feeds");
+  command
+      ->add_flag_callback(
+          "--lf", [settings] { settings->bareLineFeeds = true; },
+          "Write files with line feeds (the default)")
+      ->excludes(crLf);
   command->add_flag("--example", settings->example,
                     "Generate with the module's \"Orvek Example Code\" generator instead of "
                     "\"Orvek Code\"");

@@ -165,7 +165,7 @@ TEST(GenerateCommandTest, StdoutCarriesTheSourceThenTheHeader) {
   }
 }
 
-TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
+TEST(GenerateCommandTest, FilesGetLineFeedsUnlessCrLfIsAsked) {
   const CodegenRun texts = runCodegen({"generate", taskPath("chain.json"), "--stdout"});
   ASSERT_EQ(texts.exitStatus, 0);
   // Both texts start with the task's preamble; the second one is the header.
@@ -181,8 +181,9 @@ TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
     std::string expectedHeader;
   };
   const Case cases[] = {
-      {{}, withCrLf(source), withCrLf(header)},
+      {{}, source, header},
       {{"--lf"}, source, header},
+      {{"--crlf"}, withCrLf(source), withCrLf(header)},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testing::PrintToString(testCase.extraArguments));
@@ -384,8 +385,10 @@ TEST(GenerateCommandTest, UnusableTaskFilesAndUsageErrorsExitWithTwo) {
       {{"generate", taskPath("chain.json"), "extra.json"},
        "orvek-codegen: error: unexpected argument 'extra.json'; try 'orvek-codegen generate "
        "--help'\n"},
-      {{"generate", taskPath("chain.json"), "--crlf"},
-       "orvek-codegen: error: unknown option '--crlf'; try 'orvek-codegen generate --help'\n"},
+      {{"generate", taskPath("chain.json"), "--cr"},
+       "orvek-codegen: error: unknown option '--cr'; try 'orvek-codegen generate --help'\n"},
+      {{"generate", taskPath("chain.json"), "--lf", "--crlf", "-o", output},
+       "orvek-codegen: error: --crlf excludes --lf; try 'orvek-codegen generate --help'\n"},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testing::PrintToString(testCase.arguments));
@@ -509,7 +512,7 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
   };
   const Case cases[] = {
       {"identical",
-       {},
+       {"--crlf"},
        withCrLf(source),
        withCrLf(header),
        0,
@@ -523,7 +526,7 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
        "up to date: " + sourcePath + " and " + headerPath + "\n",
        ""},
       {"bare line feeds where CR LF would be written",
-       {},
+       {"--crlf"},
        source,
        header,
        1,
@@ -531,14 +534,14 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
            " (line ends only)\n",
        ""},
       {"a changed source",
-       {},
+       {"--crlf"},
        withCrLf(source) + "// edited\r\n",
        withCrLf(header),
        1,
        "would change: " + sourcePath + "\n",
        ""},
       {"a changed source with a diff",
-       {"--diff"},
+       {"--diff", "--crlf"},
        withCrLf(source) + "// edited\r\n",
        withCrLf(header),
        1,
@@ -548,7 +551,7 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
            "-// edited\r\n",
        ""},
       {"a missing header",
-       {},
+       {"--crlf"},
        withCrLf(source),
        std::nullopt,
        1,

@@ -59,7 +59,7 @@ _orvek_codegen() {
       files="*.c"
       ;;
     generate)
-      options="-h --help -o --output --stdout --lf --example --check --diff --depfile"
+      options="-h --help -o --output --stdout --lf --crlf --example --check --diff --depfile"
       files="*.json"
       ;;
     generators)
