@@ -410,9 +410,9 @@ TEST(GenerateCommandTest, HelpShowsHowToCallIt) {
             "Usage: orvek-codegen generate [OPTIONS] TASK");
 }
 
-// The rule of --depfile, whole: both files depend on the task, its template
-// and the template's table, or the table's folder while there is none, each
-// path as typed or as the task names it, escaped for Make.
+// The rule of --depfile, whole: the dependency file depends on the task,
+// its template and the template's table when there is one, each path as
+// typed or as the task names it, escaped for Make.
 TEST(GenerateCommandTest, DependencyFileNamesTheTaskTheTemplateAndTheTable) {
   const std::string inputs = "in $x #1";
   const std::string escapedInputs = "in\\ $$x\\ \\#1";
@@ -423,11 +423,10 @@ TEST(GenerateCommandTest, DependencyFileNamesTheTaskTheTemplateAndTheTable) {
   };
   const Case cases[] = {
       {"with a table", true,
-       "out\\ dir/x.c out\\ dir/x.h: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " +
+       "out\\ dir/x.d: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " +
            escapedInputs + "/t.lut\n"},
       {"without a table", false,
-       "out\\ dir/x.c out\\ dir/x.h: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " +
-           escapedInputs + "\n"},
+       "out\\ dir/x.d: " + escapedInputs + "/task.json " + escapedInputs + "/t.c\n"},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.description);
