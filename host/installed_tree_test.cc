@@ -5,6 +5,7 @@
 // an input changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,46 @@ TEST(InstalledTreeTest, TheProgramFindsItsModuleWhereverTheTreeIs) {
     SCOPED_TRACE("moved");
     expectWorkingProgram(moved);
   }
+}
+
+// The Debian package that `cmake --build build --target package` makes,
+// packed here into a scratch folder with the same CPack configuration,
+// unpacked into a scratch root as dpkg would install it.
+TEST(InstalledTreeTest, TheDebianPackageInstallsEverythingUnderUsrAndGenerates) {
+  const ScratchFolder scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const ProgramRun packed =
+      run(ORVEK_CPACK_COMMAND, {"--config", std::string(ORVEK_BINARY_DIR) + "/CPackConfig.cmake",
+                                "-B", scratch.file("packages")});
+  ASSERT_EQ(packed.exitStatus, 0) << packed.out;
+  std::vector<std::string> packages;
+  for (const auto& entry : fs::directory_iterator(scratch.file("packages"))) {
+    if (entry.path().extension() == ".deb")
+      packages.push_back(entry.path().string());
+  }
+  ASSERT_EQ(packages.size(), 1u) << packed.out;
+  EXPECT_EQ(fs::path(packages[0]).filename().string().rfind("orvek-codegen_1.0.0_", 0), 0u)
+      << packages[0];
+
+  const std::string root = scratch.file("root");
+  const ProgramRun unpacked = run("/usr/bin/dpkg", {"-x", packages[0], root});
+  ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.out;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_directory())
+      files.push_back(fs::relative(entry.path(), root).string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{
+                       "usr/bin/orvek-codegen",
+                       "usr/lib/cmake/OrvekCodeGen/OrvekCodeGenConfig.cmake",
+                       "usr/lib/cmake/OrvekCodeGen/OrvekCodeGenConfigVersion.cmake",
+                       "usr/lib/orvek-codegen/OrvekCodeGen.hbw",
+                       "usr/lib/orvek-codegen/libhbwTask.so",
+                       "usr/share/bash-completion/completions/orvek-codegen",
+                       "usr/share/man/man1/orvek-codegen.1",
+                   }));
+  expectWorkingProgram(root + "/usr");
 }
 
 void writeFile(const std::string& path, const std::string& text) {
