@@ -67,26 +67,24 @@ class Problems {
 
   // The path is written only when the problem comes before those so far.
   void note(const Rank& rank, const JsonPath& path, const std::string& message) {
-    if (!any_ || rank < rank_)
-      noteText(rank, placeMessage(fileName_, path.text(), message));
+    if (!first_ || rank < rank_)
+      noteError(rank, TaskFileError::atPath(fileName_, path.text(), message));
   }
-  void noteText(const Rank& rank, std::string text) {
-    if (!any_ || rank < rank_) {
-      any_ = true;
+  void noteError(const Rank& rank, const TaskFileError& error) {
+    if (!first_ || rank < rank_) {
       rank_ = rank;
-      text_ = std::move(text);
+      first_ = error;
     }
   }
   void raise() const {
-    if (any_)
-      throw TaskFileError(text_);
+    if (first_)
+      throw *first_;
   }
 
  private:
   const std::string& fileName_;
-  bool any_ = false;
   Rank rank_{};
-  std::string text_;
+  std::optional<TaskFileError> first_;
 };
 
 // The members of one kind of object, in the order of their checks.
@@ -400,8 +398,8 @@ class TaskText {
   TaskText() = default;
 
   [[noreturn]] static void fail(const std::string& path, int error) {
-    throw TaskFileError(
-        placeMessage(path, "", std::string("cannot read the task file: ") + std::strerror(error)));
+    throw TaskFileError::atPath(path, "",
+                                std::string("cannot read the task file: ") + std::strerror(error));
   }
 
   simdjson::padded_string copy_;
@@ -707,7 +705,7 @@ class TaskFileReader {
     try {
       readTaskValue(value, path, fileName_, variant);
     } catch (const TaskFileError& error) {
-      problems_.noteText(rank, error.what());
+      problems_.noteError(rank, error);
     }
   }
 
@@ -1160,10 +1158,10 @@ std::unique_ptr<TaskFile> TaskFile::readText(std::string_view text, const std::s
     if (start == std::string_view::npos || json[start] != '{') {
       // Not an object, and perhaps not JSON: the slow parse tells which.
       std::string rootKind;
-      const std::string problem = jsonTextProblem(text, path, &rootKind);
-      if (!problem.empty())
-        throw TaskFileError(problem);
-      throw TaskFileError(placeMessage(path, "", "expected a task object, found " + rootKind));
+      const std::optional<TaskFileError> problem = jsonTextProblem(text, path, &rootKind);
+      if (problem)
+        throw *problem;
+      throw TaskFileError::atPath(path, "", "expected a task object, found " + rootKind);
     }
     std::unique_ptr<TaskFile> task(new TaskFile());
     JsonTextReader document(json);
@@ -1174,20 +1172,19 @@ std::unique_ptr<TaskFile> TaskFile::readText(std::string_view text, const std::s
     reader.linkValues();
     return task;
   } catch (const JsonTextInvalid& invalid) {
-    const std::string problem = jsonTextProblem(text, path);
-    if (!problem.empty())
-      throw TaskFileError(problem);
+    const std::optional<TaskFileError> problem = jsonTextProblem(text, path);
+    if (problem)
+      throw *problem;
     // The slow parse takes a NUL byte outside strings for the end of the
     // text; a task file ends with its document, so whatever follows is an
     // error.
     const size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
-      throw TaskFileError(
-          textPlaceMessage(text, nul, path, "a NUL byte after the end of the JSON document"));
+      throw TaskFileError::atText(text, nul, path, "a NUL byte after the end of the JSON document");
     // Text that only the fast parser refuses, such as more than it can hold.
-    throw TaskFileError(placeMessage(
+    throw TaskFileError::atPath(
         path, "",
-        std::string("cannot read the task file: ") + simdjson::error_message(invalid.parserError)));
+        std::string("cannot read the task file: ") + simdjson::error_message(invalid.parserError));
   }
 }
 
