@@ -645,26 +645,33 @@ std::optional<NamePredictions> predictNames(const TaskFile& task, const Template
   return predictions;
 }
 
-bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostream& diagnostics) {
+void checkTaskRecords(const TaskFile& task, const std::string& taskFileName,
+                      const TemplateReader& readTemplate, CCodeGenerator::DiagnosticCollector& out,
+                      bool* templateHasErrors) {
   if (task.task().steps.empty())
-    return true;
-  CCodeGenerator::DiagnosticCollector records;
-  checkTemplateFiles(task, taskFileName, records);
-  if (records.hasErrors()) {
-    writeRecords(records, diagnostics);
-    return false;
-  }
+    return;
+  checkTemplateFiles(task, taskFileName, out);
+  if (out.hasErrors())
+    return;
 
   const std::string& templateName = task.task().templatePathOf(task.task().steps[0]);
   CCodeGenerator::CCodeGenErrorManager templateErrors;
   const std::unique_ptr<const Template> templateFile =
-      CCodeGenerator::parseTemplate(fileName(templateName), templateErrors);
-  if (templateFile == nullptr)
-    return true;  // the generator reports the template's own errors
+      readTemplate(fileName(templateName), templateErrors);
+  if (templateFile == nullptr) {
+    if (templateHasErrors != nullptr)
+      *templateHasErrors = true;
+    return;  // the generator reports the template's own errors
+  }
   for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*templateFile))
-    records.add(CCodeGenerator::diagnosticRecord(templateName, warning,
-                                                 CCodeGenerator::Severity::kWarning));
-  checkTaskAgainstTemplate(task, *templateFile, taskFileName, records);
+    out.add(CCodeGenerator::diagnosticRecord(templateName, warning,
+                                             CCodeGenerator::Severity::kWarning));
+  checkTaskAgainstTemplate(task, *templateFile, taskFileName, out);
+}
+
+bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostream& diagnostics) {
+  CCodeGenerator::DiagnosticCollector records;
+  checkTaskRecords(task, taskFileName, CCodeGenerator::parseTemplate, records);
   writeRecords(records, diagnostics);
   return !records.hasErrors();
 }
