@@ -20,4 +20,9 @@ using TemplateWarning = Diagnostic;
 // (about the whole file) comes first.
 std::vector<TemplateWarning> lintTemplate(const Template& parsed);
 
+// The keys that the generator looks up in the file-level directive lists, and
+// in the list after a parameter: the keys the lint takes as known.
+const std::vector<std::string>& fileLevelDirectiveKeys();
+const std::vector<std::string>& parameterDirectiveKeys();
+
 }  // namespace CCodeGenerator

@@ -18,6 +18,7 @@
 #include "host/commands/generate_command.h"
 #include "host/commands/graph_command.h"
 #include "host/commands/json_document.h"
+#include "host/commands/lsp_command.h"
 #include "host/module/module_host.h"
 #include "platform/text/unicode.h"
 
@@ -358,6 +359,7 @@ int runCommandLine(int argc, char** argv) {
   addGenerateCommand(app, action, modulePath);
   addGeneratorsCommand(app, action, modulePath);
   addGraphCommand(app, action, modulePath);
+  addLspCommand(app, action);
 
   try {
     app.parse(argc, argv);

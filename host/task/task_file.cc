@@ -477,15 +477,33 @@ TaskText TaskText::read(const std::string& path) {
 // The reader: walks the document once, fills the task and notes every
 // problem with the format.
 
+// The folder of a task file as the module would see it: the path's 8-bit
+// text read as the locale's, a byte that is no character '?'; UTF-8.
+static std::string taskFolder(const std::string& fileName) {
+  std::u16string folder;
+  narrowToUtf16(std::filesystem::path(fileName).parent_path().string(), folder);
+  return CCodeGenerator::toUtf8(folder);
+}
+
+// Relative paths start in the task file's folder.  The joined path is tidied
+// ("tasks/../out/x.c" becomes "out/x.c"), so that messages show where files
+// really are.  UTF-8 holds '/' and '.' only as themselves, so the path is
+// tidied as its UTF-16 text would be.
+static std::string joinedToFolder(const std::string& folder, std::string_view path) {
+  if (folder.empty() || (!path.empty() && path[0] == '/'))
+    return std::string(path);
+  std::string joinedPath = folder;
+  if (folder.back() != '/')
+    joinedPath += '/';
+  joinedPath += path;
+  return std::filesystem::path(joinedPath).lexically_normal().string();
+}
+
 class TaskFileReader {
  public:
   TaskFileReader(TaskFile& file, const std::string& fileName)
       : file_(file), task_(file.task_), fileName_(fileName), problems_(fileName) {
-    // The folder as the module would see it: the path's 8-bit text read as
-    // the locale's, a byte that is no character '?'.
-    std::u16string folder;
-    narrowToUtf16(std::filesystem::path(fileName).parent_path().string(), folder);
-    folder_ = CCodeGenerator::toUtf8(folder);
+    folder_ = taskFolder(fileName);
   }
 
   // Reads the task object `root`; its problems wait for raise().
@@ -808,19 +826,7 @@ class TaskFileReader {
     return found->second;
   }
 
-  // Relative paths start in the task file's folder.  The joined path is
-  // tidied ("tasks/../out/x.c" becomes "out/x.c"), so that messages show
-  // where files really are.  UTF-8 holds '/' and '.' only as themselves, so
-  // the path is tidied as its UTF-16 text would be.
-  std::string inTaskFolder(std::string_view path) const {
-    if (folder_.empty() || (!path.empty() && path[0] == '/'))
-      return std::string(path);
-    std::string joinedPath = folder_;
-    if (folder_.back() != '/')
-      joinedPath += '/';
-    joinedPath += path;
-    return std::filesystem::path(joinedPath).lexically_normal().string();
-  }
+  std::string inTaskFolder(std::string_view path) const { return joinedToFolder(folder_, path); }
 
   // ----- Steps, links, inputs and outputs.
 
@@ -1191,6 +1197,10 @@ std::unique_ptr<TaskFile> TaskFile::readText(std::string_view text, const std::s
 std::unique_ptr<TaskFile> TaskFile::fromText(const std::string& text, const std::string& path) {
   const simdjson::padded_string padded(text);
   return readText(std::string_view(padded.data(), padded.size()), path);
+}
+
+std::string TaskFile::pathInTaskFolder(const std::string& taskFilePath, std::string_view path) {
+  return joinedToFolder(taskFolder(taskFilePath), path);
 }
 
 std::unique_ptr<TaskFile> TaskFile::read(const std::string& path) {

@@ -107,6 +107,11 @@ class TaskFile {
   // folder is where relative template and output paths start.
   static std::unique_ptr<TaskFile> fromText(const std::string& text, const std::string& path);
 
+  // A template or output path of the task file at `taskFilePath` as the
+  // task names it: a relative one joined to the task file's folder and
+  // tidied, as task().templatePaths and outputPath() hold them.
+  static std::string pathInTaskFolder(const std::string& taskFilePath, std::string_view path);
+
   ~TaskFile();
   TaskFile(const TaskFile&) = delete;
   TaskFile& operator=(const TaskFile&) = delete;
