@@ -41,9 +41,8 @@ void readTable(std::string_view document, std::string_view heading, bool fileLev
   bool inTable = false;
   while (at != std::string_view::npos && at + 1 < document.size()) {
     const size_t end = document.find('\n', at + 1);
-    const std::string_view line = document.substr(at + 1, end == std::string_view::npos
-                                                              ? std::string_view::npos
-                                                              : end - at - 1);
+    const std::string_view line = document.substr(
+        at + 1, end == std::string_view::npos ? std::string_view::npos : end - at - 1);
     at = end;
     if (line.rfind("## ", 0) == 0)
       break;

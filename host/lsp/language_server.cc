@@ -73,7 +73,9 @@ bool LanguageServer::handle(const json& message) {
   const json id = isRequest ? message["id"] : json();
   if (!method.is_string()) {
     if (isRequest)
-      send_({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", kInvalidRequest}, {"message", "no method"}}}});
+      send_({{"jsonrpc", "2.0"},
+             {"id", id},
+             {"error", {{"code", kInvalidRequest}, {"message", "no method"}}}});
     return true;
   }
   const std::string name = method.get<std::string>();
@@ -118,8 +120,7 @@ bool LanguageServer::handle(const json& message) {
 
 json LanguageServer::answer(const std::string& method, const json& params) {
   const bool known = method == "textDocument/completion" || method == "textDocument/hover" ||
-                     method == "textDocument/definition" ||
-                     method == "textDocument/documentSymbol";
+                     method == "textDocument/definition" || method == "textDocument/documentSymbol";
   if (!known)
     throw RequestError{kMethodNotFound, "no method " + method};
   const std::string uri = uriOf(params);

@@ -222,13 +222,14 @@ json TaskDocument::completion(size_t offset, TemplateSource& templates) const {
   // What replaces the text typed so far: the name inside quotes, a quoted
   // name where there are none, a new member where a key goes.
   const bool betweenMembers = !subject->inKey && node.kind == Node::Kind::object;
-  const bool quoted = subject->inKey ? document_.text()[node.keyStart] == '"'
-                                     : node.kind == Node::Kind::string;
+  const bool quoted =
+      subject->inKey ? document_.text()[node.keyStart] == '"' : node.kind == Node::Kind::string;
   const json range = document_.range(subject->wordStart, offset);
   const auto add = [&](const std::string& name, int kind, const std::string& detail,
                        const std::string& documentation) {
-    const std::string newText =
-        betweenMembers ? "\"" + name + "\": " : quoted ? name : "\"" + name + "\"";
+    const std::string newText = betweenMembers ? "\"" + name + "\": "
+                                : quoted       ? name
+                                               : "\"" + name + "\"";
     items.push_back({{"label", name},
                      {"kind", kind},
                      {"detail", detail},

@@ -43,14 +43,14 @@ std::vector<const Token*> defineNames(const std::vector<Token>& tokens) {
     if (tokens[i].kind != TokenKind::Hash)
       continue;
     size_t j = i + 1;
-    while (j < tokens.size() && (tokens[j].kind == TokenKind::Whitespace ||
-                                 tokens[j].kind == TokenKind::Tab))
+    while (j < tokens.size() &&
+           (tokens[j].kind == TokenKind::Whitespace || tokens[j].kind == TokenKind::Tab))
       ++j;
     if (j >= tokens.size() || tokens[j].kind != TokenKind::Identifier || tokens[j].text != "define")
       continue;
     ++j;
-    while (j < tokens.size() && (tokens[j].kind == TokenKind::Whitespace ||
-                                 tokens[j].kind == TokenKind::Tab))
+    while (j < tokens.size() &&
+           (tokens[j].kind == TokenKind::Whitespace || tokens[j].kind == TokenKind::Tab))
       ++j;
     if (j < tokens.size() && tokens[j].kind == TokenKind::Identifier)
       names.push_back(&tokens[j]);
@@ -100,9 +100,8 @@ size_t TemplateDocument::offsetOf(const Token& token) const {
 
 size_t TemplateDocument::tokenAt(size_t offset) const {
   // The first token that ends at or after the offset and starts before it.
-  const auto after = std::partition_point(tokens_.begin(), tokens_.end(), [&](const Token& t) {
-    return offsetOf(t) < offset;
-  });
+  const auto after = std::partition_point(tokens_.begin(), tokens_.end(),
+                                          [&](const Token& t) { return offsetOf(t) < offset; });
   if (after == tokens_.begin())
     return tokens_.size();
   const size_t index = static_cast<size_t>(after - tokens_.begin()) - 1;
@@ -183,9 +182,8 @@ json TemplateDocument::diagnostics() const {
 json TemplateDocument::completion(size_t offset) const {
   json items = json::array();
   // The tokens that start before the cursor, the last of which may hold it.
-  const auto after = std::partition_point(tokens_.begin(), tokens_.end(), [&](const Token& t) {
-    return offsetOf(t) < offset;
-  });
+  const auto after = std::partition_point(tokens_.begin(), tokens_.end(),
+                                          [&](const Token& t) { return offsetOf(t) < offset; });
   const size_t before = static_cast<size_t>(after - tokens_.begin());
   if (before == 0)
     return items;
@@ -351,8 +349,8 @@ json TemplateDocument::hover(size_t offset) const {
   if (const CCodeGenerator::TemplateFunction* function = lastParsed_->templateFunction(word))
     return {{"contents", markdown(functionMarkdown(*function))}, {"range", range}};
   if (const CCodeGenerator::Function* function = lastParsed_->utilityFunction(word)) {
-    return {{"contents", markdown("```c\n" + functionHeaderText(*function) +
-                                  "\n```\n\nA utility function.")},
+    return {{"contents",
+             markdown("```c\n" + functionHeaderText(*function) + "\n```\n\nA utility function.")},
             {"range", range}};
   }
   return nullptr;
@@ -422,9 +420,9 @@ json TemplateDocument::symbols() const {
   const auto rangeOf = [this](const Token& first, const Token& last) {
     const CCodeGenerator::TextPosition from = lastParsed_->positionOf(first);
     const CCodeGenerator::TextPosition to = lastParsed_->positionOf(last);
-    return lastParsedText_.range(lastParsedText_.offsetOfLineColumn(from.line, from.column),
-                                 lastParsedText_.offsetOfLineColumn(to.line, to.column) +
-                                     last.text.size());
+    return lastParsedText_.range(
+        lastParsedText_.offsetOfLineColumn(from.line, from.column),
+        lastParsedText_.offsetOfLineColumn(to.line, to.column) + last.text.size());
   };
   const auto symbol = [&](const CCodeGenerator::Function& function, const std::string& detail) {
     const CCodeGenerator::TokenSpan tokens = function.definitionTokens;
