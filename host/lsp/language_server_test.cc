@@ -308,6 +308,10 @@ struct TemplatePlace {
   std::string expected;  // labels joined by spaces, a hover's first line, or a definition's text
 };
 
+void PrintTo(const TemplatePlace& place, std::ostream* out) {
+  *out << place.description;
+}
+
 class TemplateRequestTest : public testing::TestWithParam<TemplatePlace> {};
 
 TEST_P(TemplateRequestTest, AnswersFromTheTemplate) {
@@ -415,6 +419,120 @@ TEST(LanguageServerTest, DocumentSymbolsAreTheTemplateAndUtilityFunctions) {
   EXPECT_EQ(symbols[1]["name"], "Clip");
   EXPECT_EQ(symbols[1]["detail"], "utility");
 }
+
+const std::string kChainTemplate =
+    "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"error\", ERROR_MACRO = \"check\",\n"
+    "     ERROR_LABEL = \"Error\" ]]*/\n"
+    "#define check(call) do { error = (call); if (error < 0) goto Error; } while (0)\n"
+    "template static int Start(double *level);\n"
+    "template static int Start(double *level /*[[ OUT ]]*/) { *level = 1; return 0; }\n"
+    "template static int Scale(double gain, double input, double *output);\n"
+    "template static int Scale(double gain, double input, double *output /*[[ OUT ]]*/)\n"
+    "{\n"
+    "    *output = gain * input;\n"
+    "    return 0;\n"
+    "}\n";
+
+// A place in a task, marked with '|', and what a request answers there:
+// completion labels, a hover's first line of code, or a definition's line
+// and character in the template, which is not open and is read from its
+// file.
+struct TaskPlace {
+  std::string description;
+  std::string method;
+  std::string text;
+  std::string expected;
+};
+
+void PrintTo(const TaskPlace& place, std::ostream* out) {
+  *out << place.description;
+}
+
+class TaskRequestTest : public testing::TestWithParam<TaskPlace> {};
+
+TEST_P(TaskRequestTest, AnswersFromTheTaskAndItsTemplate) {
+  const TaskPlace& place = GetParam();
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  folder.write("chain.c", kChainTemplate);
+  std::string text = place.text;
+  const size_t offset = text.find('|');
+  ASSERT_NE(offset, std::string::npos);
+  text.erase(offset, 1);
+  Server server;
+  const std::string uri = fileUriOf(folder.file("task.json"));
+  server.handle(opened(uri, text));
+  const json result = server.ask(place.method, at(uri, 0, static_cast<int>(offset)));
+  std::string found;
+  if (place.method == "textDocument/completion") {
+    for (const json& item : result) {
+      found += (found.empty() ? "" : " ") + item["label"].get<std::string>();
+      // What the edit leaves in the text: the name in quotes.
+      std::string after = text;
+      const size_t start = item["textEdit"]["range"]["start"]["character"];
+      const size_t end = item["textEdit"]["range"]["end"]["character"];
+      after.replace(start, end - start, item["textEdit"]["newText"].get<std::string>());
+      EXPECT_NE(after.find("\"" + item["label"].get<std::string>() + "\""), std::string::npos)
+          << after;
+    }
+  } else if (place.method == "textDocument/hover") {
+    if (!result.is_null()) {
+      const std::string value = result["contents"]["value"];
+      found = value.substr(5, value.find('\n', 5) - 5);
+    }
+  } else if (result.is_array() && result.size() == 1) {
+    EXPECT_EQ(result[0]["uri"], fileUriOf(folder.file("chain.c")));
+    found = std::to_string(result[0]["range"]["start"]["line"].get<int>()) + ":" +
+            std::to_string(result[0]["range"]["start"]["character"].get<int>());
+  }
+  EXPECT_EQ(found, place.expected);
+}
+
+const std::string kStart = R"({"steps": [{"template": "chain.c", "function": "Start"}, )";
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, TaskRequestTest,
+    testing::Values(
+        TaskPlace{"Function", "textDocument/completion",
+                  R"({"steps": [{"template": "chain.c", "function": "S|"}]})", "Start Scale"},
+        TaskPlace{"FunctionWithoutQuotes", "textDocument/completion",
+                  R"({"steps": [{"template": "chain.c", "function": |}]})", "Start Scale"},
+        TaskPlace{"ValueKey", "textDocument/completion",
+                  kStart + R"({"template": "chain.c", "function": "Scale", "values": {"g|"}}]})",
+                  "gain input output"},
+        TaskPlace{"NewValueKey", "textDocument/completion",
+                  kStart +
+                      R"({"template": "chain.c", "function": "Scale", "values": {"gain": 1, |}}]})",
+                  "gain input output"},
+        TaskPlace{"ValueEntry", "textDocument/completion",
+                  kStart +
+                      R"({"template": "chain.c", "function": "Scale", "values": [{"parameter": "|"}]}]})",
+                  "gain input output"},
+        TaskPlace{"LinkedParameter", "textDocument/completion",
+                  kStart + R"({"template": "chain.c", "function": "Scale", )" +
+                      R"("links": [{"parameter": "in|", "fromStep": 0, "from": "level"}]}]})",
+                  "gain input output"},
+        TaskPlace{"LinkSource", "textDocument/completion",
+                  kStart + R"({"template": "chain.c", "function": "Scale", )" +
+                      R"("links": [{"parameter": "input", "fromStep": 0, "from": "|"}]}]})",
+                  "level"},
+        TaskPlace{"OutputEntry", "textDocument/completion",
+                  kStart + R"({"template": "chain.c", "function": "Scale"}], )" +
+                      R"("outputs": [{"name": "y", "step": 1, "parameter": "o|"}]})",
+                  "gain input output"},
+        TaskPlace{"StepHover", "textDocument/hover",
+                  R"({"steps": [{"template": "chain.c", "function": "Sta|rt"}]})",
+                  "template static int Start(double *level /*[[ OUT ]]*/)"},
+        TaskPlace{"ParameterHover", "textDocument/hover",
+                  kStart + R"({"template": "chain.c", "function": "Scale", "values": {"ga|in": 2}}]})",
+                  "double gain"},
+        TaskPlace{"FunctionDefinition", "textDocument/definition",
+                  R"({"steps": [{"template": "chain.c", "function": "Sca|le"}]})", "6:20"},
+        TaskPlace{"ParameterDefinition", "textDocument/definition",
+                  kStart + R"({"template": "chain.c", "function": "Scale", )" +
+                      R"("links": [{"parameter": "input", "fromStep": 0, "from": "le|vel"}]}]})",
+                  "4:34"}),
+    [](const testing::TestParamInfo<TaskPlace>& info) { return info.param.description; });
 
 }  // namespace
 }  // namespace OrvekHost
