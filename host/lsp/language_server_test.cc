@@ -500,14 +500,15 @@ INSTANTIATE_TEST_SUITE_P(
         TaskPlace{"ValueKey", "textDocument/completion",
                   kStart + R"({"template": "chain.c", "function": "Scale", "values": {"g|"}}]})",
                   "gain input output"},
-        TaskPlace{"NewValueKey", "textDocument/completion",
-                  kStart +
-                      R"({"template": "chain.c", "function": "Scale", "values": {"gain": 1, |}}]})",
-                  "gain input output"},
-        TaskPlace{"ValueEntry", "textDocument/completion",
-                  kStart +
-                      R"({"template": "chain.c", "function": "Scale", "values": [{"parameter": "|"}]}]})",
-                  "gain input output"},
+        TaskPlace{
+            "NewValueKey", "textDocument/completion",
+            kStart + R"({"template": "chain.c", "function": "Scale", "values": {"gain": 1, |}}]})",
+            "gain input output"},
+        TaskPlace{
+            "ValueEntry", "textDocument/completion",
+            kStart +
+                R"({"template": "chain.c", "function": "Scale", "values": [{"parameter": "|"}]}]})",
+            "gain input output"},
         TaskPlace{"LinkedParameter", "textDocument/completion",
                   kStart + R"({"template": "chain.c", "function": "Scale", )" +
                       R"("links": [{"parameter": "in|", "fromStep": 0, "from": "level"}]}]})",
@@ -523,9 +524,10 @@ INSTANTIATE_TEST_SUITE_P(
         TaskPlace{"StepHover", "textDocument/hover",
                   R"({"steps": [{"template": "chain.c", "function": "Sta|rt"}]})",
                   "template static int Start(double *level /*[[ OUT ]]*/)"},
-        TaskPlace{"ParameterHover", "textDocument/hover",
-                  kStart + R"({"template": "chain.c", "function": "Scale", "values": {"ga|in": 2}}]})",
-                  "double gain"},
+        TaskPlace{
+            "ParameterHover", "textDocument/hover",
+            kStart + R"({"template": "chain.c", "function": "Scale", "values": {"ga|in": 2}}]})",
+            "double gain"},
         TaskPlace{"FunctionDefinition", "textDocument/definition",
                   R"({"steps": [{"template": "chain.c", "function": "Sca|le"}]})", "6:20"},
         TaskPlace{"ParameterDefinition", "textDocument/definition",

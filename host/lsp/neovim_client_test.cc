@@ -40,11 +40,10 @@ TEST(NeovimClientTest, ReceivesTheDiagnosticsAndACompletion) {
   folder.write("task.json", task + "\n");
 
   orvek_testing::RunOptions options;
-  options.extraEnvironment = {"ORVEK_CODEGEN=" + std::string(ORVEK_CODEGEN_PATH),
-                              "ORVEK_TASK=" + folder.file("task.json"),
-                              "ORVEK_OUT=" + folder.file("received.txt"), "HOME=" + folder.path(),
-                              "XDG_STATE_HOME=" + folder.file("state"),
-                              "XDG_CACHE_HOME=" + folder.file("cache")};
+  options.extraEnvironment = {
+      "ORVEK_CODEGEN=" + std::string(ORVEK_CODEGEN_PATH), "ORVEK_TASK=" + folder.file("task.json"),
+      "ORVEK_OUT=" + folder.file("received.txt"),         "HOME=" + folder.path(),
+      "XDG_STATE_HOME=" + folder.file("state"),           "XDG_CACHE_HOME=" + folder.file("cache")};
   options.workingDirectory = folder.path();
   options.mergeErrorIntoOut = true;
   const orvek_testing::ProgramRun run = orvek_testing::runProgram(
