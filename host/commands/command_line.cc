@@ -19,6 +19,7 @@
 #include "host/commands/graph_command.h"
 #include "host/commands/json_document.h"
 #include "host/commands/lsp_command.h"
+#include "host/commands/schema_command.h"
 #include "host/module/module_host.h"
 #include "platform/text/unicode.h"
 
@@ -360,6 +361,7 @@ int runCommandLine(int argc, char** argv) {
   addGeneratorsCommand(app, action, modulePath);
   addGraphCommand(app, action, modulePath);
   addLspCommand(app, action);
+  addSchemaCommand(app, action);
 
   try {
     app.parse(argc, argv);
