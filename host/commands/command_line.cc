@@ -348,7 +348,7 @@ int runCommandLine(int argc, char** argv) {
       "--version", [] { throw CLI::CallForVersion("", 0); },
       "Show the program's version and the module's framework build version, and exit");
   app.footer(
-      "Every command loads the module first.\n"
+      "Every command but lsp and schema loads the module first.\n"
       "Exit status: 0 success, 1 template errors, a failed or cancelled generation, or a\n"
       "module that cannot be loaded, 2 usage error.\n"
       "Run 'orvek-codegen COMMAND --help' for the arguments of a command.");
