@@ -269,7 +269,8 @@ TEST_F(ExamplePrograms, TheReadmeSampleTemplateCompilesWithItsDeviceHeader) {
 // the largest unsigned and the smallest signed 64-bit values are constants a
 // C99 compiler takes; a negative argument after a minus stays a subtraction.
 TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
-  const std::string source = generateCompileAndRun({"testdata/examples/mends.json", "mends"}, false);
+  const std::string source =
+      generateCompileAndRun({"testdata/examples/mends.json", "mends"}, false);
   EXPECT_EQ(generatedFunction(source, "int MendTask("),
             "int MendTask(int *calls,\n"
             "             double *samples,\n"

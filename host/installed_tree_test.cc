@@ -222,9 +222,9 @@ TEST_P(ProjectBuildTest, GeneratesExactlyWhenAnInputChangesAndThenRunsNothing) {
   const std::string build = scratch.file("build");
   fs::create_directory(build);
   if (!tool.cmakeGenerator.empty()) {
-    std::vector<std::string> configure = {
-        "-S", source, "-B", build, "-G", tool.cmakeGenerator, "-DCMAKE_PREFIX_PATH=" + prefix,
-        "-DCONSUMER_GENERATE_ARGUMENTS=" + tool.generateArguments};
+    std::vector<std::string> configure = {"-S", source, "-B", build, "-G", tool.cmakeGenerator};
+    configure.push_back("-DCMAKE_PREFIX_PATH=" + prefix);
+    configure.push_back("-DCONSUMER_GENERATE_ARGUMENTS=" + tool.generateArguments);
     if (tool.cmakeGenerator == "Ninja")
       configure.push_back("-DCMAKE_MAKE_PROGRAM=" + std::string(ORVEK_NINJA_PROGRAM));
     const ProgramRun configured = run(ORVEK_CMAKE_COMMAND, configure);
@@ -336,16 +336,20 @@ const std::vector<std::string> kCMakeWork = {"Generating", "Building", "Linking"
 
 INSTANTIATE_TEST_SUITE_P(
     BuildTools, ProjectBuildTest,
-    testing::Values(
-        BuildTool{"CMakeNinja", "Ninja", "CRLF", "Generating C code from scale.json",
-                  "Building C object CMakeFiles/consumer.dir/gen/scale_task.c.o", kCMakeWork,
-                  true},
-        BuildTool{"CMakeMakefiles", "Unix Makefiles", "OPTIONS;--crlf",
-                  "Generating C code from scale.json",
-                  "Building C object CMakeFiles/consumer.dir/gen/scale_task.c.o", kCMakeWork,
-                  false},
-        BuildTool{"PlainMake", "", "", " generate ", "-c gen/scale_task.c",
-                  {" generate ", " -c ", "-o consumer"}, true}),
+    testing::Values(BuildTool{"CMakeNinja", "Ninja", "CRLF", "Generating C code from scale.json",
+                              "Building C object CMakeFiles/consumer.dir/gen/scale_task.c.o",
+                              kCMakeWork, true},
+                    BuildTool{"CMakeMakefiles", "Unix Makefiles", "OPTIONS;--crlf",
+                              "Generating C code from scale.json",
+                              "Building C object CMakeFiles/consumer.dir/gen/scale_task.c.o",
+                              kCMakeWork, false},
+                    BuildTool{"PlainMake",
+                              "",
+                              "",
+                              " generate ",
+                              "-c gen/scale_task.c",
+                              {" generate ", " -c ", "-o consumer"},
+                              true}),
     [](const testing::TestParamInfo<BuildTool>& info) { return info.param.name; });
 
 }  // namespace

@@ -111,8 +111,7 @@ TEST(DependencyFileTest, NinjaReadsThePathsAsWritten) {
   ASSERT_EQ(ninja({}).exitStatus, 0);
   const orvek_testing::ProgramRun deps = ninja({"-t", "deps", "out.c"});
   EXPECT_EQ(deps.exitStatus, 0);
-  const std::string recorded =
-      "    task 1.json\n    " + odd + "/t.c\n    " + odd + "/t.lut\n";
+  const std::string recorded = "    task 1.json\n    " + odd + "/t.c\n    " + odd + "/t.lut\n";
   EXPECT_NE(deps.out.find(recorded), std::string::npos) << deps.out;
 
   EXPECT_EQ(ninja({}).out, "ninja: no work to do.\n");

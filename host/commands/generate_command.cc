@@ -14,7 +14,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/file_replacement.h"
 #include "host/check/task_check.h"
 #include "host/commands/command_line.h"
 #include "host/commands/dependency_file.h"
@@ -110,7 +109,7 @@ bool hasControllingTerminal() {
 // Writes the rule that names the files the generation read; false, after
 // saying why, when it cannot.
 bool dependencyFileWritten(const std::string& path, const TaskFile& task,
-                         const GenerateSettings& settings) {
+                           const GenerateSettings& settings) {
   std::string templatePath;
   CCodeGenerator::NameConversion().pathFromUtf8(task.task().templatePathOf(task.task().steps[0]),
                                                 templatePath);

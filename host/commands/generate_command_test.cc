@@ -423,8 +423,8 @@ TEST(GenerateCommandTest, DependencyFileNamesTheTaskTheTemplateAndTheTable) {
   };
   const Case cases[] = {
       {"with a table", true,
-       "out\\ dir/x.d: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " +
-           escapedInputs + "/t.lut\n"},
+       "out\\ dir/x.d: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " + escapedInputs +
+           "/t.lut\n"},
       {"without a table", false,
        "out\\ dir/x.d: " + escapedInputs + "/task.json " + escapedInputs + "/t.c\n"},
   };

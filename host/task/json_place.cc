@@ -69,7 +69,7 @@ std::string placeMessage(const std::string& fileName, const std::string& path,
 }
 
 TaskFileError TaskFileError::atPath(const std::string& fileName, const std::string& path,
-                                   const std::string& problem) {
+                                    const std::string& problem) {
   return TaskFileError(placeMessage(fileName, path, problem), Place::kPath, path, 0, problem);
 }
 

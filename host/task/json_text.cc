@@ -413,7 +413,7 @@ std::optional<TaskFileError> jsonTextProblem(std::string_view text, const std::s
 }
 
 TaskFileError TaskFileError::atText(std::string_view text, size_t offset,
-                                   const std::string& fileName, const std::string& problem) {
+                                    const std::string& fileName, const std::string& problem) {
   return TaskFileError(textPlaceMessage(text, offset, fileName, problem), Place::kText, "", offset,
                        problem);
 }
