@@ -1,5 +1,6 @@
 #include "host/lsp/language_server.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -159,10 +160,28 @@ void LanguageServer::notice(const std::string& method, const json& params) {
     const json& changes = member(params, "contentChanges");
     if (!changes.is_array() || changes.empty())
       return;
-    // Whole texts, as the server asks for: the last one is the document.
+    // Whole texts, as the server asks for; a client that sends ranges all
+    // the same has each applied to the text so far.
+    const std::string uri = uriOf(params);
+    std::string text;
+    if (const auto found = templates_.find(uri); found != templates_.end())
+      text = found->second.document().text();
+    else if (const auto task = tasks_.find(uri); task != tasks_.end())
+      text = task->second.document().text();
+    for (const json& change : changes) {
+      const std::string& replacement = member(change, "text").get_ref<const std::string&>();
+      const json& range = member(change, "range");
+      if (!range.is_object()) {
+        text = replacement;
+        continue;
+      }
+      const TextDocument before(uri, "", text, 0);
+      const size_t start = before.offsetOf(member(range, "start"));
+      const size_t end = std::max(start, before.offsetOf(member(range, "end")));
+      text.replace(start, end - start, replacement);
+    }
     const json& version = member(member(params, "textDocument"), "version");
-    open(uriOf(params), member(changes.back(), "text").get<std::string>(),
-         version.is_number_integer() ? version.get<int64_t>() : 0);
+    open(uri, std::move(text), version.is_number_integer() ? version.get<int64_t>() : 0);
   } else if (method == "textDocument/didClose") {
     const std::string uri = uriOf(params);
     templates_.erase(uri);

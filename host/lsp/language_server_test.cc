@@ -382,8 +382,11 @@ INSTANTIATE_TEST_SUITE_P(
                       edited("return samples", "return sam|ples"), ""},
         TemplatePlace{"KeyHover", "textDocument/hover", edited("ARRAY_SIZE", "ARRAY|_SIZE"),
                       "`ARRAY_SIZE`, a parameter directive"},
+        TemplatePlace{"KeyHoverAtItsFirstCharacter", "textDocument/hover",
+                      edited("ERROR_LABEL", "|ERROR_LABEL"),
+                      "`ERROR_LABEL`, a file-level directive"},
         TemplatePlace{"ParameterHover", "textDocument/hover",
-                      edited("return samples", "return sam|ples"),
+                      edited("return samples", "return |samples"),
                       "double *samples /*[[ OUT, ARRAY_SIZE = \"count\" ]]*/"},
         TemplatePlace{"FunctionHover", "textDocument/hover",
                       edited("static int Settle(double tolerance, int count,\n",
@@ -398,6 +401,37 @@ INSTANTIATE_TEST_SUITE_P(
                              "int Se|ttle(double tolerance, int count, double"),
                       "7:20"}),
     [](const testing::TestParamInfo<TemplatePlace>& info) { return info.param.description; });
+
+// A client that sends the changed ranges instead of whole texts is served
+// all the same: each range is applied to the text so far.
+TEST(LanguageServerTest, ChangedRangesAreAppliedInTurn) {
+  Server server;
+  const std::string uri = "file:///work/t.c";
+  server.handle(opened(uri, kTemplate));
+  // "template static int Settle(double tolerance, int count," on line 7
+  // loses "static " and then gets it back, twice in one message.
+  const json range = {{"start", {{"line", 7}, {"character", 9}}},
+                      {"end", {{"line", 7}, {"character", 16}}}};
+  const json broken = server.diagnosticsAfter(
+      notification("textDocument/didChange",
+                   {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                    {"contentChanges", {{{"range", range}, {"text", ""}}}}}),
+      uri);
+  ASSERT_FALSE(broken.empty()) << broken;
+  EXPECT_EQ(broken[0]["message"], "template function must be static");
+  const json insert = {{"start", {{"line", 7}, {"character", 9}}},
+                       {"end", {{"line", 7}, {"character", 9}}}};
+  const json mended = server.diagnosticsAfter(
+      notification("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 3}}},
+                                              {"contentChanges",
+                                               {{{"range", insert}, {"text", "stat"}},
+                                                {{"range",
+                                                  {{"start", {{"line", 7}, {"character", 13}}},
+                                                   {"end", {{"line", 7}, {"character", 13}}}}},
+                                                 {"text", "ic "}}}}}),
+      uri);
+  EXPECT_EQ(mended, json::array());
+}
 
 TEST(LanguageServerTest, DocumentSymbolsAreTheTemplateAndUtilityFunctions) {
   Server server;

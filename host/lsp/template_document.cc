@@ -99,9 +99,10 @@ size_t TemplateDocument::offsetOf(const Token& token) const {
 }
 
 size_t TemplateDocument::tokenAt(size_t offset) const {
-  // The first token that ends at or after the offset and starts before it.
+  // The last token that starts at or before the offset; it holds the offset
+  // unless the offset is the end of the text, right after it.
   const auto after = std::partition_point(tokens_.begin(), tokens_.end(),
-                                          [&](const Token& t) { return offsetOf(t) < offset; });
+                                          [&](const Token& t) { return offsetOf(t) <= offset; });
   if (after == tokens_.begin())
     return tokens_.size();
   const size_t index = static_cast<size_t>(after - tokens_.begin()) - 1;

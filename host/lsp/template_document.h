@@ -44,8 +44,8 @@ class TemplateDocument {
 
  private:
   void check();
-  // The index of the token of the current text that holds `offset` (a
-  // token's end included), or tokens_.size().
+  // The index of the token of the current text that holds `offset`, or
+  // tokens_.size().
   size_t tokenAt(size_t offset) const;
   size_t offsetOf(const CCodeGenerator::Token& token) const;
   // The function of the last parsed template whose text holds the token of
