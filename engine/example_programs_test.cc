@@ -87,7 +87,7 @@ class ExamplePrograms : public testing::Test {
   // Generates `example` into the scratch folder, compiles it, links it with
   // testdata/examples/<name>_main.c and runs the program.  Returns the
   // generated source text, empty when generation failed.
-  std::string generateCompileAndRun(const Example& example, bool bareLineFeeds) {
+  std::string generateCompileAndRun(const Example& example, bool crLf) {
     const std::string folder = scratch_.path();
     const std::string source = folder + "/" + example.name + ".c";
     const std::string header = folder + "/" + example.name + ".h";
@@ -96,8 +96,8 @@ class ExamplePrograms : public testing::Test {
 
     std::vector<std::string> generate = {ORVEK_CODEGEN_PATH, "generate",
                                          kSourceDir + "/" + example.task, "-o", source};
-    if (bareLineFeeds) {
-      generate.push_back("--lf");
+    if (crLf) {
+      generate.push_back("--crlf");
     }
     const ProgramRun generated = runCommand(generate);
     if (generated.exitStatus != 0) {
@@ -151,9 +151,10 @@ class ExamplePrograms : public testing::Test {
 class ExampleProgramsFromTasks : public ExamplePrograms,
                                  public testing::WithParamInterface<Example> {};
 
-// The files are written as a user gets them, with CR LF line ends.
+// The files are written with CR LF line ends, as the module writes them for
+// its Windows host, which C compilers read as line ends.
 TEST_P(ExampleProgramsFromTasks, GeneratedCodeCompilesAndComputesTheResults) {
-  generateCompileAndRun(GetParam(), false);
+  generateCompileAndRun(GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Daq, ExampleProgramsFromTasks,
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Daq, ExampleProgramsFromTasks,
 // variable error: the step variables take the next free suffix.
 TEST_F(ExamplePrograms, StepVariablesDoNotTakeTheNamesOfInputsOrTheErrorVariable) {
   const std::string source =
-      generateCompileAndRun({"testdata/examples/name_collisions.json", "name_collisions"}, true);
+      generateCompileAndRun({"testdata/examples/name_collisions.json", "name_collisions"}, false);
   EXPECT_EQ(generatedFunction(source, "DaqStatus CompareWithReferences("),
             "DaqStatus CompareWithReferences(double data[DAQ_MAX_SAMPLES],\n"
             "                                int dataSize,\n"
@@ -200,7 +201,7 @@ TEST_F(ExamplePrograms, StepVariablesDoNotTakeTheNamesOfInputsOrTheErrorVariable
 // was fed them by links.  Each passes what the feeding step passed.
 TEST_F(ExamplePrograms, LinksToLiteralsAndToLinkedParametersPassTheSameText) {
   const std::string source =
-      generateCompileAndRun({"testdata/examples/literal_links.json", "literal_links"}, true);
+      generateCompileAndRun({"testdata/examples/literal_links.json", "literal_links"}, false);
   EXPECT_EQ(generatedFunction(source, "DaqStatus ThreeGains("),
             "DaqStatus ThreeGains(double first[DAQ_MAX_SAMPLES],\n"
             "                     double second[DAQ_MAX_SAMPLES],\n"
@@ -234,7 +235,7 @@ TEST_F(ExamplePrograms, TheReadmeSampleTemplateCompilesWithItsDeviceHeader) {
   const char* previous = std::getenv("CPATH");
   const std::string kept = previous != nullptr ? previous : "";
   setenv("CPATH", (kSourceDir + "/examples").c_str(), 1);
-  const std::string source = generateCompileAndRun({"examples/acquire.json", "acq"}, true);
+  const std::string source = generateCompileAndRun({"examples/acquire.json", "acq"}, false);
   if (previous != nullptr) {
     setenv("CPATH", kept.c_str(), 1);
   } else {
@@ -268,7 +269,8 @@ TEST_F(ExamplePrograms, TheReadmeSampleTemplateCompilesWithItsDeviceHeader) {
 // the largest unsigned and the smallest signed 64-bit values are constants a
 // C99 compiler takes; a negative argument after a minus stays a subtraction.
 TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
-  const std::string source = generateCompileAndRun({"testdata/examples/mends.json", "mends"}, true);
+  const std::string source =
+      generateCompileAndRun({"testdata/examples/mends.json", "mends"}, false);
   EXPECT_EQ(generatedFunction(source, "int MendTask("),
             "int MendTask(int *calls,\n"
             "             double *samples,\n"

@@ -809,37 +809,42 @@ std::optional<NamePredictions> predictNames(const TaskFile& task, const Template
   return predictions;
 }
 
-TaskCheckOutcome checkTask(const TaskFile& task, const std::string& taskFileName,
-                           std::ostream& diagnostics) {
+TaskCheckOutcome checkTaskRecords(const TaskFile& task, const std::string& taskFileName,
+                                  const TemplateReader& readTemplate,
+                                  CCodeGenerator::DiagnosticCollector& out) {
   if (task.task().steps.empty())
     return TaskCheckOutcome::kPasses;
-  CCodeGenerator::DiagnosticCollector records;
-  checkTemplateFiles(task, taskFileName, records);
-  if (records.hasErrors()) {
-    writeRecords(records, diagnostics);
+  checkTemplateFiles(task, taskFileName, out);
+  if (out.hasErrors())
     return TaskCheckOutcome::kTaskErrors;
-  }
 
   const std::string& templateName = task.task().templatePathOf(task.task().steps[0]);
   CCodeGenerator::CCodeGenErrorManager templateErrors;
   const std::unique_ptr<const Template> templateFile =
-      CCodeGenerator::parseTemplate(fileName(templateName), templateErrors);
+      readTemplate(fileName(templateName), templateErrors);
   if (templateFile == nullptr) {
     CCodeGenerator::TemplateCheckResult result;
     result.diagnostics = templateErrors.diagnostics();
     result.stoppedAtErrorLimit = templateErrors.stoppedAtErrorLimit();
     for (const CCodeGenerator::DiagnosticRecord& record :
          CCodeGenerator::checkRecords(templateName, result))
-      records.add(record);
-    writeRecords(records, diagnostics);
+      out.add(record);
     return TaskCheckOutcome::kTemplateErrors;
   }
   for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*templateFile))
-    records.add(CCodeGenerator::diagnosticRecord(templateName, warning,
-                                                 CCodeGenerator::Severity::kWarning));
-  checkTaskAgainstTemplate(task, *templateFile, taskFileName, records);
+    out.add(CCodeGenerator::diagnosticRecord(templateName, warning,
+                                             CCodeGenerator::Severity::kWarning));
+  checkTaskAgainstTemplate(task, *templateFile, taskFileName, out);
+  return out.hasErrors() ? TaskCheckOutcome::kTaskErrors : TaskCheckOutcome::kPasses;
+}
+
+TaskCheckOutcome checkTask(const TaskFile& task, const std::string& taskFileName,
+                           std::ostream& diagnostics) {
+  CCodeGenerator::DiagnosticCollector records;
+  const TaskCheckOutcome outcome =
+      checkTaskRecords(task, taskFileName, CCodeGenerator::parseTemplate, records);
   writeRecords(records, diagnostics);
-  return records.hasErrors() ? TaskCheckOutcome::kTaskErrors : TaskCheckOutcome::kPasses;
+  return outcome;
 }
 
 }  // namespace OrvekHost

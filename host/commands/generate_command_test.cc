@@ -163,7 +163,7 @@ TEST(GenerateCommandTest, StdoutCarriesTheSourceThenTheHeader) {
   }
 }
 
-TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
+TEST(GenerateCommandTest, FilesGetLineFeedsUnlessCrLfIsAsked) {
   const CodegenRun texts = runCodegen({"generate", taskPath("chain.json"), "--stdout"});
   ASSERT_EQ(texts.exitStatus, 0);
   // Both texts start with the task's preamble; the second one is the header.
@@ -179,8 +179,9 @@ TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
     std::string expectedHeader;
   };
   const Case cases[] = {
-      {{}, withCrLf(source), withCrLf(header)},
+      {{}, source, header},
       {{"--lf"}, source, header},
+      {{"--crlf"}, withCrLf(source), withCrLf(header)},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testing::PrintToString(testCase.extraArguments));
@@ -188,6 +189,9 @@ TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
                                           folder.file("chain.c")};
     arguments.insert(arguments.end(), testCase.extraArguments.begin(),
                      testCase.extraArguments.end());
+    // Written afresh each time: an unchanged file would be left as it is.
+    std::filesystem::remove(folder.file("chain.c"));
+    std::filesystem::remove(folder.file("chain.h"));
     const CodegenRun run = runCodegen(arguments);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
@@ -425,8 +429,10 @@ TEST(GenerateCommandTest, UnusableTaskFilesAndUsageErrorsExitWithTwo) {
       {{"generate", taskPath("chain.json"), "extra.json"},
        "orvek-codegen: error: unexpected argument 'extra.json'; try 'orvek-codegen generate "
        "--help'\n"},
-      {{"generate", taskPath("chain.json"), "--crlf"},
-       "orvek-codegen: error: unknown option '--crlf'; try 'orvek-codegen generate --help'\n"},
+      {{"generate", taskPath("chain.json"), "--cr"},
+       "orvek-codegen: error: unknown option '--cr'; try 'orvek-codegen generate --help'\n"},
+      {{"generate", taskPath("chain.json"), "--lf", "--crlf", "-o", output},
+       "orvek-codegen: error: --crlf excludes --lf; try 'orvek-codegen generate --help'\n"},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testing::PrintToString(testCase.arguments));
@@ -448,9 +454,9 @@ TEST(GenerateCommandTest, HelpShowsHowToCallIt) {
             "Usage: orvek-codegen generate [OPTIONS] TASK");
 }
 
-// The rule of --depfile, whole: both files depend on the task, its template
-// and the template's table, or the table's folder while there is none, each
-// path as typed or as the task names it, escaped for Make.
+// The rule of --depfile, whole: the dependency file depends on the task,
+// its template and the template's table when there is one, each path as
+// typed or as the task names it, escaped for Make.
 TEST(GenerateCommandTest, DependencyFileNamesTheTaskTheTemplateAndTheTable) {
   const std::string inputs = "in $x #1";
   const std::string escapedInputs = "in\\ $$x\\ \\#1";
@@ -461,11 +467,10 @@ TEST(GenerateCommandTest, DependencyFileNamesTheTaskTheTemplateAndTheTable) {
   };
   const Case cases[] = {
       {"with a table", true,
-       "out\\ dir/x.c out\\ dir/x.h: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " +
-           escapedInputs + "/t.lut\n"},
+       "out\\ dir/x.d: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " + escapedInputs +
+           "/t.lut\n"},
       {"without a table", false,
-       "out\\ dir/x.c out\\ dir/x.h: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " +
-           escapedInputs + "\n"},
+       "out\\ dir/x.d: " + escapedInputs + "/task.json " + escapedInputs + "/t.c\n"},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.description);
@@ -550,7 +555,7 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
   };
   const Case cases[] = {
       {"identical",
-       {},
+       {"--crlf"},
        withCrLf(source),
        withCrLf(header),
        0,
@@ -564,7 +569,7 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
        "up to date: " + sourcePath + " and " + headerPath + "\n",
        ""},
       {"bare line feeds where CR LF would be written",
-       {},
+       {"--crlf"},
        source,
        header,
        1,
@@ -572,14 +577,14 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
            " (line ends only)\n",
        ""},
       {"a changed source",
-       {},
+       {"--crlf"},
        withCrLf(source) + "// edited\r\n",
        withCrLf(header),
        1,
        "would change: " + sourcePath + "\n",
        ""},
       {"a changed source with a diff",
-       {"--diff"},
+       {"--diff", "--crlf"},
        withCrLf(source) + "// edited\r\n",
        withCrLf(header),
        1,
@@ -589,7 +594,7 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
            "-// edited\r\n",
        ""},
       {"a missing header",
-       {},
+       {"--crlf"},
        withCrLf(source),
        std::nullopt,
        1,
