@@ -6,6 +6,7 @@
 
 #include "model/directive.h"
 #include "model/run_failure.h"
+#include "model/value_fit.h"
 #include "model/value_literal.h"
 #include "platform/narrow_text.h"
 
@@ -21,16 +22,6 @@ namespace {
 [[noreturn]] void failWriting(const RunFailure& failure, const ValuePlace& place) {
   throw RunFailure(failure.status,
                    "the value of " + place.text() + " cannot be written: " + failure.cause);
-}
-
-// An array of a character type, which a string literal initialises.
-bool isCharArray(const Parameter& parameter) {
-  if (!parameter.isArray() || parameter.pointerLevel != 0)
-    return false;
-  const std::string_view type = parameter.typeText;
-  const size_t start =
-      type.find_last_of(" \t") == std::string_view::npos ? 0 : type.find_last_of(" \t") + 1;
-  return type.substr(start) == "char";
 }
 
 // The element count an ARRAY_SIZE gives when it is a whole number.
@@ -109,7 +100,9 @@ bool writeScalarValue(const LookupTable* table, const Parameter& parameter, cons
          " is a DATE, which only a time-stamp parameter (one with a TM directive) can take");
   }
   if (out.empty()) {
-    fail("the value of " + place.text() + " is EMPTY, which gives no C text to pass");
+    fail("the value of " + place.text() +
+         ((value.vt & VT_ARRAY) != 0 ? " is an empty array" : " is EMPTY") +
+         ", which gives no C text to pass");
   }
   return false;
 }

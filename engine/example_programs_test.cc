@@ -135,7 +135,7 @@ class ExamplePrograms : public testing::Test {
   // Generates `example` into the scratch folder, compiles it, links it with
   // testdata/examples/<name>_main.c and runs the program.  Returns the
   // generated source text, empty when generation failed.
-  std::string generateCompileAndRun(const Example& example, bool bareLineFeeds) {
+  std::string generateCompileAndRun(const Example& example, bool crLf) {
     const std::string folder = scratch_.path();
     const std::string source = folder + "/" + example.name + ".c";
     const std::string header = folder + "/" + example.name + ".h";
@@ -144,8 +144,8 @@ class ExamplePrograms : public testing::Test {
 
     std::vector<std::string> generate = {ORVEK_CODEGEN_PATH, "generate",
                                          kSourceDir + "/" + example.task, "-o", source};
-    if (bareLineFeeds) {
-      generate.push_back("--lf");
+    if (crLf) {
+      generate.push_back("--crlf");
     }
     const ProgramRun generated = runCommand(generate);
     if (generated.exitStatus != 0) {
@@ -204,9 +204,10 @@ class ExamplePrograms : public testing::Test {
 class ExampleProgramsFromTasks : public ExamplePrograms,
                                  public testing::WithParamInterface<Example> {};
 
-// The files are written as a user gets them, with CR LF line ends.
+// The files are written with CR LF line ends, as the module writes them for
+// its Windows host, which C compilers read as line ends.
 TEST_P(ExampleProgramsFromTasks, GeneratedCodeCompilesAndComputesTheResults) {
-  generateCompileAndRun(GetParam(), false);
+  generateCompileAndRun(GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Daq, ExampleProgramsFromTasks,
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Daq, ExampleProgramsFromTasks,
 // variable error: the step variables take the next free suffix.
 TEST_F(ExamplePrograms, StepVariablesDoNotTakeTheNamesOfInputsOrTheErrorVariable) {
   const std::string source =
-      generateCompileAndRun({"testdata/examples/name_collisions.json", "name_collisions"}, true);
+      generateCompileAndRun({"testdata/examples/name_collisions.json", "name_collisions"}, false);
   EXPECT_EQ(generatedFunction(source, "DaqStatus CompareWithReferences("),
             "DaqStatus CompareWithReferences(const double data[DAQ_MAX_SAMPLES],\n"
             "                                int dataSize,\n"
@@ -253,7 +254,7 @@ TEST_F(ExamplePrograms, StepVariablesDoNotTakeTheNamesOfInputsOrTheErrorVariable
 // was fed them by links.  Each passes what the feeding step passed.
 TEST_F(ExamplePrograms, LinksToLiteralsAndToLinkedParametersPassTheSameText) {
   const std::string source =
-      generateCompileAndRun({"testdata/examples/literal_links.json", "literal_links"}, true);
+      generateCompileAndRun({"testdata/examples/literal_links.json", "literal_links"}, false);
   EXPECT_EQ(generatedFunction(source, "DaqStatus ThreeGains("),
             "DaqStatus ThreeGains(double first[DAQ_MAX_SAMPLES],\n"
             "                     double second[DAQ_MAX_SAMPLES],\n"
@@ -289,7 +290,7 @@ TEST_F(ExamplePrograms, TheReadmeSampleTemplateCompilesWithItsDeviceHeader) {
   setenv("CPATH", (kSourceDir + "/examples").c_str(), 1);
   // Its header names AcqStatus, which only acq_device.h declares: the
   // template adds no include to the header, so a caller includes that first.
-  const std::string source = generateCompileAndRun({"examples/acquire.json", "acq", false}, true);
+  const std::string source = generateCompileAndRun({"examples/acquire.json", "acq", false}, false);
   if (previous != nullptr) {
     setenv("CPATH", kept.c_str(), 1);
   } else {
@@ -323,7 +324,8 @@ TEST_F(ExamplePrograms, TheReadmeSampleTemplateCompilesWithItsDeviceHeader) {
 // the largest unsigned and the smallest signed 64-bit values are constants a
 // C99 compiler takes; a negative argument after a minus stays a subtraction.
 TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
-  const std::string source = generateCompileAndRun({"testdata/examples/mends.json", "mends"}, true);
+  const std::string source =
+      generateCompileAndRun({"testdata/examples/mends.json", "mends"}, false);
   EXPECT_EQ(generatedFunction(source, "int MendTask("),
             "int MendTask(int *calls,\n"
             "             const double *samples,\n"
@@ -411,7 +413,7 @@ TEST_F(ExamplePrograms, MendedFaultsGiveCorrectC) {
 // the header declares every array as a pointer.
 TEST_F(ExamplePrograms, TheGeneratedTextMeansWhatTheTemplateSays) {
   const Example example{"testdata/examples/text_mends.json", "text_mends"};
-  const std::string source = generateCompileAndRun(example, true);
+  const std::string source = generateCompileAndRun(example, false);
   EXPECT_EQ(generatedFunction(source, "int TextMends("),
             "int TextMends(int *calls,\n"
             "              const double *values,\n"
@@ -509,7 +511,7 @@ TEST_F(ExamplePrograms, TheGeneratedTextMeansWhatTheTemplateSays) {
 // jump to the error label, so it is left out (an unused label is a warning).
 TEST_F(ExamplePrograms, ALabelNothingJumpsToIsLeftOut) {
   const std::string source = generateCompileAndRun(
-      {"testdata/examples/text_mends_inline.json", "text_mends_inline"}, true);
+      {"testdata/examples/text_mends_inline.json", "text_mends_inline"}, false);
   EXPECT_EQ(generatedFunction(source, "int ConfigureAndClip("),
             "int ConfigureAndClip(TxConfig *config,\n"
             "                     double *clipped)\n"
@@ -539,7 +541,7 @@ TEST_F(ExamplePrograms, ALabelNothingJumpsToIsLeftOut) {
 // ARRAY_SIZE names the size parameter added after it is a pointer.
 TEST_F(ExamplePrograms, SizeParametersAreDeclaredAsTheyCanBe) {
   const std::string source =
-      generateCompileAndRun({"testdata/examples/text_sizes.json", "text_sizes"}, true);
+      generateCompileAndRun({"testdata/examples/text_sizes.json", "text_sizes"}, false);
   EXPECT_EQ(generatedFunction(source, "int MakeAndSum("),
             "int MakeAndSum(const double *values,\n"
             "               int valuesSize,\n"

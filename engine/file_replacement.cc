@@ -123,7 +123,9 @@ int replaceThroughTemporaryFile(const std::string& target, const std::string& by
 
 }  // namespace
 
-int replaceFileContents(const std::string& path, const std::string& bytes) {
+int replaceFileContents(const std::string& path, const std::string& bytes, bool* unchanged) {
+  if (unchanged != nullptr)
+    *unchanged = false;
   std::string target;
   if (const int error = resolveLinks(path, target); error != 0)
     return error;
@@ -139,8 +141,11 @@ int replaceFileContents(const std::string& path, const std::string& bytes) {
     return writeInPlace(target, bytes);
   if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
     return errno;
-  if (holdsExactly(target, status, bytes))
+  if (holdsExactly(target, status, bytes)) {
+    if (unchanged != nullptr)
+      *unchanged = true;
     return 0;
+  }
   const int error = replaceThroughTemporaryFile(target, bytes, status.st_mode & 07777);
   if (error == EACCES || error == EPERM || error == EROFS) {
     // The folder takes no new file, but the file itself may be written.

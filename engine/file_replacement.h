@@ -14,7 +14,9 @@ namespace CCodeGenerator {
 // holds exactly `bytes` is not touched, so its modification time stays.  An
 // existing file that may not be written fails (the rename would not ask).
 // Returns 0, or the errno value of what failed; on failure the old file is
-// as it was and no temporary file is left.
-int replaceFileContents(const std::string& path, const std::string& bytes);
+// as it was and no temporary file is left.  `unchanged`, when given, tells
+// whether the file already held `bytes`.
+int replaceFileContents(const std::string& path, const std::string& bytes,
+                        bool* unchanged = nullptr);
 
 }  // namespace CCodeGenerator

@@ -214,10 +214,16 @@ void run(const Task& task, const GenerationSettings& settings, TemplateFile& fil
   std::string headerText;
   composeSourceText(templateFile, texts, sourceText);
   composeHeaderText(templateFile, texts, headerText);
-  writeOutput(settings.receiver, sourceText, headerText, settings.sourcePath, settings.headerPath,
-              settings.lineEnding);
-  if (settings.receiver == nullptr)
+  const WrittenOutcome outcome =
+      writeOutput(settings.receiver, sourceText, headerText, settings.sourcePath,
+                  settings.headerPath, settings.lineEnding);
+  if (settings.receiver == nullptr) {
     result.writtenFiles = {settings.sourcePath, settings.headerPath};
+    if (outcome.sourceUnchanged)
+      result.unchangedFiles.push_back(settings.sourcePath);
+    if (outcome.headerUnchanged)
+      result.unchangedFiles.push_back(settings.headerPath);
+  }
 }
 
 }  // namespace

@@ -35,8 +35,10 @@ struct GenerationResult {
   // exception gives it.
   bool templateError = false;
   std::string templateErrorText;
-  // The files written, the source first; none with a receiver.
+  // The files written, the source first; none with a receiver.  Those among
+  // them that already held what was written, and were left as they were.
   std::vector<std::string> writtenFiles;
+  std::vector<std::string> unchangedFiles;
 };
 
 // Reads the template of the first step, plans the task against it, writes

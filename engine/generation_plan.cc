@@ -26,6 +26,15 @@ std::span<const PlannedParameter> GenerationPlan::parametersOf(uint32_t step) co
       .subspan(planned.firstParameter, end - planned.firstParameter);
 }
 
+std::string_view GenerationPlan::ownName(uint32_t index) const {
+  const PlannedParameter& planned = parameters[index];
+  if (!planned.tookName)
+    return {};
+  if (planned.binding != Binding::kFunctionInput)
+    return planned.variable;
+  return replacedNames.at(index);
+}
+
 std::span<const std::string_view> GenerationPlan::localsOf(uint32_t step) const {
   const PlannedStep& planned = steps[step];
   const size_t end = step + 1 < steps.size() ? steps[step + 1].firstLocal : localNames.size();
@@ -95,39 +104,43 @@ struct Mark {
 
 
 // The names of the generated function, handed out as UniqueNames hands them
-// out: a name itself the first time, then the first spelling of it followed
-// by the next free number.  When no name that is ever asked for ends in a
-// digit, no number-suffixed name can be asked for or made twice, so each
-// stem only counts: the names are the same, without an index of every name
-// made.
+// out: a name itself the first time, then its first spelling followed by the
+// next free number.  A made name is its stem and digits; it can only be
+// asked for again, or made from another stem, when some name that is ever
+// asked for is that stem followed by digits, or the stem itself ends in a
+// digit.  Every other stem only counts, and only the names of the first kind
+// go through the registry's index of every name: the names are the same.
 class PlanNames {
  public:
-  PlanNames(bool anyNameEndsInADigit, Arena& arena)
-      : countsOnly_(!anyNameEndsInADigit), arena_(arena) {}
+  explicit PlanNames(Arena& arena) : arena_(arena) {}
 
-  void reserveRoom(size_t names) {
-    if (!countsOnly_)
-      exact_.reserveRoom(names);
+  // Tells of a name that may be asked for or reserved later; every such name
+  // is told before the first is.  `name` stays where it is while the plan
+  // lives.
+  void mayAskFor(std::string_view name) {
+    size_t stem = name.size();
+    while (stem > 0 && isDigit(name[stem - 1]))
+      --stem;
+    // Made numbers have no leading zero.
+    if (stem > 0 && stem < name.size() && name[stem] != '0')
+      tailedStems_.insert(name.substr(0, stem));
   }
 
   // `name` must stay where it is while the plan lives.
   void reserve(std::string_view name) {
-    if (countsOnly_)
-      stems_.try_emplace(name, Stem{name});
-    else
+    if (endsInADigit(name) || stemOf(name).first.indexed)
       exact_.reserveName(std::string(name));
   }
 
   // `name` must stay where it is while the plan lives.
   std::string_view take(std::string_view name) {
-    if (!countsOnly_) {
-      exact_.makeUniqueName(name, scratch_);
-      return keep(scratch_);
-    }
-    const auto [entry, isNew] = stems_.try_emplace(name, Stem{name});
+    if (endsInADigit(name))
+      return takeIndexed(name);
+    const auto [stem, isNew] = stemOf(name);
+    if (stem.indexed)
+      return takeIndexed(name);
     if (isNew)
       return name;
-    Stem& stem = entry->second;
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, stem.next++).ptr;
     const size_t suffix = static_cast<size_t>(end - digits);
@@ -149,13 +162,45 @@ class PlanNames {
   struct Stem {
     std::string_view spelling;  // as first asked for
     uint32_t next = 1;
+    bool indexed = false;  // its names go through the registry's index
   };
 
-  const bool countsOnly_;
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  static bool endsInADigit(std::string_view name) { return !name.empty() && isDigit(name.back()); }
+
+  std::string_view takeIndexed(std::string_view name) {
+    exact_.makeUniqueName(name, scratch_);
+    return keep(scratch_);
+  }
+
+  // The stem of `name`, which does not end in a digit, ignoring ASCII
+  // case, and whether it is new.  The
+  // names asked for most are those of the parameters, each always in the
+  // same place: the last stem of each place is kept.
+  std::pair<Stem&, bool> stemOf(std::string_view name) {
+    RecentStem& recent =
+        recent_[(reinterpret_cast<uintptr_t>(name.data()) >> 3) & (kRecentStems - 1)];
+    if (recent.name.data() == name.data() && recent.name.size() == name.size())
+      return {*recent.stem, false};
+    const auto [entry, isNew] = stems_.try_emplace(name, Stem{name});
+    if (isNew)
+      entry->second.indexed = tailedStems_.contains(name);
+    recent = {name, &entry->second};
+    return {entry->second, isNew};
+  }
+
   Arena& arena_;
   UniqueNames exact_;
   std::string scratch_;
+  // The stems that some name asked for is followed by digits.
+  std::unordered_set<std::string_view, AsciiFoldedHash, AsciiFoldedEqual> tailedStems_;
   std::unordered_map<std::string_view, Stem, AsciiFoldedHash, AsciiFoldedEqual> stems_;
+  struct RecentStem {
+    std::string_view name;
+    Stem* stem = nullptr;
+  };
+  static constexpr size_t kRecentStems = 64;
+  std::array<RecentStem, kRecentStems> recent_{};
 };
 
 }  // namespace
@@ -200,15 +245,17 @@ class GenerationPlanner {
     added.first = first;
   }
 
-  // Steps in a row mostly use one template function: the last one found is
-  // tried first.
-  const TemplateFunction* functionOf(const TaskStep& step) {
-    if (!haveLastFunction_ || step.function != lastFunctionName_) {
-      lastFunction_ = template_.templateFunction(task_.names[step.function]);
-      lastFunctionName_ = step.function;
-      haveLastFunction_ = true;
+  // The facts of the template function a step names, null when the
+  // template does not define it.  Steps name a few functions again and
+  // again: the answers are kept by name.
+  FunctionFacts* factsOfStep(const TaskStep& step) {
+    NamedFunction& cached = namedFunctions_[step.function & (kNamedFunctions - 1)];
+    if (cached.name != step.function) {
+      const TemplateFunction* function = template_.templateFunction(task_.names[step.function]);
+      cached.name = step.function;
+      cached.facts = function != nullptr ? &factsOf(*function) : nullptr;
     }
-    return lastFunction_;
+    return cached.facts;
   }
 
   void bindSteps() {
@@ -218,11 +265,13 @@ class GenerationPlanner {
     plan_.linkTargets.assign(task_.links.size(), kNoIndex);
     // Each step's function, and room for all their parameters at once.
     size_t parameterCount = 0;
+    reserveLarge(stepFacts_, stepCount);
     for (const TaskStep& step : task_.steps) {
-      const TemplateFunction* function = functionOf(step);
-      plan_.steps.push_back({function, 0, 0});
-      if (function != nullptr)
-        parameterCount += function->parameters.size();
+      FunctionFacts* const facts = factsOfStep(step);
+      stepFacts_.push_back(facts);
+      plan_.steps.push_back({facts != nullptr ? &facts->function : nullptr, 0, 0});
+      if (facts != nullptr)
+        parameterCount += facts->function.parameters.size();
     }
     reserveLarge(plan_.parameters, parameterCount);
     for (uint32_t s = 0; s < stepCount; ++s) {
@@ -235,7 +284,7 @@ class GenerationPlanner {
         noteLinkSources(s, step);
         continue;
       }
-      FunctionFacts& facts = factsOf(*planned.function);
+      FunctionFacts& facts = *stepFacts_[s];
       fitMarks(planned.function->parameters.size());
       markValues(s, step, facts);
       markLinks(s, step, facts);
@@ -322,7 +371,7 @@ class GenerationPlanner {
     const PlannedStep& source = plan_.steps[link.fromStep];
     if (source.function == nullptr)
       return kNoIndex;
-    const int32_t p = factsOf(*source.function).parameterOf(link.from, task_.names[link.from]);
+    const int32_t p = stepFacts_[link.fromStep]->parameterOf(link.from, task_.names[link.from]);
     return p < 0 ? kNoIndex : source.firstParameter + static_cast<uint32_t>(p);
   }
 
@@ -372,14 +421,19 @@ class GenerationPlanner {
   // The planned parameter an entry stands for: in its step, the first
   // parameter whose name equals the entry's ignoring ASCII case.  Notes an
   // entry naming a step or a parameter that does not exist.
-  uint32_t resolveEntry(const PlannedEntry& entry, uint32_t position, bool isOutput) {
+  // `parameter` is the task's name of the parameter, kNoIndex for a size
+  // entry, which names it by the template's name.
+  uint32_t resolveEntry(const PlannedEntry& entry, NameId parameter, uint32_t position,
+                        bool isOutput) {
     PlanNote::Kind problem = PlanNote::Kind::kEntryNamesNoStep;
     if (entry.step < plan_.steps.size()) {
       const PlannedStep& step = plan_.steps[entry.step];
       // A step without a function is noted already; its entries stand for nothing.
       if (step.function == nullptr)
         return kNoIndex;
-      const int32_t p = parameterNamed(*step.function, entry.parameterName);
+      const int32_t p = parameter != kNoIndex
+                            ? stepFacts_[entry.step]->parameterOf(parameter, entry.parameterName)
+                            : parameterNamed(*step.function, entry.parameterName);
       if (p >= 0)
         return step.firstParameter + static_cast<uint32_t>(p);
       problem = PlanNote::Kind::kEntryNamesNoParameter;
@@ -406,7 +460,8 @@ class GenerationPlanner {
       entry.parameterName = task_.names[entries[k].parameter];
       entry.step = entries[k].step;
       entry.origin = k;
-      entry.parameter = resolveEntry(entry, static_cast<uint32_t>(out.size() - 1), isOutput);
+      entry.parameter = resolveEntry(entry, entries[k].parameter,
+                                     static_cast<uint32_t>(out.size() - 1), isOutput);
       while (!stopped) {
         const PlannedEntry& last = out.back();
         if (last.parameter == kNoIndex) {
@@ -441,7 +496,7 @@ class GenerationPlanner {
         roomForOneMore(out);
         out.push_back(added);
         out.back().parameter =
-            resolveEntry(out.back(), static_cast<uint32_t>(out.size() - 1), isOutput);
+            resolveEntry(out.back(), kNoIndex, static_cast<uint32_t>(out.size() - 1), isOutput);
       }
     }
   }
@@ -479,56 +534,26 @@ class GenerationPlanner {
   }
   std::string_view take(std::string_view name) { return names_->take(name); }
 
-  static bool endsInADigit(std::string_view name) {
-    return !name.empty() && name.back() >= '0' && name.back() <= '9';
-  }
-
-  // Whether any name that the steps, the inputs, the outputs or the error
-  // variable will ask for ends in a digit.
-  bool anyNameEndsInADigit(std::string_view errorVariable) const {
-    if (endsInADigit(errorVariable))
-      return true;
+  // Tells the names every name that the error variable, the inputs, the
+  // steps and the outputs may ask for.
+  void tellPossibleNames(std::string_view errorVariable) {
+    names_->mayAskFor(errorVariable);
     for (const std::vector<PlannedEntry>* entries : {&plan_.inputs, &plan_.outputs}) {
-      for (const PlannedEntry& entry : *entries) {
-        if (endsInADigit(entry.name))
-          return true;
-      }
+      for (const PlannedEntry& entry : *entries)
+        names_->mayAskFor(entry.name);
     }
     for (const auto& [function, facts] : facts_) {
-      for (const Parameter* parameter : function->parameters) {
-        if (endsInADigit(parameter->name))
-          return true;
-      }
-      for (const LocalVarDecl* local : function->localVarDecls) {
-        if (endsInADigit(local->name))
-          return true;
-      }
+      for (const Parameter* parameter : function->parameters)
+        names_->mayAskFor(parameter->name);
+      for (const LocalVarDecl* local : function->localVarDecls)
+        names_->mayAskFor(local->name);
     }
-    return false;
   }
 
-  // About as many names as the steps will take: one for each output, array
-  // and time stamp, and each local of an inline template, and one for each
-  // output of the generated function; the registry gets its room at once.
-  void reserveNameRoom() {
-    size_t expected = plan_.outputs.size();
-    const TemplateFunction* last = nullptr;
-    size_t perStep = 0;
-    for (const PlannedStep& step : plan_.steps) {
-      if (step.function != last && step.function != nullptr) {
-        last = step.function;
-        perStep = last->localVarDecls.size();
-        for (const Parameter* parameter : last->parameters)
-          perStep += parameter->isOutput() || parameter->isArray() || parameter->isTimeStamp();
-      }
-      expected += perStep;
-    }
-    names_->reserveRoom(expected);
-  }
-
-  static PlannedArgument named(std::string_view name, bool address = false) {
+  // The variable of planned parameter `of` as an argument.
+  static PlannedArgument named(uint32_t of, bool address = false) {
     PlannedArgument argument;
-    argument.name = name;
+    argument.of = of;
     argument.address = address;
     return argument;
   }
@@ -540,7 +565,9 @@ class GenerationPlanner {
     const PlannedParameter& source = plan_.parameters[feeding];
     if (source.variable.empty())
       return source.argument;
-    return named(source.throughPointer ? valueThroughPointer(source.variable) : source.variable);
+    PlannedArgument argument = named(feeding);
+    argument.dereference = source.throughPointer;
+    return argument;
   }
 
   // `*name`, kept with the plan's names.
@@ -556,11 +583,12 @@ class GenerationPlanner {
     const Parameter& parameter = *planned.parameter;
     planned.binding = Binding::kConfigured;
     if (parameter.isArray() || parameter.isOutput() || parameter.isTimeStamp()) {
-      planned.ownName = planned.variable = take(parameter.name);
-      planned.argument = named(planned.variable, parameter.isOutput() && !parameter.isArray());
+      planned.variable = take(parameter.name);
+      planned.tookName = true;
+      planned.argument = named(index, parameter.isOutput() && !parameter.isArray());
     } else {
       planned.argument.isLiteral = true;
-      planned.argument.literalOf = index;
+      planned.argument.of = index;
     }
   }
 
@@ -568,7 +596,7 @@ class GenerationPlanner {
   // link passes what feeds it, an output fed by a link writes into the
   // feeding variable, the size of an array fed by a link is the feeding
   // array's size; anything else gets a variable of its own.
-  void passUnconfigured(PlannedParameter& planned) {
+  void passUnconfigured(uint32_t index, PlannedParameter& planned) {
     const Parameter& parameter = *planned.parameter;
     const bool address = parameter.isOutput() && !parameter.isArray();
     const uint32_t source = planned.source;
@@ -580,8 +608,7 @@ class GenerationPlanner {
       planned.throughPointer = feeding.throughPointer;
       // What the feeding output passed, which may be the generated
       // function's parameter that it writes through.
-      planned.argument =
-          feeding.parameter->isOutput() ? feeding.argument : named(planned.variable, address);
+      planned.argument = feeding.parameter->isOutput() ? feeding.argument : named(index, address);
     } else if (source != kNoIndex && !parameter.isOutput()) {
       planned.binding = Binding::kFed;
       planned.argument = fedArgument(source);
@@ -589,8 +616,9 @@ class GenerationPlanner {
       // Also an output fed by a parameter without a variable (one passed a
       // literal): there is nothing to update in place.
       planned.binding = Binding::kOwnOutput;
-      planned.ownName = planned.variable = take(parameter.name);
-      planned.argument = named(planned.variable, address);
+      planned.variable = take(parameter.name);
+      planned.tookName = true;
+      planned.argument = named(index, address);
     } else if (const uint32_t feedingArray = arraySource(planned);
                feedingArray != kNoIndex && plan_.parameters[feedingArray].size != kNoIndex) {
       const uint32_t feedingSize = plan_.parameters[feedingArray].size;
@@ -600,8 +628,9 @@ class GenerationPlanner {
       planned.argument = fedArgument(feedingSize);
     } else {
       planned.binding = Binding::kUnset;
-      planned.ownName = planned.variable = take(parameter.name);
-      planned.argument = named(planned.variable);
+      planned.variable = take(parameter.name);
+      planned.tookName = true;
+      planned.argument = named(index);
     }
   }
 
@@ -617,14 +646,14 @@ class GenerationPlanner {
   void nameVariables() {
     const std::optional<std::string_view> errorVariable =
         template_.directiveValue(DirectiveKey::kErrorVarName);
-    names_.emplace(anyNameEndsInADigit(errorVariable.value_or("")), *plan_.names_);
+    names_.emplace(*plan_.names_);
+    tellPossibleNames(errorVariable.value_or(""));
     if (errorVariable) {
       plan_.errorVariable = *errorVariable;
       names_->reserve(plan_.errorVariable);
     }
     for (const PlannedEntry& input : plan_.inputs)
       names_->reserve(input.name);
-    reserveNameRoom();
 
     for (uint32_t s = 0; s < plan_.steps.size(); ++s) {
       const PlannedStep& step = plan_.steps[s];
@@ -640,12 +669,14 @@ class GenerationPlanner {
           // A parameter of the generated function wins over a configured
           // value, whose variable is named all the same, as the value came
           // first; it is passed as it is, without '&' even for an output.
+          if (planned.tookName)
+            plan_.replacedNames.emplace(index, planned.variable);
           planned.binding = Binding::kFunctionInput;
           planned.variable = plan_.inputs[planned.input].name;
           planned.throughPointer = planned.parameter->isOutput() && !planned.parameter->isArray();
-          planned.argument = named(planned.variable);
+          planned.argument = named(index);
         } else if (planned.value == kNoIndex) {
-          passUnconfigured(planned);
+          passUnconfigured(index, planned);
         }
       }
       if (step.function->isInline()) {
@@ -706,8 +737,9 @@ class GenerationPlanner {
     for (const PlannedEntry& input : plan_.inputs)
       add(input.name, NameOwner::Kind::kFunctionInput, 0, input.name);
     for (uint32_t s = 0; s < plan_.steps.size(); ++s) {
-      for (const PlannedParameter& planned : plan_.parametersOf(s))
-        add(planned.ownName, NameOwner::Kind::kStepVariable, s, {});
+      const uint32_t count = static_cast<uint32_t>(plan_.parametersOf(s).size());
+      for (uint32_t p = 0; p < count; ++p)
+        add(plan_.ownName(plan_.parameterIndex(s, p)), NameOwner::Kind::kStepVariable, s, {});
       const TemplateFunction* function = plan_.steps[s].function;
       for (const std::string_view local : plan_.localsOf(s))
         add(local, NameOwner::Kind::kInlineLocal, s, function->getName());
@@ -779,10 +811,8 @@ class GenerationPlanner {
       if (text.empty()) {
         if (planned.argument.isLiteral)
           return true;
-        text = planned.argument.name;
+        text = plan_.nameOf(planned.argument);
       }
-      if (!text.empty() && text.front() == '*')
-        text.remove_prefix(1);
       const auto found = declaredAt.find(text);
       return found != declaredAt.end() && found->second < declaredBefore;
     }
@@ -876,9 +906,13 @@ class GenerationPlanner {
   FunctionFacts* lastFacts_ = nullptr;
   std::vector<Mark> valueMarks_;
   std::vector<Mark> linkMarks_;
-  NameId lastFunctionName_ = 0;
-  bool haveLastFunction_ = false;
-  const TemplateFunction* lastFunction_ = nullptr;
+  struct NamedFunction {
+    NameId name = UINT32_MAX;
+    FunctionFacts* facts = nullptr;
+  };
+  static constexpr size_t kNamedFunctions = 16;
+  std::array<NamedFunction, kNamedFunctions> namedFunctions_{};
+  std::vector<FunctionFacts*> stepFacts_;  // of each step
 };
 
 GenerationPlan planGeneration(const Template& templateFile, const Task& task,

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/task.h"
@@ -44,10 +45,11 @@ enum class Binding : uint8_t {
 struct PlannedArgument {
   bool isLiteral = false;
   bool address = false;
-  // For a literal: the planned parameter whose configured value it is (the
-  // parameter itself, or the first of a chain of links that it is fed by).
-  uint32_t literalOf = kNoIndex;
-  std::string_view name;
+  // '*' in front: the variable is the caller's pointer to the value passed.
+  bool dereference = false;
+  // The planned parameter whose configured value is the literal, or whose
+  // variable is the name: the parameter itself, or one that feeds it.
+  uint32_t of = kNoIndex;
 };
 
 struct PlannedParameter {
@@ -62,10 +64,11 @@ struct PlannedParameter {
   // bound to a function input, and what updates or reads it in place): the
   // value, which texts of the template name, is `*variable`.
   bool throughPointer = false;
-  // The name it took for a variable of its own, kept also when a function
-  // input then stands for it: the name is taken all the same.
-  std::string_view ownName;
   PlannedArgument argument;
+  // It took a name for a variable of its own: `variable`, or, when a
+  // function input then stands for it, the name in
+  // GenerationPlan::replacedNames; the name is taken all the same.
+  bool tookName = false;
   // The step's value for it, a position in Task::values; kNoIndex for none.
   // A value that a function input overrides is still the configured one.
   uint32_t value = kNoIndex;
@@ -212,6 +215,9 @@ class GenerationPlan {
   std::vector<PlannedStep> steps;
   std::vector<PlannedParameter> parameters;
   std::vector<std::string_view> localNames;  // the inline templates' locals, step by step
+  // The names that parameters took before a function input replaced them,
+  // by planned parameter.
+  std::unordered_map<uint32_t, std::string_view> replacedNames;
   std::vector<PlannedEntry> inputs;
   std::vector<PlannedEntry> outputs;
   // For each of the task's values, the planned parameter it names: the
@@ -230,6 +236,13 @@ class GenerationPlan {
   std::span<const std::string_view> localsOf(uint32_t step) const;
   // The index of the step's p-th parameter in `parameters`.
   uint32_t parameterIndex(uint32_t step, uint32_t p) const { return steps[step].firstParameter + p; }
+  // The name a planned parameter took for a variable of its own, empty when
+  // it took none.
+  std::string_view ownName(uint32_t index) const;
+  // The name an argument passes (for an argument that is no literal).
+  std::string_view nameOf(const PlannedArgument& argument) const {
+    return parameters[argument.of].variable;
+  }
 
   // The error variable's name, reserved before anything else.
   std::string_view errorVariable;

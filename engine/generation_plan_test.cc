@@ -206,6 +206,37 @@ TEST(GenerationPlan, AnOutputCopiesTheLastVariableOfItsParametersName) {
   }
 }
 
+// Replays the names of `plan` through the registry in the order a run
+// takes them; each name it hands out must be the plan's.
+void expectNamesOfTheRegistry(const GenerationPlan& plan, const std::string& label) {
+  UniqueNames registry;
+  registry.reserveName("error");
+  for (const PlannedEntry& input : plan.inputs)
+    registry.reserveName(std::string(input.name));
+  std::string made;
+  for (uint32_t s = 0; s < plan.steps.size(); ++s) {
+    for (uint32_t p = 0; p < plan.parametersOf(s).size(); ++p) {
+      const std::string_view own = plan.ownName(plan.parameterIndex(s, p));
+      if (own.empty())
+        continue;
+      const std::string& name = plan.parametersOf(s)[p].parameter->name;
+      registry.makeUniqueName(name, made);
+      ASSERT_EQ(made, own) << label << ", step " << s << ", " << name;
+    }
+    const std::span<const std::string_view> locals = plan.localsOf(s);
+    for (size_t l = 0; l < locals.size(); ++l) {
+      registry.makeUniqueName(plan.steps[s].function->localVarDecls[l]->name, made);
+      ASSERT_EQ(made, locals[l]) << label << ", step " << s;
+    }
+  }
+  for (const PlannedEntry& output : plan.outputs) {
+    if (output.parameter == kNoIndex)
+      continue;
+    registry.makeUniqueName(output.name, made);
+    ASSERT_EQ(made, output.finalName) << label << ", output " << output.name;
+  }
+}
+
 // The plan's names are the registry's: replayed in the order a run takes
 // them, each name the registry hands out is the one the plan holds.  Once
 // with no name ending in a digit, and once with such names, where the
@@ -222,29 +253,56 @@ TEST(GenerationPlan, NamesAreThoseTheNameRegistryHandsOut) {
     }
     builder.addOutput(tail, 11, "total").addOutput("out", 3, "out").addOutput("Out", 4, "out");
     const GenerationPlan plan = planGeneration(*library.parsed, builder.task);
+    expectNamesOfTheRegistry(plan, withDigits ? "with digits" : "without digits");
+  }
+}
 
-    UniqueNames registry;
-    registry.reserveName("error");
-    for (const PlannedEntry& input : plan.inputs)
-      registry.reserveName(std::string(input.name));
-    std::string made;
-    for (uint32_t s = 0; s < plan.steps.size(); ++s) {
-      for (const PlannedParameter& planned : plan.parametersOf(s)) {
-        if (planned.ownName.empty())
-          continue;
-        registry.makeUniqueName(planned.parameter->name, made);
-        EXPECT_EQ(made, planned.ownName) << "step " << s << ", " << planned.parameter->name;
-      }
-      const std::span<const std::string_view> locals = plan.localsOf(s);
-      for (size_t l = 0; l < locals.size(); ++l) {
-        registry.makeUniqueName(plan.steps[s].function->localVarDecls[l]->name, made);
-        EXPECT_EQ(made, locals[l]) << "step " << s;
-      }
-    }
-    for (const PlannedEntry& output : plan.outputs) {
-      registry.makeUniqueName(output.name, made);
-      EXPECT_EQ(made, output.finalName);
-    }
+// The same over many tasks made at random from names that collide in every
+// way a suffix can: case, digits that a stem ends in, digits that make
+// another name, leading zeros.
+TEST(GenerationPlan, NamesOfRandomTasksAreThoseTheNameRegistryHandsOut) {
+  const TemplateInFolder library(kErrorDirectives + R"(
+template static int F(int x, int *y /*[[ OUT ]]*/);
+template static int G(int x1, int *X11 /*[[ OUT ]]*/, int *y01 /*[[ OUT ]]*/);
+template inline static void H(int *x /*[[ OUT ]]*/);
+
+template static int F(int x, int *y /*[[ OUT ]]*/)
+{
+    return 0;
+}
+template static int G(int x1, int *X11 /*[[ OUT ]]*/, int *y01 /*[[ OUT ]]*/)
+{
+    return 0;
+}
+template inline static void H(int *x /*[[ OUT ]]*/)
+{
+    int y1 = 0;
+    *x = y1;
+Error:
+    return;
+}
+)");
+  const std::vector<std::string> functions = {"F", "G", "H"};
+  const std::vector<std::string> pool = {"x", "X", "x1", "x11", "x2", "X12", "y",
+                                         "y1", "y01", "Y10", "error", "error1"};
+  uint32_t random = 12345;
+  const auto next = [&random](uint32_t bound) {
+    random = random * 1103515245 + 12345;
+    return (random >> 16) % bound;
+  };
+  for (int round = 0; round < 300; ++round) {
+    TaskBuilder builder;
+    const uint32_t steps = 1 + next(6);
+    for (uint32_t s = 0; s < steps; ++s)
+      builder.addStep(functions[next(3)]);
+    for (uint32_t k = next(3); k > 0; --k)
+      builder.addInput(pool[next(pool.size())], next(steps), "x");
+    for (uint32_t k = next(5); k > 0; --k)
+      builder.addOutput(pool[next(pool.size())], next(steps), next(2) == 0 ? "y" : "x");
+    const GenerationPlan plan = planGeneration(*library.parsed, builder.task);
+    expectNamesOfTheRegistry(plan, "round " + std::to_string(round));
+    if (::testing::Test::HasFatalFailure())
+      return;
   }
 }
 

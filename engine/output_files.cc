@@ -41,13 +41,17 @@ std::string withCrLf(const std::string& text) {
 }
 
 // Replaces the file with `text`, never leaving it half written;
-// E_ACCESSDENIED when it cannot be written.
-void writeFile(const char* what, const std::string& path, const std::string& text,
+// E_ACCESSDENIED when it cannot be written.  True when the file already
+// held the text.
+bool writeFile(const char* what, const std::string& path, const std::string& text,
                LineEnding lineEnding) {
-  const int error = lineEnding == LineEnding::Lf ? replaceFileContents(path, text)
-                                                 : replaceFileContents(path, withCrLf(text));
+  bool unchanged = false;
+  const int error = lineEnding == LineEnding::Lf
+                        ? replaceFileContents(path, text, &unchanged)
+                        : replaceFileContents(path, withCrLf(text), &unchanged);
   if (error != 0)
     failToWrite(what, path, error);
+  return unchanged;
 }
 
 }  // namespace
@@ -148,16 +152,18 @@ void composeHeaderText(const Template& templateFile, const GeneratedTexts& texts
   }
 }
 
-void writeOutput(TextReceiver* receiver, const std::string& sourceText,
-                 const std::string& headerText, const std::string& sourcePath,
-                 const std::string& headerPath, LineEnding lineEnding) {
+WrittenOutcome writeOutput(TextReceiver* receiver, const std::string& sourceText,
+                           const std::string& headerText, const std::string& sourcePath,
+                           const std::string& headerPath, LineEnding lineEnding) {
+  WrittenOutcome outcome;
   if (receiver != nullptr) {
     receiver->receiveSource(sourceText);
     receiver->receiveHeader(headerText);
-    return;
+    return outcome;
   }
-  writeFile("source file", sourcePath, sourceText, lineEnding);
-  writeFile("header file", headerPath, headerText, lineEnding);
+  outcome.sourceUnchanged = writeFile("source file", sourcePath, sourceText, lineEnding);
+  outcome.headerUnchanged = writeFile("header file", headerPath, headerText, lineEnding);
+  return outcome;
 }
 
 }  // namespace CCodeGenerator

@@ -59,10 +59,17 @@ class TextReceiver {
   ~TextReceiver() = default;
 };
 
+// Which of the files written already held what was written, and so were
+// left as they were.
+struct WrittenOutcome {
+  bool sourceUnchanged = false;
+  bool headerUnchanged = false;
+};
+
 // Hands both texts to `receiver`, or, without one, writes the source file and
 // then the header file; E_ACCESSDENIED when a file cannot be written.
-void writeOutput(TextReceiver* receiver, const std::string& sourceText,
-                 const std::string& headerText, const std::string& sourcePath,
-                 const std::string& headerPath, LineEnding lineEnding = LineEnding::CrLf);
+WrittenOutcome writeOutput(TextReceiver* receiver, const std::string& sourceText,
+                           const std::string& headerText, const std::string& sourcePath,
+                           const std::string& headerPath, LineEnding lineEnding = LineEnding::CrLf);
 
 }  // namespace CCodeGenerator

@@ -229,15 +229,21 @@ void appendPlannedArgument(const StepWriting& writing, uint32_t index, StepScrat
   const PlannedArgument& argument = writing.plan.parameters[index].argument;
   if (argument.isLiteral) {
     // A literal that feeds later steps was written for its own step first.
-    std::string literal;
-    writeConfiguredLiteral(writing, argument.literalOf,
-                           stepOfParameter(writing.plan, argument.literalOf), scratch, literal);
-    out += literal;
+    const uint32_t step = stepOfParameter(writing.plan, argument.of);
+    if (out.empty()) {
+      writeConfiguredLiteral(writing, argument.of, step, scratch, out);
+    } else {
+      std::string literal;
+      writeConfiguredLiteral(writing, argument.of, step, scratch, literal);
+      out += literal;
+    }
     return;
   }
   if (argument.address)
     out += '&';
-  out += argument.name;
+  if (argument.dereference)
+    out += '*';
+  out += writing.plan.nameOf(argument);
 }
 
 namespace {
@@ -290,7 +296,9 @@ void writeArguments(StepWriter& writer) {
     } else {
       if (planned.argument.address)
         argument += '&';
-      argument += planned.argument.name;
+      if (planned.argument.dereference)
+        argument += '*';
+      argument += writer.writing.plan.nameOf(planned.argument);
     }
   }
 }

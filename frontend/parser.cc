@@ -70,6 +70,15 @@ Parser::Parser(const std::string& fileName, CCodeGenErrorManager& errors)
   scanner.openFile(fileName);
 }
 
+Parser::Parser(const std::string& fileName, std::string_view text, CCodeGenErrorManager& errors)
+    : errors(errors),
+      scanner(errors),
+      valueScanner(valueErrors),
+      result_(new Template(fileName)),
+      tokens(result_->tokens_) {
+  scanner.openText(fileName, text);
+}
+
 Parser::~Parser() = default;
 
 // ---------------------------------------------------------------------------

@@ -30,6 +30,8 @@ class Parser {
   // Opens the file, whose diagnostics go to `errors`; a missing or
   // unreadable file throws CCodeGenException.
   Parser(const std::string& fileName, CCodeGenErrorManager& errors);
+  // Reads `text` as the file `fileName` would be read.
+  Parser(const std::string& fileName, std::string_view text, CCodeGenErrorManager& errors);
   virtual ~Parser();
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;

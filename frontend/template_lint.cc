@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "model/spelling_suggestion.h"
+#include "model/value_fit.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -99,7 +100,176 @@ void lintInlineBody(const Template& parsed, const TemplateFunction& function,
   }
 }
 
+// Words of C, and names of its standard headers that templates use as if C
+// had them, which a directive's value may hold without a declaration.
+bool isKnownWord(std::string_view word) {
+  static const std::vector<std::string_view> kWords = {
+      "char",    "short",    "int",      "long",      "float",     "double",  "void",
+      "signed",  "unsigned", "_Bool",    "const",     "volatile",  "struct",  "union",
+      "enum",    "sizeof",   "NULL",     "size_t",    "ptrdiff_t", "bool",    "true",
+      "false",   "int8_t",   "uint8_t",  "int16_t",   "uint16_t",  "int32_t", "uint32_t",
+      "int64_t", "uint64_t", "intptr_t", "uintptr_t",
+  };
+  return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
+}
+
+std::vector<std::string> parameterNames(const TemplateFunction& function) {
+  std::vector<std::string> names;
+  for (const Parameter* parameter : function.parameters)
+    names.push_back(parameter->name);
+  return names;
+}
+
+bool namesAParameter(const TemplateFunction& function, std::string_view name) {
+  for (const Parameter* parameter : function.parameters) {
+    if (parameter->name == name)
+      return true;
+  }
+  return false;
+}
+
+TemplateWarning warningAt(const Directive& directive, const std::string& message) {
+  return warningAt(directive.keyLine, directive.keyColumn, message);
+}
+
+// The identifiers of an ARRAY_SIZE that name nothing the generated code
+// sees: no parameter of the function, nothing the template or a header
+// beside it declares.
+void lintArraySize(const TemplateFunction& function, const Parameter& parameter,
+                   const DeclaredNames& declared, std::vector<TemplateWarning>& warnings) {
+  const Directive* size = parameter.arraySizeDirective();
+  if (size == nullptr)
+    return;
+  for (const Token& token : size->valueTokens) {
+    const std::string_view name = token.text;
+    if (token.kind != TokenKind::Identifier || isKnownWord(name) ||
+        namesAParameter(function, name) || declared.anywhere(name))
+      continue;
+    std::string message = "ARRAY_SIZE of " + quoted(parameter.name) + " names " +
+                          quoted(std::string(name)) + ", which is no parameter of " +
+                          quoted(function.getName()) +
+                          ", and which neither the template nor a header beside it declares";
+    if (const std::optional<std::string> closest =
+            closestName(std::string(name), parameterNames(function)))
+      message += "; did you mean " + quoted(*closest) + "?";
+    warnings.push_back(warningAt(*size, message));
+  }
+}
+
+void lintSizeParam(const TemplateFunction& function, const Parameter& parameter,
+                   std::vector<TemplateWarning>& warnings) {
+  const Directive* size = parameter.sizeParamDirective();
+  if (size == nullptr)
+    return;
+  const std::string name(size->valueText());
+  if (namesAParameter(function, name))
+    return;
+  std::string message = "SIZE_PARAM of " + quoted(parameter.name) + " names " + quoted(name) +
+                        ", which is no parameter of " + quoted(function.getName());
+  if (const std::optional<std::string> closest = closestName(name, parameterNames(function)))
+    message += "; did you mean " + quoted(*closest) + "?";
+  warnings.push_back(warningAt(*size, message));
+}
+
+// OUT makes the step pass the parameter's address, or an array as it is.
+void lintOut(const Parameter& parameter, std::vector<TemplateWarning>& warnings) {
+  const Directive* out = parameter.directive(DirectiveKey::kOut);
+  if (out == nullptr || parameter.isArray() || parameter.pointerLevel > 0)
+    return;
+  warnings.push_back(warningAt(*out, "OUT makes " + quoted(parameter.name) +
+                                         " an output that the step passes by its address, but "
+                                         "it is declared " +
+                                         declaredTypeText(parameter) +
+                                         ", which is neither a pointer nor an array"));
+}
+
+// TM initialises a structure with nine int fields; a type C defines as
+// something else cannot take it.  A typedef name may be such a structure.
+void lintTimeStamp(const Parameter& parameter, std::vector<TemplateWarning>& warnings) {
+  const Directive* stamp = parameter.directive(DirectiveKey::kTm);
+  if (stamp == nullptr)
+    return;
+  const ParameterCType type = cTypeOf(parameter);
+  if (type.dimensions == 0 && (type.base == ParameterCType::Base::kAggregate ||
+                               type.base == ParameterCType::Base::kUnknown))
+    return;
+  warnings.push_back(warningAt(*stamp, "TM makes " + quoted(parameter.name) +
+                                           " a time stamp, a structure of nine int fields such "
+                                           "as struct tm, but it is declared " +
+                                           declaredTypeText(parameter)));
+}
+
+// The names of ERROR_TYPE, ERROR_MACRO and ERROR_INIT reach the generated
+// function; the template itself, or a header beside it, should declare them.
+void lintErrorDirectives(const Template& parsed, const DeclaredNames& declared,
+                         std::vector<TemplateWarning>& warnings) {
+  for (const char* key :
+       {DirectiveKey::kErrorType, DirectiveKey::kErrorMacro, DirectiveKey::kErrorInit}) {
+    const Directive* directive = parsed.directive(key);
+    if (directive == nullptr)
+      continue;
+    for (const Token& token : directive->valueTokens) {
+      const std::string_view name = token.text;
+      if (token.kind != TokenKind::Identifier || isKnownWord(name) || declared.anywhere(name))
+        continue;
+      warnings.push_back(warningAt(
+          *directive, std::string(key) + " names " + quoted(std::string(name)) +
+                          ", which neither the template nor a header beside it declares; the "
+                          "generated function uses it, so another header must"));
+    }
+  }
+}
+
+void sortBySourcePosition(std::vector<TemplateWarning>& warnings) {
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const TemplateWarning& a, const TemplateWarning& b) {
+                     return std::make_tuple(a.hasPosition, a.line, a.column) <
+                            std::make_tuple(b.hasPosition, b.line, b.column);
+                   });
+}
+
 }  // namespace
+
+std::optional<TemplateWarning> memcpyWarning(const Parameter& parameter,
+                                             const DeclaredNames& declared) {
+  if (!parameter.copiesWithMemcpy() || declared.includesSystemHeader("string.h"))
+    return std::nullopt;
+  return warningAt(*parameter.arraySizeDirective(),
+                   "the generated function copies the output array " + quoted(parameter.name) +
+                       " with memcpy, since it has an ARRAY_SIZE, but the template does not "
+                       "include <string.h>, which declares memcpy");
+}
+
+std::vector<TemplateWarning> lintTemplateAlone(const Template& parsed) {
+  std::vector<TemplateWarning> warnings = lintTemplate(parsed);
+  // A file without a template function has its own warning.
+  std::vector<std::string> missing;
+  for (const char* key : {DirectiveKey::kErrorType, DirectiveKey::kErrorVarName,
+                          DirectiveKey::kErrorMacro, DirectiveKey::kErrorLabel}) {
+    if (parsed.directive(key) == nullptr)
+      missing.emplace_back(key);
+  }
+  if (!missing.empty() && !parsed.templateFunctions().empty()) {
+    std::string keys = missing[0];
+    for (size_t k = 1; k < missing.size(); ++k)
+      keys += (k + 1 == missing.size() ? " or " : ", ") + missing[k];
+    warnings.push_back({false, 0, 0,
+                        "the template has no " + keys +
+                            " directive, which generation needs, so "
+                            "no step can be generated from it"});
+  }
+  const DeclaredNames declared(parsed);
+  for (const TemplateFunction* function : parsed.templateFunctions()) {
+    for (const Parameter* parameter : function->parameters) {
+      if (!parameter->isOutput())
+        continue;
+      if (std::optional<TemplateWarning> warning = memcpyWarning(*parameter, declared))
+        warnings.push_back(std::move(*warning));
+    }
+  }
+  sortBySourcePosition(warnings);
+  return warnings;
+}
 
 std::vector<TemplateWarning> lintTemplate(const Template& parsed) {
   std::vector<TemplateWarning> warnings;
@@ -120,12 +290,27 @@ std::vector<TemplateWarning> lintTemplate(const Template& parsed) {
       lintInlineBody(parsed, *function, warnings);
   }
 
-  std::stable_sort(warnings.begin(), warnings.end(),
-                   [](const TemplateWarning& a, const TemplateWarning& b) {
-                     return std::make_tuple(a.hasPosition, a.line, a.column) <
-                            std::make_tuple(b.hasPosition, b.line, b.column);
-                   });
+  const DeclaredNames declared(parsed);
+  lintErrorDirectives(parsed, declared, warnings);
+  for (const TemplateFunction* function : parsed.templateFunctions()) {
+    for (const Parameter* parameter : function->parameters) {
+      lintArraySize(*function, *parameter, declared, warnings);
+      lintSizeParam(*function, *parameter, warnings);
+      lintOut(*parameter, warnings);
+      lintTimeStamp(*parameter, warnings);
+    }
+  }
+
+  sortBySourcePosition(warnings);
   return warnings;
+}
+
+const std::vector<std::string>& fileLevelDirectiveKeys() {
+  return fileLevelKeys();
+}
+
+const std::vector<std::string>& parameterDirectiveKeys() {
+  return parameterKeys();
 }
 
 }  // namespace CCodeGenerator

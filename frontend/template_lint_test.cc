@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/test_template_file.h"
+#include "testsupport/program_run.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -68,11 +69,12 @@ TEST(TemplateLint, WarnsAboutWhatAValidTemplateGetsWrong) {
        "     BEFORE_GENERATED_FUNCTION_COMMENT = \"b\", AFTER_GENERATED_FUNCTION_COMMENT = \"a\",\n"
        "     HEADER_FILE_COMMENT = \"h\", ADD_TO_INCLUDE_BEFORE = \"x\",\n"
        "     ADD_TO_INCLUDE_AFTER = \"y\" ]]*/\n"
-       "template static int F(int a[], int n, int *o, int *p, int q, int r, int s);\n"
+       "#define check(call) (call)\n"
+       "template static int F(int a[], int n, int *o, int *p, int q, struct tm r, int s);\n"
        "template static int F(int a[] /*[[ ARRAY_SIZE = \"8\", SIZE_PARAM = \"n\" ]]*/, int n,\n"
        "    int *o /*[[ OUT, INITIAL_VALUE = \"0\" ]]*/, int *p /*[[ INIT = \"i\", DISCARD = "
        "\"d\" ]]*/,\n"
-       "    int q /*[[ ENUM = \"e\" ]]*/, int r /*[[ TM ]]*/, int s)\n"
+       "    int q /*[[ ENUM = \"e\" ]]*/, struct tm r /*[[ TM ]]*/, int s)\n"
        "{\n"
        "    return a[0];\n"
        "}\n",
@@ -87,6 +89,8 @@ TEST(TemplateLint, WarnsAboutWhatAValidTemplateGetsWrong) {
        "}\n",
        "3:35: unknown directive \"OTU\" is ignored; did you mean \"OUT\"?\n"
        "3:57: unknown directive \"out\" is ignored; did you mean \"OUT\"?\n"
+       "4:16: TM makes \"c\" a time stamp, a structure of nine int fields such as struct tm, but "
+       "it is declared int\n"
        "4:20: unknown directive \"FROB\" is ignored\n"},
       {"unknown file-level keys; a misspelt parameter key is suggested when no file-level one is",
        "/*[[ ERROR_TYPE = \"int\", ERROR_LABLE = \"Error\",\n"
@@ -163,16 +167,188 @@ TEST(TemplateLint, WarnsAboutWhatAValidTemplateGetsWrong) {
 
 // The bundled templates are written the way templates should be: the linter
 // must find nothing in them (the inline DaqAverage returns after its label).
+// The engine's and the front end's fixtures leave their error macro and
+// first value to the reader, and say so.
 TEST(TemplateLint, TheBundledTemplatesHaveNoWarnings) {
-  for (const char* path : {"examples/acquire.c", "examples/daq/daq.c", "examples/daq/filters.c",
-                           "testdata/engine/acquire.c", "testdata/frontend/exclude_mode.c",
-                           "testdata/frontend/prologue_mode.c"}) {
-    SCOPED_TRACE(path);
+  const std::string undeclared =
+      ", which neither the template nor a header beside it declares; the generated function "
+      "uses it, so another header must\n";
+  const struct {
+    const char* path;
+    std::string expected;
+  } cases[] = {
+      {"examples/acquire.c", ""},
+      {"examples/daq/daq.c", ""},
+      {"examples/daq/filters.c", ""},
+      {"testdata/engine/acquire.c", "1:51: ERROR_MACRO names \"errChk\"" + undeclared},
+      {"testdata/frontend/exclude_mode.c", "2:58: ERROR_INIT names \"STEP_OK\"" + undeclared +
+                                               "3:6: ERROR_MACRO names \"stepCheck\"" + undeclared},
+      {"testdata/frontend/prologue_mode.c", "1:52: ERROR_MACRO names \"check\"" + undeclared},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.path);
     CCodeGenErrorManager errors;
     const std::unique_ptr<const Template> parsed =
-        parseTemplate(std::string(ORVEK_SOURCE_DIR) + "/" + path, errors);
+        parseTemplate(std::string(ORVEK_SOURCE_DIR) + "/" + testCase.path, errors);
     ASSERT_NE(parsed, nullptr) << errors.buildReport();
-    EXPECT_EQ(rendered(lintTemplate(*parsed)), "");
+    EXPECT_EQ(rendered(lintTemplate(*parsed)), testCase.expected);
+  }
+}
+
+// Directives that name what the template does not declare, or that do not
+// fit their parameter's declaration.
+TEST(TemplateLint, DirectivesThatNameNothingOrDoNotFitTheirParameter) {
+  const std::string head =
+      "/*[[ ERROR_TYPE = \"Status\", ERROR_VARNAME = \"e\", ERROR_MACRO = \"check\",\n"
+      "     ERROR_LABEL = \"Done\", ERROR_INIT = \"STATUS_OK\" ]]*/\n";
+  const std::string declarations =
+      "typedef int Status;\n"
+      "#define STATUS_OK 0\n"
+      "#define check(call) (call)\n"
+      "#define MAX_SAMPLES 64\n"
+      "static int rounds = 2;\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"sizes named by a parameter, a #define, a global and C's own words",
+       head + declarations +
+           "template static Status F(double a[], double b[], double c[], int n, Stamp t,\n"
+           "    struct tm u, double *o, double p[]);\n"
+           "template static Status F(double a[] /*[[ ARRAY_SIZE = \"n * 2\", SIZE_PARAM = \"n\" "
+           "]]*/,\n"
+           "    double b[] /*[[ ARRAY_SIZE = \"MAX_SAMPLES\" ]]*/,\n"
+           "    double c[] /*[[ ARRAY_SIZE = \"rounds + sizeof (int)\" ]]*/, int n,\n"
+           "    Stamp t /*[[ TM ]]*/, struct tm u /*[[ TM ]]*/, double *o /*[[ OUT ]]*/,\n"
+           "    double p[] /*[[ OUT ]]*/)\n"
+           "{\n"
+           "    return 0;\n"
+           "}\n",
+       ""},
+      {"an ARRAY_SIZE and a SIZE_PARAM that name nothing",
+       head + declarations +
+           "template static Status F(double a[], int count);\n"
+           "template static Status F(double a[] /*[[ ARRAY_SIZE = \"MAX_SAMPELS\",\n"
+           "    SIZE_PARAM = \"cuont\" ]]*/, int count)\n"
+           "{\n"
+           "    return 0;\n"
+           "}\n",
+       "9:42: ARRAY_SIZE of \"a\" names \"MAX_SAMPELS\", which is no parameter of \"F\", and "
+       "which neither the template nor a header beside it declares\n"
+       "10:5: SIZE_PARAM of \"a\" names \"cuont\", which is no parameter of \"F\"; did you mean "
+       "\"count\"?\n"},
+      {"an ARRAY_SIZE close to a parameter's name",
+       head + declarations +
+           "template static Status F(double a[], int count);\n"
+           "template static Status F(double a[] /*[[ ARRAY_SIZE = \"cont\" ]]*/, int count)\n"
+           "{\n"
+           "    return 0;\n"
+           "}\n",
+       "9:42: ARRAY_SIZE of \"a\" names \"cont\", which is no parameter of \"F\", and which "
+       "neither the template nor a header beside it declares; did you mean \"count\"?\n"},
+      {"OUT on a scalar; TM on what C defines as no structure",
+       head + declarations +
+           "template static Status F(int n, int t, double *p, double a[]);\n"
+           "template static Status F(int n /*[[ OUT ]]*/, int t /*[[ TM ]]*/,\n"
+           "    double *p /*[[ TM ]]*/, double a[] /*[[ TM ]]*/)\n"
+           "{\n"
+           "    return 0;\n"
+           "}\n",
+       "9:37: OUT makes \"n\" an output that the step passes by its address, but it is declared "
+       "int, which is neither a pointer nor an array\n"
+       "9:58: TM makes \"t\" a time stamp, a structure of nine int fields such as struct tm, but "
+       "it is declared int\n"
+       "10:20: TM makes \"p\" a time stamp, a structure of nine int fields such as struct tm, but "
+       "it is declared double*\n"
+       "10:45: TM makes \"a\" a time stamp, a structure of nine int fields such as struct tm, but "
+       "it is declared double[]\n"},
+      {"error directives that name what the template does not declare",
+       head + "template static Status F(int n);\n"
+              "template static Status F(int n)\n"
+              "{\n"
+              "    return n;\n"
+              "}\n",
+       "1:6: ERROR_TYPE names \"Status\", which neither the template nor a header beside it "
+       "declares; the generated function uses it, so another header must\n"
+       "1:50: ERROR_MACRO names \"check\", which neither the template nor a header beside it "
+       "declares; the generated function uses it, so another header must\n"
+       "2:28: ERROR_INIT names \"STATUS_OK\", which neither the template nor a header beside it "
+       "declares; the generated function uses it, so another header must\n"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    EXPECT_EQ(lintText(testCase.text), testCase.expected);
+  }
+}
+
+// A template in a folder of its own, with headers beside it.
+class TemplateBesideHeaders {
+ public:
+  void write(const std::string& name, const std::string& text) { folder_.write(name, text); }
+  std::string lintAlone() const {
+    CCodeGenErrorManager errors;
+    const std::unique_ptr<const Template> parsed = parseTemplate(folder_.file("step.c"), errors);
+    EXPECT_NE(parsed, nullptr) << errors.buildReport();
+    return parsed ? rendered(lintTemplateAlone(*parsed)) : "(does not parse)";
+  }
+
+ private:
+  orvek_testing::ScratchFolder folder_;
+};
+
+// What only the template alone is warned about: generate fails without the
+// directives, and warns about the copies it writes.
+TEST(TemplateLint, TheTemplateAloneGetsWhatNoTaskCanGenerateOrCompile) {
+  const std::string copies =
+      "template static int F(double d[], double e[], double *s);\n"
+      "template static int F(double d[] /*[[ OUT, ARRAY_SIZE = \"8\" ]]*/,\n"
+      "    double e[] /*[[ OUT ]]*/, double *s /*[[ OUT ]]*/)\n"
+      "{\n"
+      "    return 0;\n"
+      "}\n";
+  const std::string memcpyWarning =
+      ": the generated function copies the output array \"d\" with memcpy, since it has an "
+      "ARRAY_SIZE, but the template does not include <string.h>, which declares memcpy\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string header;  // device.h beside the template
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"directives that generation needs",
+       "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\" ]]*/\n"
+       "template static int F(int n);\ntemplate static int F(int n) { return n; }\n",
+       "",
+       "the template has no ERROR_MACRO or ERROR_LABEL directive, which generation needs, so no "
+       "step can be generated from it\n"},
+      {"an output array copied with memcpy, without <string.h>",
+       "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\", ERROR_MACRO = \"check\",\n"
+       "     ERROR_LABEL = \"Done\" ]]*/\n"
+       "#include <stdlib.h>\n#include \"device.h\"\n" +
+           copies,
+       "#define check(call) (call)\n", "6:44" + memcpyWarning},
+      {"<string.h> included by the template",
+       "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\", ERROR_MACRO = \"check\",\n"
+       "     ERROR_LABEL = \"Done\" ]]*/\n"
+       "#include <string.h>\n#include \"device.h\"\n" +
+           copies,
+       "#define check(call) (call)\n", ""},
+      {"<string.h> included by a header beside it",
+       "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\", ERROR_MACRO = \"check\",\n"
+       "     ERROR_LABEL = \"Done\" ]]*/\n"
+       "#include \"device.h\"\n" +
+           copies,
+       "#include <string.h>\n#define check(call) (call)\n", ""},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    TemplateBesideHeaders files;
+    files.write("step.c", testCase.text);
+    files.write("device.h", testCase.header);
+    EXPECT_EQ(files.lintAlone(), testCase.expected);
   }
 }
 

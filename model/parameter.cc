@@ -240,7 +240,7 @@ void Parameter::appendDeclarationAsInTemplate(std::string_view name,
 
 void Parameter::appendCopyToOutput(std::string_view destination, std::string_view source,
                                    const SubstitutionList& substitutions, std::string& out) const {
-  if (isArray_ && arraySize_ != nullptr) {
+  if (copiesWithMemcpy()) {
     // The byte count is written once and copied for the second line.
     appendAll(out, {"memcpy (", destination, ", ", source, ", sizeof("});
     const size_t byteCountStart = out.size() - std::string_view("sizeof(").size();

@@ -87,6 +87,8 @@ class Parameter {
   bool declarationReadsSubstitutions() const;
   void appendCopyToOutput(std::string_view destination, std::string_view source,
                           const SubstitutionList& substitutions, std::string& out) const;
+  // Whether that copy is a memcpy: for an array with ARRAY_SIZE.
+  bool copiesWithMemcpy() const { return isArray_ && arraySize_ != nullptr; }
   // The argument of the step's call: the name, or for a scalar output the
   // address of its local.
   void appendArgument(std::string_view name, std::string& out) const;

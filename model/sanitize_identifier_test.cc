@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/ctype_locale.h"
+
 #include <algorithm>
 #include <cctype>
 #include <clocale>
@@ -18,16 +20,7 @@ struct SanitizeCase {
   std::string expected;
 };
 
-// Switches LC_CTYPE for the scope of one test and restores it afterwards.
-class CtypeLocale {
- public:
-  CtypeLocale() : previous(std::setlocale(LC_CTYPE, nullptr)) {}
-  ~CtypeLocale() { std::setlocale(LC_CTYPE, previous.c_str()); }
-  bool use(const char* name) { return std::setlocale(LC_CTYPE, name) != nullptr; }
-
- private:
-  std::string previous;
-};
+using orvek_testing::CtypeLocale;
 
 void expectSanitized(const SanitizeCase& each) {
   std::string text = each.text;
@@ -36,8 +29,8 @@ void expectSanitized(const SanitizeCase& each) {
 }
 
 TEST(SanitizeIdentifierTest, CLocaleKeepsAsciiLettersDigitsAndUnderscores) {
-  CtypeLocale locale;
-  ASSERT_TRUE(locale.use("C"));
+  const CtypeLocale locale("C");
+  ASSERT_TRUE(locale.active);
   const SanitizeCase cases[] = {
       {"My Task", "MyTask"},
       {"3D-Plot", "_3DPlot"},
@@ -61,8 +54,8 @@ TEST(SanitizeIdentifierTest, CLocaleKeepsAsciiLettersDigitsAndUnderscores) {
 }
 
 TEST(SanitizeIdentifierTest, Utf8LocaleRemovesMultibyteCharactersWhole) {
-  CtypeLocale locale;
-  if (!locale.use("C.UTF-8") && !locale.use("C.utf8")) {
+  const CtypeLocale locale("C.UTF-8");
+  if (!locale.active) {
     GTEST_SKIP() << "no UTF-8 locale available";
   }
   const SanitizeCase cases[] = {
@@ -123,8 +116,8 @@ TEST(SanitizeIdentifierTest, EveryTextAsCharacterByCharacter) {
       std::string(200, '-') + "Z",
   };
   for (const char* name : {"C", "C.UTF-8"}) {
-    CtypeLocale locale;
-    ASSERT_TRUE(locale.use(name)) << name;
+    const CtypeLocale locale(name);
+    ASSERT_TRUE(locale.active) << name;
     const SingleByteIdentifierRule rule;
     for (const std::string& each : texts) {
       std::string text = each;

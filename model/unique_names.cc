@@ -52,19 +52,6 @@ void UniqueNames::rebuildIndex(size_t size) {
   }
 }
 
-void UniqueNames::reserveRoom(size_t names) {
-  const size_t nameCount = usedNames_.size() + names;
-  reserveLarge(usedNames_, nameCount);
-  // At most half full once they are all in.
-  size_t slots = slots_.empty() ? 64 : slots_.size();
-  while (nameCount * 2 > slots) {
-    slots *= 2;
-  }
-  if (slots != slots_.size()) {
-    rebuildIndex(slots);
-  }
-}
-
 void UniqueNames::addUsedName(std::string_view name, uint32_t hash, size_t slot) {
   roomForOneMore(usedNames_);
   usedNames_.emplace_back().name = name;

@@ -34,9 +34,6 @@ class UniqueNames {
   // already is, so that later variables of that name get a suffix.
   void reserveName(const std::string& name);
 
-  // Makes room for `names` more names, so that a plan that knows about how
-  // many it will make does not grow the registry name by name.
-  void reserveRoom(size_t names);
 
  private:
   // A slot of the open-addressing index of the used names: the entry's

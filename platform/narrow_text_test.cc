@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/ctype_locale.h"
+
 #include <climits>
 #include <clocale>
 #include <cwchar>
@@ -10,19 +12,7 @@
 
 namespace {
 
-// Switches LC_CTYPE for one test and restores it afterwards.
-class CtypeLocale {
- public:
-  explicit CtypeLocale(const char* name) : previous_(std::setlocale(LC_CTYPE, nullptr)) {
-    active = std::setlocale(LC_CTYPE, name) != nullptr;
-  }
-  ~CtypeLocale() { std::setlocale(LC_CTYPE, previous_.c_str()); }
-
-  bool active = false;
-
- private:
-  std::string previous_;
-};
+using orvek_testing::CtypeLocale;
 
 TEST(NarrowTextTest, Utf8Locale) {
   CtypeLocale locale("C.UTF-8");

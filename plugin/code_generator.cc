@@ -22,8 +22,6 @@ constexpr char16_t kExampleDescription[] = u"Generates Orvek example code";
 
 constexpr const char* kWriteFailureMessage =
     "An error occurred while trying to write to the specified file(s).";
-constexpr const char* kGenericFailureMessage =
-    "Unexpected code generation error.  Please check your installation.";
 constexpr const char* kOutOfMemoryMessage = "Out of memory.";
 
 // Room of the message buffer, in UTF-16 code units before its terminator.

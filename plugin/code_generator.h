@@ -17,6 +17,13 @@
 #include "plugin/code_gen_request.h"
 #include "plugin/hbw_interfaces.h"
 
+// The message that the generate operation sends the error sink for a
+// failure other than a file that cannot be written or exhausted memory.  A
+// host that is also told the failure's cause (IOrvekHostExtensions) shows
+// the cause instead.
+inline constexpr const char* kGenericFailureMessage =
+    "Unexpected code generation error.  Please check your installation.";
+
 class ChbwCodeGenerator : public CVxComObjectRoot, public IhbwCodeGenerator4 {
  public:
   using PrimaryInterface = IhbwCodeGenerator4;

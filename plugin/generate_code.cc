@@ -32,9 +32,12 @@ class HostExtensions {
     if (extensions_ && !cause.empty())
       extensions_->ReportFailureCause(cause.c_str());
   }
-  void reportWrittenFiles(const std::string& source, const std::string& header) const {
-    if (extensions_)
-      extensions_->ReportWrittenFiles(source.c_str(), header.c_str());
+  void reportWrittenFiles(const GenerationResult& result) const {
+    if (!extensions_)
+      return;
+    for (const std::string& unchanged : result.unchangedFiles)
+      extensions_->ReportUnchangedFile(unchanged.c_str());
+    extensions_->ReportWrittenFiles(result.writtenFiles[0].c_str(), result.writtenFiles[1].c_str());
   }
 
  private:
@@ -99,7 +102,7 @@ HRESULT runGeneration(const CodeGenRequest* request, IUnknown* options,
     return result.status;
   }
   if (result.writtenFiles.size() == 2)
-    host.reportWrittenFiles(result.writtenFiles[0], result.writtenFiles[1]);
+    host.reportWrittenFiles(result);
   return S_OK;
 }
 

@@ -230,6 +230,9 @@ TEST(GenerateCode, ValuesWithoutCTextFailNamingStepParameterAndType) {
   nan.dblVal = std::numeric_limits<double>::quiet_NaN();
   VARIANT date = typed(VT_DATE);
   date.date = 42822.5;
+  // What [] in a task file gives; the request that takes it clears it.
+  VARIANT emptyArray = typed(VT_ARRAY | VT_I4);
+  emptyArray.parray = SafeArrayCreateVector(VT_I4, 0, 0);
   const std::string where = "the value of step 0, parameter \"rate\" of \"Acquire\"";
   const struct {
     VARIANT value;
@@ -239,6 +242,7 @@ TEST(GenerateCode, ValuesWithoutCTextFailNamingStepParameterAndType) {
       {typed(VT_NULL), where + " cannot be written: a value of type NULL has no C literal"},
       {typed(VT_ERROR), where + " cannot be written: a value of type ERROR has no C literal"},
       {typed(VT_EMPTY), where + " is EMPTY, which gives no C text to pass"},
+      {emptyArray, where + " is an empty array, which gives no C text to pass"},
       {date, where + " is a DATE, which only a time-stamp parameter (one with a TM directive) can "
                      "take"},
   };
@@ -254,9 +258,12 @@ TEST(GenerateCode, ValuesWithoutCTextFailNamingStepParameterAndType) {
     EXPECT_EQ(target.received, 0);
 
     // A function input that stands for the parameter replaces the value,
-    // which is then not written.
+    // which is then not written.  The request clears a copy of its own.
     TestRequest replaced = acquireRequest();
-    replaced.steps[0].values.push_back({"rate", c.value});
+    VARIANT copy;
+    VariantInit(&copy);
+    ASSERT_EQ(VariantCopy(&copy, &c.value), S_OK);
+    replaced.steps[0].values.push_back({"rate", copy});
     TestCodeTarget generated;
     EXPECT_EQ(generateCode(replaced.build(), generated.unknown()), S_OK) << generated.cause;
     EXPECT_NE(generated.source.find("\terrChk(Acquire(rate, &count));\n"), std::string::npos)

@@ -60,7 +60,8 @@ class IhbwGenericGenerateCodeOptions5 : public IUnknown {
 // Optional extensions of a host: an options object or code target that also
 // answers this identifier is told, in plain words, why a generation failed,
 // may ask for files with bare line feeds, and is told which files a
-// generation wrote.  None of them changes what the error sink receives.
+// generation wrote and which of them it left as they were.  None of them
+// changes what the error sink receives.
 inline constexpr GUID IID_IOrvekHostExtensions = {
     0x6F1D2A47, 0x93B8, 0x4C1E, {0xA5, 0x0D, 0x7E, 0x21, 0x4B, 0x9C, 0x36, 0xE8}};
 
@@ -71,6 +72,9 @@ class IOrvekHostExtensions : public IUnknown {
   virtual HRESULT UseBareLineFeeds() = 0;  // slot 4
   // After a generation that wrote files: their paths, 8-bit text.
   virtual HRESULT ReportWrittenFiles(const char*, const char*) { return E_NOTIMPL; }  // slot 5
+  // Before ReportWrittenFiles, for each of those files that already held
+  // what was written and was left as it was: its path.
+  virtual HRESULT ReportUnchangedFile(const char*) { return E_NOTIMPL; }  // slot 6
 
  protected:
   ~IOrvekHostExtensions() = default;

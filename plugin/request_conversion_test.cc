@@ -2,25 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/ctype_locale.h"
+
 #include <clocale>
 #include <string>
 
 namespace CCodeGenerator {
 namespace {
 
-// Switches LC_CTYPE for one test and restores it afterwards.
-class CtypeLocale {
- public:
-  explicit CtypeLocale(const char* name) : previous_(std::setlocale(LC_CTYPE, nullptr)) {
-    active = std::setlocale(LC_CTYPE, name) != nullptr;
-  }
-  ~CtypeLocale() { std::setlocale(LC_CTYPE, previous_.c_str()); }
-
-  bool active = false;
-
- private:
-  std::string previous_;
-};
+using orvek_testing::CtypeLocale;
 
 TEST(RequestConversionTest, EmptyRequestGivesAnEmptyTask) {
   const CodeGenRequest request{7, nullptr, nullptr, nullptr, 0, 0, 0};

@@ -1,6 +1,8 @@
 // The tasks with one mistake each that the task check is tried on: patches
 // of the tasks of testdata/host/task_check/, what the built program prints
-// for each and how it exits, and the folder that it runs them in.
+// for each and how it exits, and the folder that it runs them in.  The C
+// generated from blocks.json and sensor.json compiles; control.json passes
+// names that its template leaves undeclared on purpose.
 #pragma once
 
 #include <filesystem>
@@ -24,7 +26,8 @@ inline std::string fixture(const std::string& name) {
 class TaskFolder {
  public:
   TaskFolder() {
-    for (const std::string name : {"control.c", "control.lut", "blocks.c"})
+    for (const std::string name :
+         {"control.c", "control.lut", "blocks.c", "sensor.c", "sensor.h", "sensor.lut"})
       folder_.write(name, fixture(name));
     std::filesystem::create_directory(folder_.file("folder"));
   }
@@ -36,12 +39,13 @@ class TaskFolder {
 
   ProgramRun generate() const { return run({"generate", "task.json", "-o", "out.c"}); }
 
-  // The built program with `arguments`, in the folder.
-  ProgramRun run(const std::vector<std::string>& arguments) const {
+  // The built program with `arguments`, in the folder; or another program.
+  ProgramRun run(const std::vector<std::string>& arguments,
+                 const std::string& program = ORVEK_CODEGEN_PATH) const {
     RunOptions options;
     options.withoutModuleVariable = true;
     options.workingDirectory = folder_.path();
-    return runProgram(ORVEK_CODEGEN_PATH, arguments, options);
+    return runProgram(program, arguments, options);
   }
 
   std::string taskPath() const { return folder_.file("task.json"); }
@@ -66,7 +70,7 @@ inline std::string warning(const std::string& path, const std::string& message) 
 
 struct Mistake {
   std::string description;
-  std::string base;   // the task it changes: "control.json" or "blocks.json"
+  std::string base;   // the task it changes: "control.json", "blocks.json" or "sensor.json"
   std::string patch;  // a JSON patch of that task
   int exitStatus;
   std::string err;  // standard error
@@ -157,6 +161,144 @@ inline const Mistake kMistakes[] = {
      error("steps[0].values[\"tol\\\"erence\"]",
            "the template function \"CtlSettle\" of step 0 has no parameter \"tol\"erence\"; did "
            "you mean \"tolerance\"?")},
+    {"a parameter without value, link or input", "control.json",
+     R"([{"op": "remove", "path": "/steps/0/values/tolerance"}])", 2,
+     error("steps[0]",
+           "the parameter \"tolerance\" of \"CtlSettle\" has no value, no link and no function "
+           "input, so the generated code passes \"tolerance\", which is declared nowhere")},
+    {"parameters without value in two steps", "control.json",
+     R"([{"op": "remove", "path": "/steps/0/values/tolerance"},
+         {"op": "add", "path": "/steps/-", "value": {"template": "control.c", "function": "CtlSettle", "values": {"readings": [1], "count": 1, "mode": "fast"}}}])",
+     2,
+     error("steps[0]",
+           "the parameter \"tolerance\" of \"CtlSettle\" has no value, no link and no function "
+           "input, so the generated code passes \"tolerance\", which is declared nowhere") +
+         error("steps[3]",
+               "the parameter \"tolerance\" of \"CtlSettle\" has no value, no link and no "
+               "function input, so the generated code passes \"tolerance1\", which is declared "
+               "nowhere")},
+    {"an array shorter than a numeric ARRAY_SIZE", "control.json",
+     R"([{"op": "replace", "path": "/steps/1/values/0/value", "value": [0.5, 0.5]}])", 2,
+     error("steps[1].values[0].value",
+           "the array has 2 elements, but ARRAY_SIZE makes \"weights\" 3 long, so the template "
+           "reads past the array")},
+    {"an ENUM string the table does not hold", "control.json",
+     R"([{"op": "replace", "path": "/steps/0/values/mode", "value": "fsat"}])", 2,
+     error("steps[0].values.mode",
+           "the section [Mode] of control.lut has no item \"fsat\", and a string passed as it is "
+           "cannot be the enumeration's value; did you mean \"fast\"?")},
+    {"an ENUM string without a table", "blocks.json",
+     R"([{"op": "add", "path": "/steps/-", "value": {"template": "blocks.c", "function": "BlkPick", "values": {"mode": "fast"}}}])",
+     2,
+     error("steps[1].values.mode",
+           "the lookup table blocks.lut for the ENUM of \"mode\" cannot be read (No such file or "
+           "directory), and a string passed as it is cannot be the enumeration's value")},
+    // Values that their parameters' C types cannot hold; each fixed case is
+    // sensor.json, whose C compiles.
+    {"a string for a double", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/0/values/gain", "value": "2.5"}])", 2,
+     error("steps[0].values.gain",
+           "a string cannot be the value of \"gain\", declared double; only a char pointer or a "
+           "char array takes one")},
+    {"an array for a double", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/0/values/gain", "value": [2.5]}])", 2,
+     error("steps[0].values.gain",
+           "an array cannot be the value of \"gain\", declared double, which is neither an array "
+           "nor a pointer")},
+    {"an empty array for a double", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/0/values/gain", "value": []}])", 2,
+     error("steps[0].values.gain",
+           "an empty array cannot be the value of \"gain\", declared double, which is neither an "
+           "array nor a pointer")},
+    {"a number for a char pointer", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/0/values/label", "value": 3}])", 2,
+     error("steps[0].values.label",
+           "a number other than 0 cannot be the value of \"label\", declared char*, a pointer")},
+    {"a number for an array", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/1/values/taps", "value": 3}])", 2,
+     error("steps[1].values.taps",
+           "\"taps\" is an array (declared int[]), so its value must be an array, not a number")},
+    {"a two-dimensional array for a one-dimensional parameter", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/1/values/taps", "value": [[1, 2, 1]]}])", 2,
+     error("steps[1].values.taps",
+           "the value is a two-dimensional array, but \"taps\" (declared int[]) has one "
+           "dimension")},
+    {"a one-dimensional array for an array of pointers", "sensor.json",
+     R"([{"op": "remove", "path": "/inputs/0"},
+         {"op": "add", "path": "/steps/1/values/rows", "value": [1.5, 2]}])",
+     2,
+     error("steps[1].values.rows",
+           "the value is a one-dimensional array, but \"rows\" (declared double*[]) has two "
+           "dimensions")},
+    {"a real number for an unsigned char", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/0/values/level", "value": 2.5}])", 2,
+     error("steps[0].values.level",
+           "2.5 has a fractional part, but \"level\" is declared unsigned char, an integer type")},
+    {"a real number in an int array", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/1/values/taps", "value": [1, 2.5, 1]}])", 2,
+     error("steps[1].values.taps",
+           "element 1 of the array, 2.5, has a fractional part, but \"taps\" is declared int[], an "
+           "integer type")},
+    {"a number out of an unsigned char's range", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/0/values/level", "value": 300}])", 2,
+     error("steps[0].values.level",
+           "300 is out of the range of \"level\", declared unsigned char (0 to 255)")},
+    {"an ENUM string the section does not hold", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/0/values/mode", "value": "fsat"}])", 2,
+     error("steps[0].values.mode",
+           "the section [Mode] of sensor.lut has no item \"fsat\", and a string passed as it is "
+           "cannot be the enumeration's value; did you mean \"fast\"?")},
+    {"an ENUM string whose section the table lacks", "sensor.json",
+     R"([{"op": "add", "path": "/steps/-", "value": {"template": "sensor.c", "function": "SnsTrigger", "values": {"edge": "rising"}}}])",
+     2,
+     error("steps[3].values.edge",
+           "sensor.lut has no section [Edge] for the ENUM of \"edge\", and a string passed as it "
+           "is cannot be the enumeration's value")},
+    {"an array shorter than the #define that sizes it", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/1/values/taps", "value": [1, 2]}])", 2,
+     error("steps[1].values.taps",
+           "the array has 2 elements, but ARRAY_SIZE makes \"taps\" 3 long (#define SNS_TAPS 3), "
+           "so the template reads past the array")},
+    {"an array shorter than the parameter that sizes it", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/1/values/weights", "value": [0.5, 0.25]}])", 2,
+     error("steps[1].values.weights",
+           "the array has 2 elements, but ARRAY_SIZE makes \"weights\" 3 long (\"count\" is 3), so "
+           "the template reads past the array")},
+    {"a size of 0", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/1/values/count", "value": 0}])", 2,
+     error("steps[1].values.count",
+           "\"count\" gives the size of the array \"weights\" (its ARRAY_SIZE), so it must be a "
+           "whole number above 0, not 0")},
+    {"a negative size", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/1/values/count", "value": -3}])", 2,
+     error("steps[1].values.count",
+           "\"count\" gives the size of the array \"weights\" (its ARRAY_SIZE), so it must be a "
+           "whole number above 0, not a negative number")},
+    {"a real size", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/1/values/count", "value": 2.5}])", 2,
+     error("steps[1].values.count",
+           "\"count\" gives the size of the array \"weights\" (its ARRAY_SIZE), so it must be a "
+           "whole number above 0, not a number with a fractional part")},
+    {"a size given as a string", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/1/values/count", "value": "3"}])", 2,
+     error("steps[1].values.count",
+           "\"count\" gives the size of the array \"weights\" (its ARRAY_SIZE), so it must be a "
+           "whole number above 0, not a string")},
+    {"a parameter passed by a name declared nowhere", "sensor.json",
+     R"([{"op": "remove", "path": "/steps/0/values/gain"}])", 2,
+     error("steps[0]",
+           "the parameter \"gain\" of \"SnsConfigure\" has no value, no link and no function "
+           "input, so the generated code passes \"gain\", which is declared nowhere")},
+    {"values of two steps that their types cannot hold", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/1/values/count", "value": 0},
+         {"op": "replace", "path": "/steps/0/values/level", "value": -1},
+         {"op": "replace", "path": "/steps/1/values/taps", "value": [1, 2, 1, 0]}])",
+     2,
+     error("steps[0].values.level",
+           "-1 is out of the range of \"level\", declared unsigned char (0 to 255)") +
+         error("steps[1].values.count",
+               "\"count\" gives the size of the array \"weights\" (its ARRAY_SIZE), so it must be "
+               "a whole number above 0, not 0")},
     {"every error in one run", "control.json",
      R"([{"op": "replace", "path": "/steps/1/values/0/parameter", "value": "wieghts"},
          {"op": "replace", "path": "/outputs/1/parameter", "value": "scaeld"}])",
@@ -186,11 +328,6 @@ inline const Mistake kMistakes[] = {
      error("steps[3].values.when",
            "the parameter \"when\" of \"CtlStamp\" is a time stamp, but its configured value is "
            "not a date")},
-    {"a scalar for an array", "control.json",
-     R"([{"op": "replace", "path": "/steps/0/values/readings", "value": 3}])", 2,
-     error("steps[0].values.readings",
-           "the value of the parameter \"readings\" of \"CtlSettle\" cannot be written: array "
-           "bounds of a value that is not an array")},
     {"an array of mixed types", "control.json",
      R"([{"op": "replace", "path": "/steps/0/values/readings", "value": [1, "two"]}])", 2,
      error("steps[0].values.readings",
@@ -252,27 +389,23 @@ inline const Mistake kMistakes[] = {
            "the generated function's name \"CtlScale\" is that of a template function of "
            "control.c")},
     // Warnings: the files are generated all the same.
-    {"a parameter without value, link or input", "control.json",
-     R"([{"op": "remove", "path": "/steps/0/values/tolerance"}])", 0,
-     warning("steps[0]",
-             "the parameter \"tolerance\" of \"CtlSettle\" has no value, no link and no function "
-             "input, so the generated code passes \"tolerance\", which is declared nowhere")},
-    {"an array shorter than a numeric ARRAY_SIZE", "control.json",
-     R"([{"op": "replace", "path": "/steps/1/values/0/value", "value": [0.5, 0.5]}])", 0,
-     warning("steps[1].values[0].value",
-             "the array has 2 elements, but ARRAY_SIZE makes \"weights\" 3 long, so the template "
-             "reads past the array")},
     {"an array longer than the parameter that sizes it", "control.json",
      R"([{"op": "replace", "path": "/steps/0/values/readings", "value": [3, 1, 0.25, 0.125, 0]}])",
      0,
      warning("steps[0].values.readings",
              "the array has 5 elements, but ARRAY_SIZE makes \"readings\" 4 long (\"count\" is 4), "
              "so the template reads only the first 4")},
-    {"an ENUM value the table does not hold", "control.json",
-     R"([{"op": "replace", "path": "/steps/0/values/mode", "value": "fsat"}])", 0,
-     warning("steps[0].values.mode",
-             "the section [Mode] of control.lut has no item \"fsat\", so the generator passes "
-             "\"fsat\" as it is; did you mean \"fast\"?")},
+    {"an array longer than the #define that sizes it", "sensor.json",
+     R"([{"op": "replace", "path": "/steps/1/values/taps", "value": [1, 2, 1, 1]}])", 0,
+     warning("steps[1].values.taps",
+             "the array has 4 elements, but ARRAY_SIZE makes \"taps\" 3 long (#define SNS_TAPS "
+             "3), so the template reads only the first 3")},
+    {"a parameter passed by a name that only a header declares", "sensor.json",
+     R"([{"op": "remove", "path": "/steps/2/values/channel"}])", 0,
+     warning("steps[2]",
+             "the parameter \"channel\" of \"SnsRead\" has no value, no link and no function "
+             "input, so the generated code passes \"channel\", which only the header sensor.h "
+             "declares")},
     {"an ENUM section the table lacks", "control.json",
      R"([{"op": "add", "path": "/steps/-", "value": {"template": "control.c", "function": "CtlTrigger", "values": {"edge": 1}}}])",
      0,
@@ -280,12 +413,6 @@ inline const Mistake kMistakes[] = {
          "steps[3].values.edge",
          "control.lut has no section [Edge] for the ENUM of \"edge\", so the generator passes 1 "
          "as it is")},
-    {"an ENUM value without a table", "blocks.json",
-     R"([{"op": "add", "path": "/steps/-", "value": {"template": "blocks.c", "function": "BlkPick", "values": {"mode": "fast"}}}])",
-     0,
-     warning("steps[1].values.mode",
-             "the lookup table blocks.lut for the ENUM of \"mode\" cannot be read (No such file or "
-             "directory), so the generator passes \"fast\" as it is")},
     {"an input feeding parameters of different types", "control.json",
      R"([{"op": "add", "path": "/inputs/-", "value": {"name": "offset", "step": 0, "parameter": "count"}}])",
      0,
@@ -321,17 +448,6 @@ inline const Mistake kMistakes[] = {
      warning("outputs[1].name",
              "the output \"SettledAt1\" is called \"settledAt11\" in the generated function, "
              "since a variable of step 3 took the name \"settledAt1\" first")},
-    {"parameters without value in two steps", "control.json",
-     R"([{"op": "remove", "path": "/steps/0/values/tolerance"},
-         {"op": "add", "path": "/steps/-", "value": {"template": "control.c", "function": "CtlSettle", "values": {"readings": [1], "count": 1, "mode": "fast"}}}])",
-     0,
-     warning("steps[0]",
-             "the parameter \"tolerance\" of \"CtlSettle\" has no value, no link and no function "
-             "input, so the generated code passes \"tolerance\", which is declared nowhere") +
-         warning("steps[3]",
-                 "the parameter \"tolerance\" of \"CtlSettle\" has no value, no link and no "
-                 "function input, so the generated code passes \"tolerance1\", which is declared "
-                 "nowhere")},
     {"an output named like the error variable", "control.json",
      R"([{"op": "replace", "path": "/outputs/1/name", "value": "Status"}])", 0,
      warning("outputs[1].name",
@@ -344,6 +460,15 @@ inline const Mistake kMistakes[] = {
     // own, and pass parameters named like a global or a #define by name.
     {"the control task as it is", "control.json", "[]", 0, ""},
     {"the blocks task as it is", "blocks.json", "[]", 0, ""},
+    {"the sensor task as it is", "sensor.json", "[]", 0, ""},
+    {"a value that a function input replaces is not written, nor checked, only warned of",
+     "sensor.json",
+     R"([{"op": "replace", "path": "/steps/0/values/gain", "value": "2.5"},
+         {"op": "add", "path": "/inputs/-", "value": {"name": "gain", "step": 0, "parameter": "gain"}}])",
+     0,
+     warning("steps[0].values.gain",
+             "the function input \"gain\" stands for \"gain\" of \"SnsConfigure\", so its value "
+             "has no effect")},
     {"a parameter name that the generator makes the parameter's", "control.json",
      R"([{"op": "move", "from": "/steps/0/values/tolerance", "path": "/steps/0/values/toler ance"}])",
      0, ""},

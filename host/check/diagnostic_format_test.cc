@@ -93,10 +93,18 @@ TEST(DiagnosticFormatTest, CheckReportOfATemplateFile) {
   };
   const Case cases[] = {
       {"a valid template without warnings",
-       "/*[[ ERROR_TYPE = \"int\" ]]*/\n"
+       "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\", ERROR_MACRO = \"check\",\n"
+       "     ERROR_LABEL = \"Done\" ]]*/\n"
+       "#define check(call) (call)\n"
        "template static int F(int *a);\n"
        "template static int F(int *a /*[[ OUT ]]*/) { return 0; }\n",
        ""},
+      {"a valid template that no task can generate",
+       "/*[[ ERROR_TYPE = \"int\" ]]*/\n"
+       "template static int F(int *a);\n"
+       "template static int F(int *a /*[[ OUT ]]*/) { return 0; }\n",
+       "t.c: warning: the template has no ERROR_VARNAME, ERROR_MACRO or ERROR_LABEL directive, "
+       "which generation needs, so no step can be generated from it\n"},
       {"warnings of a valid template, with and without position",
        "/*[[ ERROR_TYPE = \"int\", ERROR_LABLE = \"Error\" ]]*/\n"
        "template static int F(int *a);\n",

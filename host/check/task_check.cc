@@ -19,8 +19,10 @@
 #include "engine/generation_plan.h"
 #include "engine/run_failures.h"
 #include "engine/task.h"
+#include "frontend/declared_names.h"
 #include "frontend/error_manager.h"
 #include "frontend/parse_template.h"
+#include "frontend/template_check.h"
 #include "frontend/template_lint.h"
 #include "host/check/diagnostic_format.h"
 #include "host/check/generator_view.h"
@@ -33,6 +35,7 @@
 #include "model/spelling_suggestion.h"
 #include "model/run_failure.h"
 #include "model/template_function.h"
+#include "model/value_fit.h"
 #include "model/value_literal.h"
 #include "platform/text/ascii.h"
 
@@ -41,6 +44,7 @@ namespace {
 
 using CCodeGenerator::Binding;
 using CCodeGenerator::CCodeGenException;
+using CCodeGenerator::declaredTypeText;
 using CCodeGenerator::Directive;
 using CCodeGenerator::equalsIgnoringAsciiCase;
 using CCodeGenerator::GenerationPlan;
@@ -195,9 +199,17 @@ struct CheckContext {
     return *table_;
   }
 
+  // What the template and its headers declare, read when a check first asks.
+  const CCodeGenerator::DeclaredNames& declared() {
+    if (!declared_)
+      declared_.emplace(templateFile);
+    return *declared_;
+  }
+
  private:
   std::unordered_map<uint32_t, bool> sameTemplate_;
   std::optional<TableFile> table_;
+  std::optional<CCodeGenerator::DeclaredNames> declared_;
 };
 
 // ---------------------------------------------------------------------------
@@ -389,32 +401,8 @@ class CheckedValuePlace final : public CCodeGenerator::ValuePlace {
   const std::string& function_;
 };
 
-// The values of step s that the generator writes, each written as the
-// generator writes it: a value it cannot write is an error at its place.
-void reportValueErrors(CheckContext& context, uint32_t s) {
-  if (context.function(s) == nullptr)
-    return;
-  const CCodeGenerator::TaskStep& step = context.task.steps[s];
-  for (const PlannedParameter& planned : context.plan.parametersOf(s)) {
-    if (planned.value == kNoIndex || planned.binding != Binding::kConfigured)
-      continue;
-    const VARIANT* value = context.task.values[planned.value].value;
-    if (value == nullptr)
-      continue;
-    const TableFile& table = context.table();
-    const CheckedValuePlace place(planned.parameter->name, context.function(s)->getName());
-    try {
-      CCodeGenerator::checkConfiguredValue(table.path.empty() ? nullptr : &table.table,
-                                           *planned.parameter, *value, place);
-    } catch (const CCodeGenerator::RunFailure& failure) {
-      context.findings.error(context.places.value(s, planned.value - step.firstValue),
-                             failure.cause);
-    }
-  }
-}
-
-// The errors in the order of the task: step by step its template file, the
-// plan's notes on it and its values, then the function's inputs and outputs.
+// The errors in the order of the task: step by step its template file and
+// the plan's notes on it, then the function's inputs and outputs.
 void checkSteps(CheckContext& context) {
   const std::vector<PlanNote>& notes = context.plan.notes;
   size_t next = 0;
@@ -423,14 +411,13 @@ void checkSteps(CheckContext& context) {
       reportOtherTemplate(context, s);
     for (; next < notes.size() && !isEntryNote(notes[next]) && notes[next].step == s; ++next)
       reportStepNote(context, notes[next]);
-    reportValueErrors(context, static_cast<uint32_t>(s));
   }
   for (; next < notes.size(); ++next)
     reportEntryNote(context, notes[next]);
 }
 
 // ---------------------------------------------------------------------------
-// Warnings about configured values.
+// Configured values against their parameters.
 
 // A value's C literal when it is a whole number of at most nine digits.
 std::optional<long> wholeNumber(const std::string& text) {
@@ -454,8 +441,142 @@ void checkOutValue(CheckContext& context, size_t s, size_t i, const Parameter& p
   if (!parameter.isOutput())
     return;
   out.warning(context.places.valueParameter(s, i),
-                 quoted(parameter.name) + " is an OUT parameter of " +
-                     quoted(context.function(s)->getName()) + ", so its value has no effect");
+              quoted(parameter.name) + " is an OUT parameter of " +
+                  quoted(context.function(s)->getName()) + ", so its value has no effect");
+}
+
+// What a scalar value is, for messages.
+std::string scalarKind(const VARIANT& value) {
+  if (value.vt == VT_BSTR)
+    return "a string";
+  return value.vt == VT_BOOL ? "a boolean" : "a number";
+}
+
+bool isEmptyArray(const VARIANT& value) {
+  if ((value.vt & VT_ARRAY) == 0 || value.parray == nullptr)
+    return false;
+  for (uint32_t d = 1; d <= SafeArrayGetDim(value.parray); ++d) {
+    int32_t lower = 0;
+    int32_t upper = 0;
+    if (SUCCEEDED(SafeArrayGetLBound(value.parray, d, &lower)) &&
+        SUCCEEDED(SafeArrayGetUBound(value.parray, d, &upper)) && upper < lower)
+      return true;
+  }
+  return SafeArrayGetDim(value.parray) == 0;
+}
+
+// "element 2 of the array, 2.5," or "element [1][0] of the array, 2.5,"
+// or "2.5": the number that does not fit, and where it is.
+std::string misfitNumber(const CCodeGenerator::ValueMisfit& misfit) {
+  if (!misfit.inElement)
+    return misfit.number;
+  const std::string place = misfit.dimensions == 2 ? "[" + std::to_string(misfit.index[0]) + "][" +
+                                                         std::to_string(misfit.index[1]) + "]"
+                                                   : std::to_string(misfit.index[0]);
+  return "element " + place + " of the array, " + misfit.number + ",";
+}
+
+std::string misfitMessage(const CCodeGenerator::ValueMisfit& misfit, const Parameter& parameter,
+                          const VARIANT& value) {
+  using Kind = CCodeGenerator::ValueMisfit::Kind;
+  const std::string name = quoted(parameter.name);
+  const std::string declared = "declared " + declaredTypeText(parameter);
+  switch (misfit.kind) {
+    case Kind::kNone:
+      break;
+    case Kind::kStringForNonString:
+      return "a string cannot be the value of " + name + ", " + declared +
+             "; only a char pointer or a char array takes one";
+    case Kind::kArrayForScalar:
+      return std::string(isEmptyArray(value) ? "an empty array" : "an array") +
+             " cannot be the value of " + name + ", " + declared +
+             ", which is neither an array nor a pointer";
+    case Kind::kScalarForArray:
+      return name + " is an array (" + declared + "), so its value must be an array, not " +
+             scalarKind(value);
+    case Kind::kTwoDimensionsForOne:
+      return "the value is a two-dimensional array, but " + name + " (" + declared +
+             ") has one dimension";
+    case Kind::kOneDimensionForTwo:
+      return "the value is a one-dimensional array, but " + name + " (" + declared +
+             ") has two dimensions";
+    case Kind::kNumberForNonNumber:
+      return parameter.pointerLevel > 0
+                 ? scalarKind(value) + " other than 0 cannot be the value of " + name + ", " +
+                       declared + ", a pointer"
+                 : scalarKind(value) + " cannot be the value of " + name + ", " + declared +
+                       ", a structure";
+    case Kind::kFraction:
+      return misfitNumber(misfit) + " has a fractional part, but " + name + " is " + declared +
+             ", an integer type";
+    case Kind::kOutOfRange:
+      return misfitNumber(misfit) + " is out of the range of " + name + ", " + declared + " (" +
+             std::to_string(misfit.type.minimum) + " to " + std::to_string(misfit.type.maximum) +
+             ")";
+  }
+  return "";
+}
+
+// A value that the parameter's C type cannot hold.
+bool checkValueKind(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
+                    const VARIANT& value, Findings& out) {
+  const CCodeGenerator::ValueMisfit misfit = CCodeGenerator::valueMisfit(parameter, value);
+  if (misfit.kind == CCodeGenerator::ValueMisfit::Kind::kNone)
+    return false;
+  out.error(context.places.value(s, i), misfitMessage(misfit, parameter, value));
+  return true;
+}
+
+// A value that the generator cannot write as the step would: the write
+// phase's own rule says why (a date for what takes none, a time stamp that
+// is no date, an array of mixed types, an empty name in the lookup table, a
+// string longer than its char array...).
+bool checkWrittenValue(CheckContext& context, size_t s, size_t i, const PlannedParameter& planned,
+                       const VARIANT& value, Findings& out) {
+  const TableFile& table = context.table();
+  const CheckedValuePlace place(planned.parameter->name, context.function(s)->getName());
+  try {
+    CCodeGenerator::checkConfiguredValue(table.path.empty() ? nullptr : &table.table,
+                                         *planned.parameter, value, place);
+  } catch (const CCodeGenerator::RunFailure& failure) {
+    out.error(context.places.value(s, i), failure.cause);
+    return true;
+  }
+  return false;
+}
+
+// A parameter that gives an array its size, configured as what no array's
+// size can be.
+bool checkCount(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
+                const VARIANT& value, Findings& out) {
+  if (parameter.isOutput())
+    return false;  // its value has no effect
+  const CCodeGenerator::CountedArray counted =
+      CCodeGenerator::countedArray(context.function(s)->parameters, parameter);
+  if (counted.array == nullptr)
+    return false;
+  const char* what = nullptr;
+  switch (CCodeGenerator::countMisfit(value)) {
+    case CCodeGenerator::CountMisfit::kNone:
+      return false;
+    case CCodeGenerator::CountMisfit::kZero:
+      what = "0";
+      break;
+    case CCodeGenerator::CountMisfit::kNegative:
+      what = "a negative number";
+      break;
+    case CCodeGenerator::CountMisfit::kFraction:
+      what = "a number with a fractional part";
+      break;
+    case CCodeGenerator::CountMisfit::kString:
+      what = "a string";
+      break;
+  }
+  out.error(context.places.value(s, i), quoted(parameter.name) + " gives the size of the array " +
+                                            quoted(counted.array->name) + " (its " +
+                                            counted.directive +
+                                            "), so it must be a whole number above 0, not " + what);
+  return true;
 }
 
 // A value that a function input replaces: the generator does not write it.
@@ -474,8 +595,9 @@ void checkReplacedValue(CheckContext& context, size_t s, size_t i, const Planned
 }
 
 // The length that an ARRAY_SIZE directive gives the array when it is a
-// number, or names a parameter configured with a number that no function
-// input replaces; `how` says which.
+// number, names a parameter configured with a number that no function
+// input replaces, or names a #define of the template whose value is a
+// number; `how` says which.
 std::optional<long> numericArraySize(CheckContext& context, size_t s, const Parameter& array,
                                      std::string& how) {
   const std::optional<std::string_view> value = array.directiveValue(DirectiveKey::kArraySize);
@@ -490,17 +612,25 @@ std::optional<long> numericArraySize(CheckContext& context, size_t s, const Para
     return number;
   // The directive's identifiers are the template's own names, matched exactly.
   for (const PlannedParameter& size : context.plan.parametersOf(static_cast<uint32_t>(s))) {
-    if (size.parameter->name != text || size.input != kNoIndex)
+    if (size.parameter->name != text)
       continue;
+    if (size.input != kNoIndex)
+      return std::nullopt;
     const VARIANT* value = size.value != kNoIndex ? context.task.values[size.value].value : nullptr;
     const std::optional<long> number = value != nullptr ? literalNumber(*value) : std::nullopt;
     if (number)
       how = " (" + quoted(size.parameter->name) + " is " + std::to_string(*number) + ")";
     return number;
   }
-  return std::nullopt;
+  const std::optional<long long> defined = context.declared().definedNumber(text);
+  if (!defined || *defined < 0 || *defined > 999999999)
+    return std::nullopt;
+  how = " (#define " + text + " " + std::to_string(*defined) + ")";
+  return static_cast<long>(*defined);
 }
 
+// An array shorter than its ARRAY_SIZE, which the template reads past, and
+// one longer, of which it reads only a part.
 void checkArrayLength(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
                       const VARIANT& value, Findings& out) {
   if (!parameter.isArray() || parameter.isOutput() || (value.vt & VT_ARRAY) == 0 ||
@@ -516,23 +646,24 @@ void checkArrayLength(CheckContext& context, size_t s, size_t i, const Parameter
   const std::optional<long> size = numericArraySize(context, s, parameter, how);
   if (!size || *size == count)
     return;
-  const std::string consequence =
-      count < *size ? "so the template reads past the array"
-                    : "so the template reads only the first " + std::to_string(*size);
-  out.warning(context.places.value(s, i),
-                 "the array has " + std::to_string(count) + " element" + (count == 1 ? "" : "s") +
-                     ", but ARRAY_SIZE makes " + quoted(parameter.name) + " " +
-                     std::to_string(*size) + " long" + how + ", " + consequence);
+  const std::string message = "the array has " + std::to_string(count) + " element" +
+                              (count == 1 ? "" : "s") + ", but ARRAY_SIZE makes " +
+                              quoted(parameter.name) + " " + std::to_string(*size) + " long" + how;
+  if (count < *size)
+    out.error(context.places.value(s, i), message + ", so the template reads past the array");
+  else
+    out.warning(context.places.value(s, i),
+                message + ", so the template reads only the first " + std::to_string(*size));
 }
 
 // Why the generator finds no name for `tag` in the table, with a suggestion;
-// empty when it finds one.
+// empty when it finds one.  `passed` says what becomes of the value then.
 std::string missingEnumItem(const TableFile& file, const std::string& section,
-                            const std::string& parameterName, const std::string& tag) {
-  const std::string passed = ", so the generator passes " + tag + " as it is";
+                            const std::string& parameterName, const std::string& tag,
+                            const std::string& passed) {
   if (file.path.empty()) {
     return "the template's path has no \".c\", so there is no lookup table for the ENUM of " +
-           quoted(parameterName) + ", and the generator passes " + tag + " as it is";
+           quoted(parameterName) + passed;
   }
   if (!file.unreadable.empty()) {
     return "the lookup table " + file.path + " for the ENUM of " + quoted(parameterName) +
@@ -561,6 +692,8 @@ std::string missingEnumItem(const TableFile& file, const std::string& section,
          (closest ? "; did you mean " + *closest + "?" : "");
 }
 
+// An ENUM value that the lookup table does not name: a string passed as it
+// is cannot be the enumeration's value, whereas a number can.
 void checkEnumValue(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
                     const VARIANT& value, Findings& out) {
   std::string section;
@@ -573,23 +706,43 @@ void checkEnumValue(CheckContext& context, size_t s, size_t i, const Parameter& 
   } catch (const CCodeGenerator::RunFailure&) {
     return;  // the generator reports a value it cannot write
   }
-  const std::string problem = missingEnumItem(context.table(), section, parameter.name, tag);
-  if (!problem.empty())
+  const bool isString = value.vt == VT_BSTR;
+  const std::string passed =
+      isString ? ", and a string passed as it is cannot be the enumeration's value"
+               : ", so the generator passes " + tag + " as it is";
+  const std::string problem =
+      missingEnumItem(context.table(), section, parameter.name, tag, passed);
+  if (problem.empty())
+    return;
+  if (isString)
+    out.error(context.places.value(s, i), problem);
+  else
     out.warning(context.places.value(s, i), problem);
 }
 
-// Every value that names a parameter, step by step.
+// Every value that counts for a parameter, step by step: the first of its
+// parameter, and only where no function input replaces it.
 void checkValues(CheckContext& context, Findings& out) {
   for (size_t s = 0; s < context.stepCount(); ++s) {
     const CCodeGenerator::TaskStep& step = context.task.steps[s];
     for (uint32_t i = 0; i < step.valueCount; ++i) {
-      const uint32_t target = context.plan.valueTargets[step.firstValue + i];
-      const VARIANT* value = context.task.values[step.firstValue + i].value;
+      const uint32_t position = step.firstValue + i;
+      const uint32_t target = context.plan.valueTargets[position];
+      const VARIANT* value = context.task.values[position].value;
       if (target == kNoIndex || value == nullptr)
         continue;
-      const Parameter& parameter = *context.plan.parameters[target].parameter;
+      const PlannedParameter& planned = context.plan.parameters[target];
+      if (planned.value != position)
+        continue;
+      const Parameter& parameter = *planned.parameter;
       checkOutValue(context, s, i, parameter, out);
-      checkReplacedValue(context, s, i, context.plan.parameters[target], out);
+      checkReplacedValue(context, s, i, planned, out);
+      if (planned.input != kNoIndex)
+        continue;
+      if (checkCount(context, s, i, parameter, *value, out) ||
+          checkValueKind(context, s, i, parameter, *value, out) ||
+          checkWrittenValue(context, s, i, planned, *value, out))
+        continue;
       checkArrayLength(context, s, i, parameter, *value, out);
       checkEnumValue(context, s, i, parameter, *value, out);
     }
@@ -597,38 +750,18 @@ void checkValues(CheckContext& context, Findings& out) {
 }
 
 // ---------------------------------------------------------------------------
-// Warnings about the names of the generated function.
+// The names of the generated function.
 
-// The names a template declares at file level: its globals, #define names and
-// typedefs, and every name outside its functions, where a template that does
-// not exclude unreferenced constructs keeps them.
-std::unordered_set<std::string> fileLevelNames(const Template& templateFile) {
-  std::unordered_set<std::string> names;
-  for (const CCodeGenerator::GlobalVarDecl* global : templateFile.globalVarDecls())
-    names.insert(global->name);
-  for (const CCodeGenerator::PreprocessorDirective* define : templateFile.defines())
-    names.insert(define->name);
-  for (const CCodeGenerator::Typedef* type : templateFile.typedefs())
-    names.insert(type->name);
-  for (const auto& [first, end] : templateFile.prologuePieces()) {
-    for (uint32_t t = first; t < end && t < templateFile.tokens().size(); ++t) {
-      if (templateFile.tokens()[t].kind == CCodeGenerator::TokenKind::Identifier)
-        names.insert(templateFile.tokens()[t].text);
-    }
-  }
-  return names;
-}
-
-// A parameter passed by a name that nothing gives a value and that nothing
-// the template declares at file level, unless a size output of the
-// generated function returns it.
+// A parameter passed by a name that nothing gives a value, unless a size
+// output of the generated function returns it: an error when neither the
+// template nor a header it includes beside it declares the name, a warning
+// when only such a header does.
 void checkUnset(CheckContext& context, Findings& out) {
   std::unordered_map<uint32_t, std::unordered_set<std::string_view>> sizeOutputs;
   for (const PlannedEntry& output : context.plan.outputs) {
     if (output.addedForSize)
       sizeOutputs[output.step].insert(output.parameterName);
   }
-  std::optional<std::unordered_set<std::string>> declared;
   for (uint32_t s = 0; s < context.plan.steps.size(); ++s) {
     for (const PlannedParameter& planned : context.plan.parametersOf(s)) {
       if (planned.binding != Binding::kUnset)
@@ -637,23 +770,21 @@ void checkUnset(CheckContext& context, Findings& out) {
       const auto sizes = sizeOutputs.find(s);
       if (sizes != sizeOutputs.end() && sizes->second.contains(name))
         continue;
-      if (!declared)
-        declared = fileLevelNames(context.templateFile);
-      if (declared->contains(std::string(planned.variable)))
+      const CCodeGenerator::DeclaredNames& declared = context.declared();
+      if (declared.inTemplate(planned.variable))
         continue;
-      out.warning(context.places.step(s),
-                     "the parameter " + quoted(name) + " of " +
-                         quoted(context.function(s)->getName()) +
-                         " has no value, no link and no function input, so the "
-                         "generated code passes " +
-                         quoted(std::string(planned.variable)) + ", which is declared nowhere");
+      const std::string what = "the parameter " + quoted(name) + " of " +
+                               quoted(context.function(s)->getName()) +
+                               " has no value, no link and no function input, so the generated "
+                               "code passes " +
+                               quoted(std::string(planned.variable));
+      if (const std::string* header = declared.headerHolding(planned.variable))
+        out.warning(context.places.step(s),
+                    what + ", which only the header " + *header + " declares");
+      else
+        out.error(context.places.step(s), what + ", which is declared nowhere");
     }
   }
-}
-
-std::string declaredType(const Parameter& parameter) {
-  return parameter.typeText + std::string(std::max(parameter.pointerLevel, 0), '*') +
-         (parameter.isArray() ? "[]" : "");
 }
 
 // A function input that several parameters read, declared for the first as
@@ -669,13 +800,13 @@ void checkInputTypes(CheckContext& context, Findings& out) {
     const PlannedEntry& first = *entry->second;
     const Parameter& declared = *context.plan.parameters[first.parameter].parameter;
     const Parameter& parameter = *context.plan.parameters[input.parameter].parameter;
-    if (&declared != &parameter && declaredType(declared) != declaredType(parameter)) {
+    if (&declared != &parameter && declaredTypeText(declared) != declaredTypeText(parameter)) {
       out.warning(context.places.input(input.origin, EntryPart::entry),
                      "the function input " + quoted(std::string(input.name)) +
-                         " is declared as " + declaredType(declared) + " for " +
+                         " is declared as " + declaredTypeText(declared) + " for " +
                          quoted(declared.name) + " of step " + std::to_string(first.step) +
                          ", but also feeds " + quoted(parameter.name) + " of step " +
-                         std::to_string(input.step) + ", declared " + declaredType(parameter));
+                         std::to_string(input.step) + ", declared " + declaredTypeText(parameter));
     }
   }
 }
@@ -709,16 +840,43 @@ void checkRenamedOutputs(CheckContext& context, Findings& out) {
   }
 }
 
-void checkWarnings(CheckContext& context) {
+// The values and the names, after the plan's notes: errors and warnings
+// in the order of the task.  A parameter left unset by a misspelt or
+// refused value, link or input has its error there; so the names are
+// looked at only when there is no error so far.
+void checkValuesAndNames(CheckContext& context) {
   checkValues(context, context.findings);
+  if (context.findings.hasErrors())
+    return;
   checkUnset(context, context.findings);
   checkInputTypes(context, context.findings);
   checkRenamedOutputs(context, context.findings);
 }
 
+// The template's warnings about what this task makes the generated
+// function do: copy an output array with memcpy that nothing declares.
+void checkTemplateForTask(CheckContext& context, CCodeGenerator::DiagnosticCollector& out) {
+  std::unordered_set<const Parameter*> warned;
+  for (const PlannedEntry& output : context.plan.outputs) {
+    if (output.parameter == kNoIndex)
+      continue;
+    const Parameter& parameter = *context.plan.parameters[output.parameter].parameter;
+    if (!parameter.copiesWithMemcpy() || !warned.insert(&parameter).second)
+      continue;
+    if (const std::optional<CCodeGenerator::TemplateWarning> warning =
+            CCodeGenerator::memcpyWarning(parameter, context.declared()))
+      out.add(CCodeGenerator::diagnosticRecord(context.templateName, *warning,
+                                               CCodeGenerator::Severity::kWarning));
+  }
+}
+
+// Only the errors when there are any: the warnings are about a task that
+// can be generated.
 void moveRecords(Findings& findings, CCodeGenerator::DiagnosticCollector& out) {
-  for (const CCodeGenerator::DiagnosticRecord& record : findings.records.records())
-    out.add(record);
+  for (const CCodeGenerator::DiagnosticRecord& record : findings.records.records()) {
+    if (!findings.hasErrors() || record.severity == CCodeGenerator::Severity::kError)
+      out.add(record);
+  }
 }
 
 }  // namespace
@@ -743,9 +901,9 @@ void checkTaskAgainstTemplate(const TaskFile& task, const Template& templateFile
   if (task.task().steps.empty())
     return;
   CheckContext context(task, templateFile, taskFileName);
+  checkTemplateForTask(context, out);
   checkSteps(context);
-  if (!context.findings.hasErrors())
-    checkWarnings(context);
+  checkValuesAndNames(context);
   moveRecords(context.findings, out);
 }
 
@@ -773,28 +931,42 @@ std::optional<NamePredictions> predictNames(const TaskFile& task, const Template
   return predictions;
 }
 
-bool checkTask(const TaskFile& task, const std::string& taskFileName, std::ostream& diagnostics) {
+TaskCheckOutcome checkTaskRecords(const TaskFile& task, const std::string& taskFileName,
+                                  const TemplateReader& readTemplate,
+                                  CCodeGenerator::DiagnosticCollector& out) {
   if (task.task().steps.empty())
-    return true;
-  CCodeGenerator::DiagnosticCollector records;
-  checkTemplateFiles(task, taskFileName, records);
-  if (records.hasErrors()) {
-    writeRecords(records, diagnostics);
-    return false;
-  }
+    return TaskCheckOutcome::kPasses;
+  checkTemplateFiles(task, taskFileName, out);
+  if (out.hasErrors())
+    return TaskCheckOutcome::kTaskErrors;
 
   const std::string& templateName = task.task().templatePathOf(task.task().steps[0]);
   CCodeGenerator::CCodeGenErrorManager templateErrors;
   const std::unique_ptr<const Template> templateFile =
-      CCodeGenerator::parseTemplate(fileName(templateName), templateErrors);
-  if (templateFile == nullptr)
-    return true;  // the generator reports the template's own errors
+      readTemplate(fileName(templateName), templateErrors);
+  if (templateFile == nullptr) {
+    CCodeGenerator::TemplateCheckResult result;
+    result.diagnostics = templateErrors.diagnostics();
+    result.stoppedAtErrorLimit = templateErrors.stoppedAtErrorLimit();
+    for (const CCodeGenerator::DiagnosticRecord& record :
+         CCodeGenerator::checkRecords(templateName, result))
+      out.add(record);
+    return TaskCheckOutcome::kTemplateErrors;
+  }
   for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*templateFile))
-    records.add(CCodeGenerator::diagnosticRecord(templateName, warning,
-                                                 CCodeGenerator::Severity::kWarning));
-  checkTaskAgainstTemplate(task, *templateFile, taskFileName, records);
+    out.add(CCodeGenerator::diagnosticRecord(templateName, warning,
+                                             CCodeGenerator::Severity::kWarning));
+  checkTaskAgainstTemplate(task, *templateFile, taskFileName, out);
+  return out.hasErrors() ? TaskCheckOutcome::kTaskErrors : TaskCheckOutcome::kPasses;
+}
+
+TaskCheckOutcome checkTask(const TaskFile& task, const std::string& taskFileName,
+                           std::ostream& diagnostics) {
+  CCodeGenerator::DiagnosticCollector records;
+  const TaskCheckOutcome outcome =
+      checkTaskRecords(task, taskFileName, CCodeGenerator::parseTemplate, records);
   writeRecords(records, diagnostics);
-  return !records.hasErrors();
+  return outcome;
 }
 
 }  // namespace OrvekHost

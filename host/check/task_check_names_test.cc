@@ -379,19 +379,26 @@ TEST(TaskCheckNamesTest, TheBundledTasksGetThePredictedNames) {
 struct NamingCase {
   std::string description;
   std::string patch;
+  // A header that names.c includes, for the names passed unset: a name
+  // declared nowhere is an error of the task, one that only a header
+  // declares a warning.
+  std::string header;
 };
 
 const NamingCase kNamingCases[] = {
     {"two function inputs for one parameter: the last is passed",
      R"([{"op": "add", "path": "/inputs/-", "value": {"name": "low", "step": 1, "parameter": "level"}},
-         {"op": "add", "path": "/inputs/-", "value": {"name": "high", "step": 1, "parameter": "LEVEL"}}])"},
+         {"op": "add", "path": "/inputs/-", "value": {"name": "high", "step": 1, "parameter": "LEVEL"}}])",
+     ""},
     {"outputs named like a time stamp, an inline local and a size entry",
      R"([{"op": "add", "path": "/outputs/-", "value": {"name": "Stamp", "step": 1, "parameter": "stamp"}},
          {"op": "replace", "path": "/outputs/1/name", "value": "sum"},
-         {"op": "add", "path": "/outputs/-", "value": {"name": "filledSize", "step": 0, "parameter": "level"}}])"},
+         {"op": "add", "path": "/outputs/-", "value": {"name": "filledSize", "step": 0, "parameter": "level"}}])",
+     ""},
     {"parameters passed unset: a time stamp, an array and its size",
      R"([{"op": "remove", "path": "/steps/0/values"},
-         {"op": "remove", "path": "/steps/3/links"}])"},
+         {"op": "remove", "path": "/steps/3/links"}])",
+     "extern NmTime stamp;\nextern double samples1[8];\nextern int count1;\n"},
 };
 
 TEST(TaskCheckNamesTest, TheNamingRulesGetThePredictedNames) {
@@ -403,7 +410,14 @@ TEST(TaskCheckNamesTest, TheNamingRulesGetThePredictedNames) {
   for (const NamingCase& naming : kNamingCases) {
     SCOPED_TRACE(naming.description);
     const orvek_testing::ScratchFolder folder;
-    folder.write("names.c", names);
+    if (naming.header.empty()) {
+      folder.write("names.c", names);
+    } else {
+      std::string withInclude = names;
+      withInclude.insert(withInclude.find("\n#define nmCheck") + 1, "#include \"unset.h\"\n");
+      folder.write("names.c", withInclude);
+      folder.write("unset.h", naming.header);
+    }
     folder.write("task.json", nlohmann::ordered_json::parse(base)
                                   .patch(nlohmann::ordered_json::parse(naming.patch))
                                   .dump(2));

@@ -19,7 +19,6 @@ using orvek_testing::task_check::fixture;
 using orvek_testing::task_check::kMistakes;
 using orvek_testing::task_check::Mistake;
 using orvek_testing::task_check::TaskFolder;
-using orvek_testing::task_check::warning;
 
 TEST(TaskCheckTest, EachMistakeIsReportedAtItsPlace) {
   for (const Mistake& mistake : kMistakes) {
@@ -34,9 +33,10 @@ TEST(TaskCheckTest, EachMistakeIsReportedAtItsPlace) {
   }
 }
 
-TEST(TaskCheckTest, TemplateWarningsComeBeforeTheTasksAndChangeNothing) {
+TEST(TaskCheckTest, TemplateWarningsComeBeforeTheTasksFindings) {
   // A misspelt directive key: the template does not make its array sizes
-  // parameters of the generated function, so the size is passed unset.
+  // parameters of the generated function, so the size is passed by a name
+  // declared nowhere.
   const TaskFolder folder;
   std::string blocks = fixture("blocks.c");
   const std::string key = "AUTO_GEN_ARRAY_SIZE_PARAMS";
@@ -44,22 +44,23 @@ TEST(TaskCheckTest, TemplateWarningsComeBeforeTheTasksAndChangeNothing) {
   folder.write("blocks.c", blocks);
   folder.writeTask(nlohmann::ordered_json::parse(fixture("blocks.json")));
   const orvek_testing::ProgramRun run = folder.generate();
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 2);
   const size_t lineEnd = run.err.find('\n');
   ASSERT_NE(lineEnd, std::string::npos);
   const std::string templateLine = run.err.substr(0, lineEnd + 1);
   EXPECT_EQ(templateLine.rfind("blocks.c:2:28: warning: ", 0), 0u) << templateLine;
   EXPECT_NE(templateLine.find("AUTO_GEN_ARRAY_SIZE_PARAM"), std::string::npos) << templateLine;
   EXPECT_EQ(run.err.substr(lineEnd + 1),
-            warning("steps[0]",
-                    "the parameter \"count\" of \"BlkSum\" has no value, no link and no function "
-                    "input, so the generated code passes \"count\", which is declared nowhere"));
-  EXPECT_TRUE(folder.wroteFiles());
+            orvek_testing::task_check::error(
+                "steps[0]",
+                "the parameter \"count\" of \"BlkSum\" has no value, no link and no function "
+                "input, so the generated code passes \"count\", which is declared nowhere"));
+  EXPECT_FALSE(folder.wroteFiles());
 }
 
-TEST(TaskCheckTest, ATemplateWithErrorsIsReportedByTheGeneratorUnchecked) {
-  // The task's own mistake is not looked for: the template's report is what
-  // the user needs first.
+TEST(TaskCheckTest, ATemplateWithErrorsIsReportedUnchecked) {
+  // The task's own mistake is not looked for: the template's report, as
+  // check --format=gcc gives it, is what the user needs first.
   const TaskFolder folder;
   folder.write("broken.c",
                readBytes(std::string(ORVEK_SOURCE_DIR) + "/testdata/host/generate/broken.c"));
@@ -67,11 +68,31 @@ TEST(TaskCheckTest, ATemplateWithErrorsIsReportedByTheGeneratorUnchecked) {
       R"({"steps": [{"template": "broken.c", "function": "Scale", "values": {"gian": 2}}]})"));
   const orvek_testing::ProgramRun run = folder.generate();
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.err,
-            "orvek-codegen: error: broken.c:\nline 2, column 1: template function must be static\n"
-            "orvek-codegen: note: the code generator reported: Unexpected code generation error.  "
-            "Please check your installation.\n");
+  EXPECT_EQ(run.err, "broken.c:2:1: error: template function must be static\n");
   EXPECT_FALSE(folder.wroteFiles());
+}
+
+// The tasks that the mistakes of the check's table change and whose C is
+// meant to compile: each mistake's fixed case.  The source is compiled as C,
+// the header also as C++.
+TEST(TaskCheckTest, TheFixedCasesCompile) {
+  for (const std::string task : {"blocks.json", "sensor.json"}) {
+    SCOPED_TRACE(task);
+    const TaskFolder folder;
+    folder.writeTask(nlohmann::ordered_json::parse(fixture(task)));
+    const orvek_testing::ProgramRun generated =
+        folder.run({"generate", "task.json", "-o", "out.c"});
+    ASSERT_EQ(generated.exitStatus, 0) << generated.err;
+    EXPECT_EQ(generated.err, "");
+    for (const std::string command :
+         {"cc -std=c99 -Wall -Wextra -Werror -I. -c out.c -o out.o",
+          "c++ -x c++ -std=c++17 -Wall -Wextra -Werror -I. -fsyntax-only out.h"}) {
+      const orvek_testing::ProgramRun compiled = folder.run({"-c", command}, "/bin/sh");
+      if (compiled.exitStatus == 127)
+        GTEST_SKIP() << "no compiler: " << command;
+      EXPECT_EQ(compiled.exitStatus, 0) << command << "\n" << compiled.err;
+    }
+  }
 }
 
 TEST(TaskCheckTest, TheBundledExamplesGiveNoFindings) {

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "host/commands/generate_command.h"
 #include "host/commands/graph_command.h"
 #include "host/commands/json_document.h"
+#include "host/commands/lsp_command.h"
+#include "host/commands/schema_command.h"
 #include "host/module/module_host.h"
 #include "platform/text/unicode.h"
 
@@ -83,7 +86,18 @@ int runCheck(const CheckOptions& options, const ModuleHost& /*host*/) {
       continue;
     }
     flushStandardOutput();
-    allParsed = CCodeGenerator::parseFileAndReport(path, std::cout) && allParsed;
+    if (options.templatePaths.size() == 1) {
+      allParsed = CCodeGenerator::parseFileAndReport(path, std::cout);
+      continue;
+    }
+    // Of several files each report is named: a report of errors starts with
+    // the file's name already, "No parse errors" gets it in front.
+    std::ostringstream report;
+    const bool parsed = CCodeGenerator::parseFileAndReport(path, report);
+    if (parsed)
+      std::cout << path << ":\n";
+    std::cout << report.view();
+    allParsed = parsed && allParsed;
   }
   flushStandardOutput();
   return exitStatusOf(allParsed);
@@ -346,7 +360,7 @@ int runCommandLine(int argc, char** argv) {
       "--version", [] { throw CLI::CallForVersion("", 0); },
       "Show the program's version and the module's framework build version, and exit");
   app.footer(
-      "Every command loads the module first.\n"
+      "Every command but lsp and schema loads the module first.\n"
       "Exit status: 0 success, 1 template errors, a failed or cancelled generation, or a\n"
       "module that cannot be loaded, 2 usage error.\n"
       "Run 'orvek-codegen COMMAND --help' for the arguments of a command.");
@@ -358,6 +372,8 @@ int runCommandLine(int argc, char** argv) {
   addGenerateCommand(app, action, modulePath);
   addGeneratorsCommand(app, action, modulePath);
   addGraphCommand(app, action, modulePath);
+  addLspCommand(app, action);
+  addSchemaCommand(app, action);
 
   try {
     app.parse(argc, argv);

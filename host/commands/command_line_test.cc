@@ -192,7 +192,11 @@ TEST(CommandLineTest, GccFormatListsEveryDiagnostic) {
     std::string expectedOut;
   };
   const Case cases[] = {
-      {valid, 0, ""},
+      // The sample template lets a task copy an output array with memcpy.
+      {valid, 0,
+       valid + ":52:32: warning: the generated function copies the output array \"samples\" with "
+               "memcpy, since it has an ARRAY_SIZE, but the template does not include <string.h>, "
+               "which declares memcpy\n"},
       {badParameter, 1,
        badParameter + ":2:1: error: template function must be static\n" + badParameter +
            ":2:19: error: invalid parameter declaration\n" + badParameter +
@@ -205,6 +209,12 @@ TEST(CommandLineTest, GccFormatListsEveryDiagnostic) {
       // Warnings never change the exit status.
       {warnings, 0,
        warnings +
+           ": warning: the template has no ERROR_LABEL directive, which generation needs, so no "
+           "step can be generated from it\n" +
+           warnings +
+           ":1:51: warning: ERROR_MACRO names \"check\", which neither the template nor a header "
+           "beside it declares; the generated function uses it, so another header must\n" +
+           warnings +
            ":2:6: warning: unknown directive \"ERROR_LABLE\" is ignored; did you mean "
            "\"ERROR_LABEL\"?\n" +
            warnings +
@@ -232,7 +242,9 @@ TEST(CommandLineTest, GccFormatListsEveryDiagnostic) {
 }
 
 // check takes several templates; each format prints the reports one after the
-// other, and the exit status is 1 if any template has errors.
+// other, and the exit status is 1 if any template has errors.  In the text
+// format each report is named: "No parse errors" gets the file's name in
+// front, the report of errors starts with it.
 TEST(CommandLineTest, CheckTakesSeveralTemplates) {
   const std::string valid = sourcePath("examples/acquire.c");
   const std::string broken = sourcePath("examples/broken.c");
@@ -251,7 +263,8 @@ TEST(CommandLineTest, CheckTakesSeveralTemplates) {
     std::string text;
     std::string gcc;
     for (const std::string& path : testCase.paths) {
-      text += expectedCheckText(path);
+      const std::string alone = expectedCheckText(path);
+      text += (alone == "No parse errors\n" ? path + ":\n" : "") + alone;
       gcc += runCodegen({"check", "--format=gcc", path}).out;
     }
     std::vector<std::string> arguments = {"check"};

@@ -1,7 +1,11 @@
 #include "host/commands/dependency_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
+#include "engine/file_replacement.h"
 #include "model/lookup_table.h"
 
 namespace OrvekHost {
@@ -17,14 +21,6 @@ void appendWords(const std::vector<std::string>& paths, std::string& rule) {
 bool exists(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
-}
-
-// The folder part of `path`: "." without one, "/" for a file in the root.
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -78,9 +74,20 @@ std::vector<std::string> generationInputs(const std::string& taskPath,
                                           const std::string& templatePath) {
   std::vector<std::string> inputs = {taskPath, templatePath};
   const std::string tablePath = CCodeGenerator::lookupTablePath(templatePath);
-  if (!tablePath.empty())
-    inputs.push_back(exists(tablePath) ? tablePath : folderOf(tablePath));
+  if (!tablePath.empty() && exists(tablePath))
+    inputs.push_back(tablePath);
   return inputs;
+}
+
+int writeDependencyFile(const std::string& path, const std::vector<std::string>& inputs) {
+  const std::string rule = dependencyRule({path}, inputs);
+  const int error = CCodeGenerator::replaceFileContents(path, rule);
+  if (error != 0)
+    return error;
+  // An unchanged file was left alone; it is dated now all the same.
+  if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0)
+    return errno;
+  return 0;
 }
 
 }  // namespace OrvekHost

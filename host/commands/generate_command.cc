@@ -15,7 +15,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/file_replacement.h"
 #include "host/check/task_check.h"
 #include "host/commands/command_line.h"
 #include "host/commands/dependency_file.h"
@@ -125,19 +124,17 @@ bool hasControllingTerminal() {
   return true;
 }
 
-// Writes the rule that names the files the generation read, replacing the
-// dependency file whole; false, after saying why, when it cannot.
-bool writeDependencyFile(const std::string& path, const std::string& source,
-                         const std::string& header, const GenerateSettings& settings,
-                         const TaskFile& task) {
+// Writes the rule that names the files the generation read; false, after
+// saying why, when it cannot.
+bool dependencyFileWritten(const std::string& path, const TaskFile& task,
+                           const GenerateSettings& settings) {
   std::string templatePath;
   CCodeGenerator::NameConversion().pathFromUtf8(task.task().templatePathOf(task.task().steps[0]),
                                                 templatePath);
   std::string problem;
   try {
-    const std::string rule =
-        dependencyRule({source, header}, generationInputs(settings.taskPath, templatePath));
-    const int error = CCodeGenerator::replaceFileContents(path, rule);
+    const int error =
+        OrvekHost::writeDependencyFile(path, generationInputs(settings.taskPath, templatePath));
     if (error == 0)
       return true;
     problem = std::strerror(error);
@@ -166,6 +163,16 @@ int reportCheck(const GenerateSettings& settings, const std::u16string& outputPa
   return kExitSuccess;
 }
 
+// "wrote A and B", "unchanged A and B", or "wrote A, unchanged B": a file
+// that already held what was generated is left as it was.
+std::string writtenFilesLine(const std::string& source, bool sourceUnchanged,
+                             const std::string& header, bool headerUnchanged) {
+  const char* const sourceWord = sourceUnchanged ? "unchanged " : "wrote ";
+  if (sourceUnchanged == headerUnchanged)
+    return sourceWord + source + " and " + header;
+  return sourceWord + source + ", " + (headerUnchanged ? "unchanged " : "wrote ") + header;
+}
+
 // An option whose value is a path, shown as PATH in the help.
 CLI::Option* addPathOption(CLI::App& command, const std::string& names, std::string& path,
                            const std::string& description) {
@@ -179,8 +186,14 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   const std::unique_ptr<TaskFile> task = readTaskArgument(settings.taskPath);
   if (!task)
     return kExitUsageError;
-  if (!checkTask(*task, settings.taskPath, std::cerr))
-    return kExitUsageError;
+  switch (checkTask(*task, settings.taskPath, std::cerr)) {
+    case TaskCheckOutcome::kPasses:
+      break;
+    case TaskCheckOutcome::kTaskErrors:
+      return kExitUsageError;
+    case TaskCheckOutcome::kTemplateErrors:
+      return kExitGenerationFailed;
+  }
 
   const std::u16string generatorName = settings.example ? kExampleGeneratorName : kGeneratorName;
   IhbwCodeGenerator* const generator = host.findGenerator(generatorName);
@@ -199,6 +212,19 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
                  "the task's \"output\""
               << std::endl;
     return kExitUsageError;
+  }
+  if (task->task().steps.empty()) {
+    // Nothing to generate: the generator is not asked, so no file is
+    // written and nobody is asked for a path.
+    std::cerr << "nothing generated: the task has no steps";
+    if (!settings.toStandardOutput && !outputPath.empty()) {
+      std::string source;
+      std::string header;
+      writtenFiles(outputPath, source, header);
+      std::cerr << "; " << source << " and " << header << " were left as they were";
+    }
+    std::cerr << std::endl;
+    return kExitSuccess;
   }
   ComPtr<IUnknown> options;
   HostOptions* fileOptions = nullptr;
@@ -253,13 +279,8 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     }
     return kExitSuccess;
   }
-  if (task->task().steps.empty()) {
-    std::cout << "nothing generated: the task has no steps" << std::endl;
-    return kExitSuccess;
-  }
   if (checkTarget != nullptr)
     return reportCheck(settings, outputPath, *checkTarget);
-  const std::optional<std::u16string>& storedPath = fileOptions->storedOutputPath();
   if (!fileOptions->writtenFiles()) {
     std::cerr << "orvek-codegen: error: the module '" << host.module().path()
               << "' generated the files but did not say which it wrote" << std::endl;
@@ -267,14 +288,11 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   }
   const std::string& source = fileOptions->writtenFiles()->source;
   const std::string& header = fileOptions->writtenFiles()->header;
-  std::cout << "wrote " << source << " and " << header << std::endl;
-  if (storedPath) {
-    std::string stored;
-    utf16ToNarrow(std::u16string_view(*storedPath), stored);
-    std::cout << "stored " << stored << " as the task's output path" << std::endl;
-  }
+  std::cout << writtenFilesLine(source, fileOptions->leftUnchanged(source), header,
+                                fileOptions->leftUnchanged(header))
+            << std::endl;
   if (settings.dependencyFileGiven &&
-      !writeDependencyFile(settings.dependencyFilePath, source, header, settings, *task))
+      !dependencyFileWritten(settings.dependencyFilePath, *task, settings))
     return kExitGenerationFailed;
   return kExitSuccess;
 }
@@ -294,8 +312,15 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       command->add_flag("--stdout", settings->toStandardOutput,
                         "Print the source and then the header instead of writing files");
   toStandardOutput->excludes(output);
-  command->add_flag("--lf", settings->bareLineFeeds,
-                    "Write files with bare line feeds instead of CR LF");
+  // LF is the default; --lf stays for the command lines that ask for it.
+  CLI::Option* crLf = command->add_flag_callback(
+      "--crlf", [settings] { settings->bareLineFeeds = false; },
+      "Write files with CR LF line ends instead of line feeds");
+  command
+      ->add_flag_callback(
+          "--lf", [settings] { settings->bareLineFeeds = true; },
+          "Write files with line feeds (the default)")
+      ->excludes(crLf);
   command->add_flag("--example", settings->example,
                     "Generate with the module's \"Orvek Example Code\" generator instead of "
                     "\"Orvek Code\"");
@@ -311,8 +336,8 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       ->needs(check);
   CLI::Option* dependencyFile =
       addPathOption(*command, "--depfile", settings->dependencyFilePath,
-                    "Also write a Make rule to PATH: both files depend on the task file, the "
-                    "template and its lookup table");
+                    "Also write a Make rule to PATH: the file itself depends on the task "
+                    "file, the template and its lookup table");
   dependencyFile->excludes(toStandardOutput)->excludes(check);
   command->footer(
       "--output is relative to the working directory. Without it the files go to the task's\n"
@@ -322,8 +347,8 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       "likely mistakes are warnings, both named by their place in the task file.\n"
       "--check compares with the files in the line ends they would get and prints\n"
       "\"would change: PATH\" for each file that differs or is missing.\n"
-      "--depfile writes \"SOURCE HEADER: TASK TEMPLATE TABLE\" in the form of compilers' -MD;\n"
-      "a table that does not exist is replaced by its folder.\n"
+      "--depfile writes \"DEPFILE: TASK TEMPLATE TABLE\" in the form of compilers' -MD, on\n"
+      "every run; make the dependency file the first output of the rule that generates.\n"
       "Exit status: 0 generated (with --check: both files up to date), 1 generation failed\n"
       "or cancelled or the module cannot be loaded (with --check: a file would change),\n"
       "2 usage error or a task file that cannot be read, is not a valid task or does not\n"

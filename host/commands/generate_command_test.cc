@@ -139,10 +139,8 @@ std::string withCrLf(const std::string& text) {
   return converted;
 }
 
-// The module's fixed messages, which follow the cause as a note.
-const std::string kGenericNote =
-    "orvek-codegen: note: the code generator reported: Unexpected code generation error.  Please "
-    "check your installation.\n";
+// The module's fixed message for a file it cannot write, which follows the
+// cause as a note.
 const std::string kWriteNote =
     "orvek-codegen: note: the code generator reported: An error occurred while trying to write to "
     "the specified file(s).\n";
@@ -165,7 +163,7 @@ TEST(GenerateCommandTest, StdoutCarriesTheSourceThenTheHeader) {
   }
 }
 
-TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
+TEST(GenerateCommandTest, FilesGetLineFeedsUnlessCrLfIsAsked) {
   const CodegenRun texts = runCodegen({"generate", taskPath("chain.json"), "--stdout"});
   ASSERT_EQ(texts.exitStatus, 0);
   // Both texts start with the task's preamble; the second one is the header.
@@ -181,8 +179,9 @@ TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
     std::string expectedHeader;
   };
   const Case cases[] = {
-      {{}, withCrLf(source), withCrLf(header)},
+      {{}, source, header},
       {{"--lf"}, source, header},
+      {{"--crlf"}, withCrLf(source), withCrLf(header)},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testing::PrintToString(testCase.extraArguments));
@@ -190,6 +189,9 @@ TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
                                           folder.file("chain.c")};
     arguments.insert(arguments.end(), testCase.extraArguments.begin(),
                      testCase.extraArguments.end());
+    // Written afresh each time: an unchanged file would be left as it is.
+    std::filesystem::remove(folder.file("chain.c"));
+    std::filesystem::remove(folder.file("chain.h"));
     const CodegenRun run = runCodegen(arguments);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
@@ -281,14 +283,14 @@ TEST(GenerateCommandTest, FailuresGiveTheCauseThenTheSinkMessage) {
        "orvek-codegen: error: " + taskPath("bad_link.json") +
            ": steps[1].links[0].fromStep: step 1 links \"input\" to step 2, but the task's steps "
            "are numbered 0 to 1\n"},
-      // The generator's failures: the cause first, its message as a note.
+      // The template's errors, as check --format=gcc prints them.
+      {"broken.json", folder.file("out.c"), 1,
+       taskPath("broken.c") + ":2:1: error: template function must be static\n"},
+      // The generator's failures: the cause first, its message as a note
+      // unless it is the fixed one that the cause replaces.
       {"no_label.json", folder.file("out.c"), 1,
        "orvek-codegen: error: the template has no ERROR_LABEL directive, which generation "
-       "needs\n" +
-           kGenericNote},
-      {"broken.json", folder.file("out.c"), 1,
-       "orvek-codegen: error: " + taskPath("broken.c") +
-           ":\nline 2, column 1: template function must be static\n" + kGenericNote},
+       "needs\n"},
       {"chain.json", folder.file("missing/out.c"), 1,
        "orvek-codegen: error: cannot write the source file '" + folder.file("missing/out.c") +
            "': No such file or directory\n" + kWriteNote},
@@ -326,22 +328,22 @@ TEST(GenerateCommandTest, NoOutputPathAndNoTerminalCancels) {
   }
 }
 
-TEST(GenerateCommandTest, TheSaveDialogChoosesTheFileAndTheHostStoresThePath) {
+// The generator hands the chosen path back to be stored in the task; the
+// program leaves its task file as it is and says nothing of it.
+TEST(GenerateCommandTest, TheSaveDialogChoosesTheFile) {
   struct Case {
     std::string description;
     std::vector<std::string> existingFiles;
     std::vector<std::string> answers;
     std::string expectedSource;  // relative to the working directory; empty: cancelled
-    std::string expectedStoredPath;
   };
   const Case cases[] = {
-      {"the proposed name", {}, {"\n"}, "GeneratedCode.c", "GeneratedCode.c"},
-      {"a name without extension gets .c", {}, {"demo\n"}, "demo.c", "demo.c"},
-      // The dialog keeps an extension; the generator adds ".c" after storing.
-      {"an upper-case extension", {}, {"X.C\n"}, "X.C.c", "X.C"},
-      {"an existing file replaced", {"demo.c"}, {"demo\n", "y\n"}, "demo.c", "demo.c"},
-      {"an existing file kept", {"demo.c"}, {"demo\n", "n\n"}, "", ""},
-      {"end of input", {}, {"\x04"}, "", ""},
+      {"the proposed name", {}, {"\n"}, "GeneratedCode.c"},
+      {"a name without extension gets .c", {}, {"demo\n"}, "demo.c"},
+      {"an upper-case extension", {}, {"X.C\n"}, "X.C.c"},
+      {"an existing file replaced", {"demo.c"}, {"demo\n", "y\n"}, "demo.c"},
+      {"an existing file kept", {"demo.c"}, {"demo\n", "n\n"}, ""},
+      {"end of input", {}, {"\x04"}, ""},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.description);
@@ -363,22 +365,65 @@ TEST(GenerateCommandTest, TheSaveDialogChoosesTheFileAndTheHostStoresThePath) {
     const std::string header = source.substr(0, source.size() - 2) + ".h";
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "wrote " + source + " and " + header + "\nstored " +
-                           workingDirectory.file(testCase.expectedStoredPath) +
-                           " as the task's output path\n");
+    EXPECT_EQ(run.out, "wrote " + source + " and " + header + "\n");
     EXPECT_TRUE(fileExists(header));
     EXPECT_EQ(readBytes(source).substr(0, 24), "// Built for the bench.\n");
   }
 }
 
+// Without steps nothing is generated, whichever way the files would go;
+// nobody is asked for a path.
 TEST(GenerateCommandTest, TaskWithoutStepsWritesNothing) {
   const ScratchFolder folder;
-  const CodegenRun run =
-      runCodegen({"generate", taskPath("no_steps.json"), "-o", folder.file("empty.c")});
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "nothing generated: the task has no steps\n");
-  EXPECT_TRUE(folder.names().empty());
+  folder.write("kept.c", "old");
+  const std::string nothing = "nothing generated: the task has no steps";
+  struct Case {
+    std::vector<std::string> options;
+    std::string expectedErr;
+  };
+  const Case cases[] = {
+      {{"-o", folder.file("empty.c")},
+       nothing + "; " + folder.file("empty.c") + " and " + folder.file("empty.h") +
+           " were left as they were\n"},
+      {{"-o", folder.file("kept")},
+       nothing + "; " + folder.file("kept.c") + " and " + folder.file("kept.h") +
+           " were left as they were\n"},
+      {{"--stdout"}, nothing + "\n"},
+      {{}, nothing + "\n"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testing::PrintToString(testCase.options));
+    std::vector<std::string> arguments = {"generate", taskPath("no_steps.json")};
+    arguments.insert(arguments.end(), testCase.options.begin(), testCase.options.end());
+    const CodegenRun run = runCodegen(arguments, folder.path());
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, testCase.expectedErr);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"kept.c"});
+    EXPECT_EQ(readBytes(folder.file("kept.c")), "old");
+  }
+}
+
+// A file that already holds what is generated is left as it was, and said
+// to be unchanged.
+TEST(GenerateCommandTest, FilesThatHoldWhatIsGeneratedAreReportedUnchanged) {
+  const ScratchFolder folder;
+  const std::string source = folder.file("chain.c");
+  const std::string header = folder.file("chain.h");
+  const auto generate = [&]() {
+    const CodegenRun run = runCodegen({"generate", taskPath("chain.json"), "-o", source});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    return run.out;
+  };
+  EXPECT_EQ(generate(), "wrote " + source + " and " + header + "\n");
+  EXPECT_EQ(generate(), "unchanged " + source + " and " + header + "\n");
+  const std::string headerText = readBytes(header);
+  folder.write("chain.h", "changed");
+  EXPECT_EQ(generate(), "unchanged " + source + ", wrote " + header + "\n");
+  EXPECT_EQ(readBytes(header), headerText);
+  folder.write("chain.c", "changed");
+  EXPECT_EQ(generate(), "wrote " + source + ", unchanged " + header + "\n");
 }
 
 TEST(GenerateCommandTest, UnusableTaskFilesAndUsageErrorsExitWithTwo) {
@@ -415,8 +460,10 @@ TEST(GenerateCommandTest, UnusableTaskFilesAndUsageErrorsExitWithTwo) {
       {{"generate", taskPath("chain.json"), "extra.json"},
        "orvek-codegen: error: unexpected argument 'extra.json'; try 'orvek-codegen generate "
        "--help'\n"},
-      {{"generate", taskPath("chain.json"), "--crlf"},
-       "orvek-codegen: error: unknown option '--crlf'; try 'orvek-codegen generate --help'\n"},
+      {{"generate", taskPath("chain.json"), "--cr"},
+       "orvek-codegen: error: unknown option '--cr'; try 'orvek-codegen generate --help'\n"},
+      {{"generate", taskPath("chain.json"), "--lf", "--crlf", "-o", output},
+       "orvek-codegen: error: --crlf excludes --lf; try 'orvek-codegen generate --help'\n"},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testing::PrintToString(testCase.arguments));
@@ -438,9 +485,9 @@ TEST(GenerateCommandTest, HelpShowsHowToCallIt) {
             "Usage: orvek-codegen generate [OPTIONS] TASK");
 }
 
-// The rule of --depfile, whole: both files depend on the task, its template
-// and the template's table, or the table's folder while there is none, each
-// path as typed or as the task names it, escaped for Make.
+// The rule of --depfile, whole: the dependency file depends on the task,
+// its template and the template's table when there is one, each path as
+// typed or as the task names it, escaped for Make.
 TEST(GenerateCommandTest, DependencyFileNamesTheTaskTheTemplateAndTheTable) {
   const std::string inputs = "in $x #1";
   const std::string escapedInputs = "in\\ $$x\\ \\#1";
@@ -451,11 +498,10 @@ TEST(GenerateCommandTest, DependencyFileNamesTheTaskTheTemplateAndTheTable) {
   };
   const Case cases[] = {
       {"with a table", true,
-       "out\\ dir/x.c out\\ dir/x.h: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " +
-           escapedInputs + "/t.lut\n"},
+       "out\\ dir/x.d: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " + escapedInputs +
+           "/t.lut\n"},
       {"without a table", false,
-       "out\\ dir/x.c out\\ dir/x.h: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " +
-           escapedInputs + "\n"},
+       "out\\ dir/x.d: " + escapedInputs + "/task.json " + escapedInputs + "/t.c\n"},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.description);
@@ -540,7 +586,7 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
   };
   const Case cases[] = {
       {"identical",
-       {},
+       {"--crlf"},
        withCrLf(source),
        withCrLf(header),
        0,
@@ -554,7 +600,7 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
        "up to date: " + sourcePath + " and " + headerPath + "\n",
        ""},
       {"bare line feeds where CR LF would be written",
-       {},
+       {"--crlf"},
        source,
        header,
        1,
@@ -562,14 +608,14 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
            " (line ends only)\n",
        ""},
       {"a changed source",
-       {},
+       {"--crlf"},
        withCrLf(source) + "// edited\r\n",
        withCrLf(header),
        1,
        "would change: " + sourcePath + "\n",
        ""},
       {"a changed source with a diff",
-       {"--diff"},
+       {"--diff", "--crlf"},
        withCrLf(source) + "// edited\r\n",
        withCrLf(header),
        1,
@@ -579,7 +625,7 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
            "-// edited\r\n",
        ""},
       {"a missing header",
-       {},
+       {"--crlf"},
        withCrLf(source),
        std::nullopt,
        1,
@@ -650,8 +696,7 @@ TEST(GenerateCommandTest, CheckFailsLikeGenerateAndOnFilesItCannotRead) {
        1,
        "",
        "orvek-codegen: error: the template has no ERROR_LABEL directive, which generation "
-       "needs\n" +
-           kGenericNote},
+       "needs\n"},
       // Nobody is asked for a path: the check needs one.
       {"chain.json",
        {},

@@ -1,9 +1,11 @@
 #include "host/module/error_sink.h"
-#include "platform/text/unicode.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <utility>
+
+#include "platform/text/unicode.h"
+#include "plugin/code_generator.h"
 
 namespace OrvekHost {
 
@@ -30,6 +32,8 @@ std::string failureLines(const std::string& cause, const std::string& note) {
     text.pop_back();
   if (text.empty())
     return "orvek-codegen: error: " + note + "\n";
+  if (note.empty())
+    return "orvek-codegen: error: " + text + "\n";
   return "orvek-codegen: error: " + text + "\norvek-codegen: note: " + note + "\n";
 }
 
@@ -68,6 +72,9 @@ HRESULT ErrorSink::ReportError(const GUID* source, HRESULT status, ErrorReport* 
     out_ << failureLines(cause, "the code generator reported no message");
   } else if (cause.empty()) {
     out_ << failureLines(received.message, describeFailureStatus(status));
+  } else if (received.message == kGenericFailureMessage) {
+    // The generator's fixed words for a failure whose cause is told above.
+    out_ << failureLines(cause, "");
   } else {
     out_ << failureLines(cause, "the code generator reported: " + received.message);
   }

@@ -1,7 +1,9 @@
 // The error sink that the program hands a code generator: each report
 // becomes "orvek-codegen: error: CAUSE", the cause of the failure in plain
 // words, followed by "orvek-codegen: note: the code generator reported:
-// MESSAGE"; without a cause the generator's message is the error line.
+// MESSAGE", except for the generator's fixed message of a failure without a
+// known kind, which the cause replaces; without a cause the generator's
+// message is the error line.
 #pragma once
 
 #include <array>
@@ -22,8 +24,8 @@ std::string describeFailureStatus(HRESULT status);
 
 // The lines of a failure: "orvek-codegen: error: " with the first line of
 // `cause`, its further lines as they are, then "orvek-codegen: note: " with
-// `note`.  Without a cause `note` is the error line.  Each line ends in a
-// line feed.
+// `note` unless it is empty.  Without a cause `note` is the error line.
+// Each line ends in a line feed.
 std::string failureLines(const std::string& cause, const std::string& note);
 
 class ErrorSink : public CVxComObjectRoot, public IhbwErrorSink {

@@ -48,8 +48,9 @@ HRESULT HostOptions::GetFilePreamble(BSTR* preamble) {
   return giveString(names_.preamble, preamble);
 }
 
-HRESULT HostOptions::SetOutputPath(const char16_t* path) {
-  storedOutputPath_ = path == nullptr ? u"" : path;
+// The framework's host stores a chosen path in the task; the program's task
+// is a file it does not change, so the path is taken and not kept.
+HRESULT HostOptions::SetOutputPath(const char16_t* /*path*/) {
   return S_OK;
 }
 
@@ -66,6 +67,13 @@ HRESULT HostOptions::ReportWrittenFiles(const char* source, const char* header) 
   if (source == nullptr || header == nullptr)
     return E_POINTER;
   writtenFiles_ = WrittenFiles{source, header};
+  return S_OK;
+}
+
+HRESULT HostOptions::ReportUnchangedFile(const char* path) {
+  if (path == nullptr)
+    return E_POINTER;
+  unchangedFiles_.emplace_back(path);
   return S_OK;
 }
 

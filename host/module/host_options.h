@@ -3,10 +3,12 @@
 // takes the texts to standard output instead.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/module/named_code_target.h"
 #include "platform/bstr.h"
@@ -38,14 +40,17 @@ class HostOptions : public CVxComObjectRoot,
 
   // The cause the engine reported for a failed run; empty when none.
   const std::string& failureCause() const { return failureCause_; }
-  // The path chosen in the save dialog, once the engine has stored it.
-  const std::optional<std::u16string>& storedOutputPath() const { return storedOutputPath_; }
   // The source and header files the module says it wrote.
   struct WrittenFiles {
     std::string source;
     std::string header;
   };
   const std::optional<WrittenFiles>& writtenFiles() const { return writtenFiles_; }
+  // Whether the module left the file at `path`, which it says it wrote, as
+  // it was, since it already held what was written.
+  bool leftUnchanged(const std::string& path) const {
+    return std::find(unchangedFiles_.begin(), unchangedFiles_.end(), path) != unchangedFiles_.end();
+  }
 
   // Absent names give a null string, so that the engine's defaults apply.
   HRESULT GetOutputPath(BSTR* path) override;
@@ -57,6 +62,7 @@ class HostOptions : public CVxComObjectRoot,
   HRESULT ReportFailureCause(const char* cause) override;
   HRESULT UseBareLineFeeds() override;
   HRESULT ReportWrittenFiles(const char* source, const char* header) override;
+  HRESULT ReportUnchangedFile(const char* path) override;
 
  protected:
   HostOptions(TaskNames names, std::u16string outputPath, bool bareLineFeeds);
@@ -65,8 +71,8 @@ class HostOptions : public CVxComObjectRoot,
   const TaskNames names_;
   const std::u16string outputPath_;
   const bool bareLineFeeds_;
-  std::optional<std::u16string> storedOutputPath_;
   std::optional<WrittenFiles> writtenFiles_;
+  std::vector<std::string> unchangedFiles_;
   std::string failureCause_;
 };
 

@@ -207,9 +207,8 @@ TEST(ModuleHostTest, ARefusedRegistrationDoesNotStopTheOther) {
 
 TEST(ModuleHostTest, GenerateCodeWritesTheFilesOrTellsTheSink) {
   const std::unique_ptr<ModuleHost> host = ModuleHost::load(builtModule());
-  const std::string kGenericNote =
-      "orvek-codegen: note: the code generator reported: Unexpected code generation error.  "
-      "Please check your installation.\n";
+  // The sink prints the cause alone where the generator's fixed message
+  // says nothing more; it still receives that message.
   struct Case {
     std::string task;
     HRESULT expectedStatus;
@@ -219,11 +218,10 @@ TEST(ModuleHostTest, GenerateCodeWritesTheFilesOrTellsTheSink) {
       {"chain.json", S_OK, ""},
       {"missing_function.json", E_FAIL,
        "orvek-codegen: error: step 1 names the template function \"Shift\", which " +
-           taskPath("scale.c") + " does not define\n" + kGenericNote},
+           taskPath("scale.c") + " does not define\n"},
       {"no_label.json", E_FAIL,
        "orvek-codegen: error: the template has no ERROR_LABEL directive, which generation "
-       "needs\n" +
-           kGenericNote},
+       "needs\n"},
   };
   for (const std::u16string generatorName : {u"Orvek Code", u"Orvek Example Code"}) {
     IhbwCodeGenerator* const generator = host->findGenerator(generatorName);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/ctype_locale.h"
+
 #include <clocale>
 #include <memory>
 #include <string>
@@ -23,19 +25,7 @@ namespace {
 using CCodeGenerator::Task;
 using orvek_testing::showText;
 
-// Switches LC_CTYPE for one test and restores it afterwards.
-class CtypeLocale {
- public:
-  explicit CtypeLocale(const char* name) : previous_(std::setlocale(LC_CTYPE, nullptr)) {
-    active = std::setlocale(LC_CTYPE, name) != nullptr;
-  }
-  ~CtypeLocale() { std::setlocale(LC_CTYPE, previous_.c_str()); }
-
-  bool active = false;
-
- private:
-  std::string previous_;
-};
+using orvek_testing::CtypeLocale;
 
 // Names that are not C identifiers as they stand, and ones outside ASCII,
 // among them a character of two UTF-16 units.

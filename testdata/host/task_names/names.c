@@ -3,6 +3,7 @@
 // Steps whose variables take names that can clash: a time stamp, arrays with
 // their sizes beside them in the generated function, outputs, and an inline
 // step with locals of its own.
+#include <string.h>
 #define nmCheck(call) do { status = (call); if (status < 0) goto Done; } while (0)
 
 /// A calendar time as the TM directive writes it.
