@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/configured_values.h"
 #include "model/template.h"
 #include "model/ascii_folded_hash.h"
 #include "model/directive.h"
@@ -582,7 +583,7 @@ class GenerationPlanner {
   void passConfiguredValue(uint32_t index, PlannedParameter& planned) {
     const Parameter& parameter = *planned.parameter;
     planned.binding = Binding::kConfigured;
-    if (parameter.isArray() || parameter.isOutput() || parameter.isTimeStamp()) {
+    if (valueUseOf(parameter) != ValueUse::kLiteral) {
       planned.variable = take(parameter.name);
       planned.tookName = true;
       planned.argument = named(index, parameter.isOutput() && !parameter.isArray());
