@@ -10,8 +10,6 @@
 #include "model/directive.h"
 #include "model/local_var_decl.h"
 #include "model/parameter.h"
-#include "model/run_failure.h"
-#include "model/value_literal.h"
 #include "platform/text/ascii.h"
 
 namespace CCodeGenerator {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "model/directive.h"
 #include "platform/text/ascii.h"
 
 namespace CCodeGenerator {
