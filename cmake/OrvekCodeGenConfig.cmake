@@ -43,23 +43,33 @@ endforeach()
 unset(_orvek_file)
 unset(_orvek_prefix)
 
-# orvek_generate(TASK <file> OUTPUT <file.c> [LF] [DEPENDS <file>...])
+# orvek_generate(TASK <file> OUTPUT <file.c> [CRLF] [LF] [OPTIONS <option>...]
+#                [DEPENDS <file>...])
 #
 # Adds the custom command that generates OUTPUT and the header beside it
-# (OUTPUT with ".h" for ".c") from the task file TASK.  TASK is relative to
-# the current source folder, OUTPUT to the current binary folder.  The code
-# is generated again when the task file, its template or the template's
-# lookup table changes (read from the dependency file the program writes),
-# when the program or its module changes, and when a DEPENDS file changes.
-# LF writes bare line feeds instead of CR LF.  List OUTPUT among a target's
-# sources, and the folder of OUTPUT among its include folders for the header.
+# (OUTPUT with ".h" for ".c") from the task file TASK, creating OUTPUT's
+# folder first.  TASK is relative to the current source folder, OUTPUT to
+# the current binary folder.  The code is generated again when the task
+# file, its template or the template's lookup table changes (read from the
+# dependency file the program writes), when the program or its module
+# changes, and when a DEPENDS file changes.  The dependency file (OUTPUT
+# with ".d" for ".c") is the command's first output and is rewritten on
+# every run, while the source and header keep their time when their text
+# stays: so the next build runs nothing, and Ninja does not compile again
+# what uses an unchanged file.  CRLF writes CR LF line ends instead of line
+# feeds (LF, the default, is accepted); OPTIONS are passed on to
+# `orvek-codegen generate`.  List OUTPUT among a target's sources, and the
+# folder of OUTPUT among its include folders for the header.
 function(orvek_generate)
-  cmake_parse_arguments(PARSE_ARGV 0 _orvek "LF" "TASK;OUTPUT" "DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 0 _orvek "CRLF;LF" "TASK;OUTPUT" "OPTIONS;DEPENDS")
   if(_orvek_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orvek_generate: unexpected arguments: ${_orvek_UNPARSED_ARGUMENTS}")
   endif()
   if(NOT _orvek_TASK OR NOT _orvek_OUTPUT)
     message(FATAL_ERROR "orvek_generate: give TASK <task file> and OUTPUT <source file>.c")
+  endif()
+  if(_orvek_CRLF AND _orvek_LF)
+    message(FATAL_ERROR "orvek_generate: give CRLF or LF, not both")
   endif()
   cmake_path(ABSOLUTE_PATH _orvek_TASK BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
              OUTPUT_VARIABLE task)
@@ -72,16 +82,18 @@ function(orvek_generate)
   string(REGEX REPLACE "\\.c$" "" stem "${source}")
   set(header "${stem}.h")
   set(depfile "${stem}.d")
+  cmake_path(GET source PARENT_PATH folder)
   set(lineEnds)
-  if(_orvek_LF)
-    set(lineEnds --lf)
+  if(_orvek_CRLF)
+    set(lineEnds --crlf)
   endif()
   cmake_path(GET task FILENAME taskName)
   get_target_property(module OrvekCodeGen::orvek-codegen ORVEK_MODULE)
   add_custom_command(
-    OUTPUT "${source}" "${header}"
+    OUTPUT "${depfile}" "${source}" "${header}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}"
     COMMAND OrvekCodeGen::orvek-codegen generate "${task}" -o "${source}" --depfile "${depfile}"
-            ${lineEnds}
+            ${lineEnds} ${_orvek_OPTIONS}
     DEPENDS "${task}" OrvekCodeGen::orvek-codegen "${module}" ${_orvek_DEPENDS}
     DEPFILE "${depfile}"
     COMMENT "Generating C code from ${taskName}"

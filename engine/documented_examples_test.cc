@@ -157,7 +157,7 @@ TEST(DocumentedExamples, EachTaskGeneratesCodeThatCompilesAndIsShownAsItIs) {
     const std::string source = scratch.file(name + ".c");
     const std::string header = scratch.file(name + ".h");
     const ProgramRun generated =
-        runCommand({ORVEK_CODEGEN_PATH, "generate", entry.path().string(), "-o", source, "--lf"});
+        runCommand({ORVEK_CODEGEN_PATH, "generate", entry.path().string(), "-o", source});
     ASSERT_EQ(generated.exitStatus, 0) << generated.out;
     EXPECT_EQ(generated.out, "wrote " + source + " and " + header + "\n");
     const std::string sourceText = readBytes(source);

@@ -33,23 +33,43 @@ const Parameter& entryParameter(const StepWriting& writing, const PlannedEntry& 
 void assembleFunction(const StepWriting& writing, StepScratch& scratch, std::string& signature,
                       std::string& headerPrototype, std::string& copyOutCode) {
   const GenerationPlan& plan = writing.plan;
+  headerPrototype = signature;
   if (plan.inputs.empty() && plan.outputs.empty()) {
     signature += "void";
+    headerPrototype += "void";
   } else {
     // Every parameter after the first starts a line of its own, one column
     // right of the opening parenthesis.
     const size_t open = signature.find('(');
     const std::string alignment(open == std::string::npos ? 0 : open + 1, ' ');
     bool first = true;
-    // Starts the next parameter-list entry, which the caller appends.
+    // Starts the next parameter-list entry in both texts, which the caller
+    // appends.
     auto startParameter = [&]() {
       if (!first) {
-        signature += ",\n";
-        signature += alignment;
+        for (std::string* text : {&signature, &headerPrototype}) {
+          *text += ",\n";
+          *text += alignment;
+        }
       }
       first = false;
     };
+    // The source declares an array as written, unless its size names what
+    // comes after it; the header always as a pointer, so that it compiles
+    // alone, in C and in C++.
+    using ArrayForm = Parameter::ArrayForm;
+    const auto sourceForm = [](const PlannedEntry& entry) {
+      return entry.declaredAsPointer ? ArrayForm::kPointer : ArrayForm::kSized;
+    };
     SubstitutionList list;
+
+    WrittenNames& written = scratch.written;
+    // The entry's type, and its size where the source writes one.
+    const auto noteWritten = [&](const PlannedEntry& entry, const Parameter& parameter) {
+      written.addType(&parameter);
+      if (!entry.declaredAsPointer && parameter.declarationReadsSubstitutions())
+        written.addDirective(parameter.arraySizeDirective());
+    };
 
     for (const PlannedEntry& entry : plan.inputs) {
       const Parameter& parameter = entryParameter(writing, entry, false);
@@ -57,14 +77,21 @@ void assembleFunction(const StepWriting& writing, StepScratch& scratch, std::str
       if (!entry.declares) {
         continue;
       }
+      noteWritten(entry, parameter);
       const SubstitutionList& substitutions =
           stepSubstitutions(writing, scratch, entry.step, parameter, list);
       startParameter();
       if (parameter.isOutput()) {
         // The step writes through this parameter, passed to it unchanged.
-        parameter.appendDeclarationAsInTemplate(entry.name, substitutions, signature);
+        parameter.appendDeclarationAsInTemplate(entry.name, substitutions, signature,
+                                                sourceForm(entry));
+        parameter.appendDeclarationAsInTemplate(entry.name, substitutions, headerPrototype,
+                                                ArrayForm::kPointer);
       } else {
-        parameter.appendInputParameterDeclaration(entry.name, substitutions, signature);
+        parameter.appendInputParameterDeclaration(entry.name, substitutions, signature,
+                                                  sourceForm(entry));
+        parameter.appendInputParameterDeclaration(entry.name, substitutions, headerPrototype,
+                                                  ArrayForm::kPointer);
       }
     }
 
@@ -73,14 +100,30 @@ void assembleFunction(const StepWriting& writing, StepScratch& scratch, std::str
       const SubstitutionList& substitutions =
           stepSubstitutions(writing, scratch, entry.step, parameter, list);
       startParameter();
-      parameter.appendOutputParameterDeclaration(entry.finalName, substitutions, signature);
-
+      noteWritten(entry, parameter);
+      // The copy of a sized array writes the size too.
+      if (!entry.returnsArgument && parameter.declarationReadsSubstitutions())
+        written.addDirective(parameter.arraySizeDirective());
       // Indented as it is written; a parameter that copies nothing leaves
       // no line.
       const size_t start = copyOutCode.size();
       copyOutCode.append(kStepIndentation, ' ');
       const size_t textStart = copyOutCode.size();
-      parameter.appendCopyToOutput(entry.finalName, entry.copySource, substitutions, copyOutCode);
+      if (entry.returnsArgument) {
+        parameter.appendPointerToParameterType(entry.finalName, signature);
+        parameter.appendPointerToParameterType(entry.finalName, headerPrototype);
+        copyOutCode += '*';
+        copyOutCode += entry.finalName;
+        copyOutCode += " = ";
+        appendPlannedArgument(writing, entry.parameter, scratch, copyOutCode);
+        copyOutCode += ';';
+      } else {
+        parameter.appendOutputParameterDeclaration(entry.finalName, substitutions, signature,
+                                                   sourceForm(entry));
+        parameter.appendOutputParameterDeclaration(entry.finalName, substitutions, headerPrototype,
+                                                   ArrayForm::kPointer);
+        parameter.appendCopyToOutput(entry.finalName, entry.copySource, substitutions, copyOutCode);
+      }
       if (copyOutCode.size() == textStart) {
         copyOutCode.resize(start);
       } else {
@@ -89,7 +132,6 @@ void assembleFunction(const StepWriting& writing, StepScratch& scratch, std::str
       }
     }
   }
-  headerPrototype = signature;
   signature += ")\n{\n";
   headerPrototype += ");\n";
 }

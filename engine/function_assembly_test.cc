@@ -138,12 +138,14 @@ TEST_F(FunctionAssemblyTest, ArrayInputsAndOutputsGetSizeParameters) {
   EXPECT_EQ("buf=0.buf;bufSize=0.count;", entriesOf(written.plan.inputs));
   EXPECT_EQ("res=0.result;resSize=0.len;", entriesOf(written.plan.outputs));
   EXPECT_EQ("\terrChk(Copy(buf, bufSize, result, len));\n\n", written.texts.bodyCode);
-  // The input side of the list: the size follows its array and sizes it.
+  // The input side of the list: the size follows its array and sizes it, so
+  // the array, whose size would name a parameter not declared yet, is the
+  // pointer C makes of it.
   TaskBuilder inputOnly;
   inputOnly.addStep("Copy").addInput("buf", 0, "buf");
   WrittenSteps withInput(sized, inputOnly.task);
   EXPECT_EQ(
-      "int MyFunction(double buf[bufSize],\n"
+      "int MyFunction(double *buf,\n"
       "               int bufSize)\n"
       "{\n",
       assemble(withInput).signature);

@@ -53,11 +53,14 @@ void growStepTexts(StepTexts& texts) {
   }
 }
 
-// The template's directives that every generated function is built with.
+// The template's directives that every generated function is built with;
+// the label is empty when the template has none (the source's composition
+// fails then).
 struct ErrorDirectives {
   std::string type;
   std::string varName;
   std::string macro;
+  std::string label;
 };
 
 // Reads the lookup table beside the first step's template, if there is one,
@@ -77,7 +80,8 @@ ErrorDirectives readErrorDirectives(const Template& templateFile,
                                     const std::string& templatePath) {
   return {requiredDirective(templateFile, DirectiveKey::kErrorType, templatePath),
           requiredDirective(templateFile, DirectiveKey::kErrorVarName, templatePath),
-          requiredDirective(templateFile, DirectiveKey::kErrorMacro, templatePath)};
+          requiredDirective(templateFile, DirectiveKey::kErrorMacro, templatePath),
+          std::string(templateFile.directiveValue(DirectiveKey::kErrorLabel).value_or(""))};
 }
 
 // The texts that come from the settings and the template alone: the
@@ -122,14 +126,56 @@ std::vector<const TemplateFunction*> writeSteps(const StepWriting& writing,
   return usedTemplateFunctions;
 }
 
+// Whether something written in the generated function can jump to the
+// error label: a call step, which the error macro wraps, or a copied inline
+// body or a directive text written that names the label, the error macro, or
+// a macro of the template whose definition names one of them or such a
+// macro in turn.
+bool reachesErrorLabel(const Template& templateFile,
+                       const std::vector<const TemplateFunction*>& used,
+                       const WrittenNames& written, const ErrorDirectives& error) {
+  for (const TemplateFunction* function : used) {
+    if (!function->isInline())
+      return true;
+  }
+  std::unordered_set<std::string_view> reaching = {error.macro, error.label};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const MacroDefinition& macro : templateFile.macros()) {
+      if (reaching.contains(macro.name))
+        continue;
+      for (uint32_t t = macro.rest.first; t < macro.rest.second; ++t) {
+        const Token& token = templateFile.tokens()[t];
+        if (token.kind == TokenKind::Identifier && reaching.contains(token.text.view())) {
+          reaching.insert(macro.name);
+          grew = true;
+          break;
+        }
+      }
+    }
+  }
+  const auto reaches = [&](std::string_view name) { return reaching.contains(name); };
+  for (const TemplateFunction* function : used) {
+    if (function->anyCopiedIdentifier(reaches))
+      return true;
+  }
+  for (const Directive* directive : written.directives()) {
+    if (directive->anyIdentifier(reaches))
+      return true;
+  }
+  return false;
+}
+
 // The utility functions and the other constructs that the used template
-// functions reference, in the order of the template.
+// functions and the generated function reference, in the order of the
+// template.
 void writeSharedConstructs(const Template& templateFile,
                            const std::vector<const TemplateFunction*>& used,
-                           EmittedFunctions& emitted, GeneratedTexts& texts) {
+                           const WrittenNames& written, EmittedFunctions& emitted,
+                           GeneratedTexts& texts) {
   std::vector<const CodeConstruct*> sharedFunctions;
   std::vector<const CodeConstruct*> sharedConstructs;
-  collectSharedConstructs(templateFile, used, sharedFunctions, sharedConstructs);
+  collectSharedConstructs(templateFile, used, written, sharedFunctions, sharedConstructs);
   sortBySourcePosition(sharedFunctions);
   sortBySourcePosition(sharedConstructs);
   for (const CodeConstruct* construct : sharedFunctions) {
@@ -156,16 +202,18 @@ void run(const Task& task, const GenerationSettings& settings, TemplateFile& fil
   GeneratedTexts texts;
   startTexts(templateFile, settings, error, texts);
 
-  const GenerationPlan plan = planGeneration(templateFile, task);
+  const GenerationPlan plan = planGeneration(templateFile, task, settings.functionName);
   if (plan.failureBeforeWriting != kNoIndex)
-    failRun(planFailureCause(templateFile, plan, task, plan.notes[plan.failureBeforeWriting]));
+    failRun(planFailureCause(templateFile, plan, task, plan.notes[plan.failureBeforeWriting],
+                             settings.functionName));
 
   const StepWriting writing{plan, task, file.table.get(), error.macro};
   EmittedFunctions emitted;
   StepScratch scratch;
   const std::vector<const TemplateFunction*> used = writeSteps(writing, emitted, scratch, texts);
-  writeSharedConstructs(templateFile, used, emitted, texts);
   assembleFunction(writing, scratch, texts.signature, texts.headerPrototype, texts.copyOutCode);
+  texts.writesErrorLabel = reachesErrorLabel(templateFile, used, scratch.written, error);
+  writeSharedConstructs(templateFile, used, scratch.written, emitted, texts);
 
   std::string sourceText;
   std::string headerText;

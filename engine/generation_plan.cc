@@ -1,5 +1,6 @@
 #include "engine/generation_plan.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/configured_values.h"
 #include "model/template.h"
 #include "model/ascii_folded_hash.h"
 #include "model/directive.h"
@@ -206,8 +208,9 @@ class PlanNames {
 
 class GenerationPlanner {
  public:
-  GenerationPlanner(const Template& templateFile, const Task& task, GenerationPlan& plan)
-      : template_(templateFile), task_(task), plan_(plan) {}
+  GenerationPlanner(const Template& templateFile, const Task& task, std::string_view functionName,
+                    GenerationPlan& plan)
+      : template_(templateFile), task_(task), functionName_(functionName), plan_(plan) {}
 
   void run() {
     bindSteps();
@@ -217,6 +220,8 @@ class GenerationPlanner {
     bindFunctionInputs();
     nameVariables();
     nameOutputs();
+    planArrayDeclarations();
+    noteNames();
     findFailureBeforeWriting(addsSizes);
   }
 
@@ -386,17 +391,24 @@ class GenerationPlanner {
         const TaskLink& link = task_.linksOf(step)[linkMarks_[named].index];
         if (link.fromStep < s)
           planned.source = feedingParameter(link);
+        if (planned.value != kNoIndex && named == p)
+          note(PlanNote::Kind::kValueAndLink, s, linkMarks_[named].index, valueMarks_[named].index);
       }
     }
-    // Each array's SIZE_PARAM parameter, matched by exact name.
+    // Each array's SIZE_PARAM parameter, matched by exact name.  Of the
+    // arrays that name one size parameter, the first that a link feeds is
+    // the one whose size it takes.
     for (size_t a = 0; a < parameters.size(); ++a) {
       const Directive* sizeParameter = parameters[a]->sizeParamDirective();
       if (sizeParameter == nullptr)
         continue;
       for (size_t p = 0; p < parameters.size(); ++p) {
         if (sizeParameter->valueTextEquals(parameters[p]->name)) {
-          plan_.parameters[first + a].size = first + static_cast<uint32_t>(p);
-          plan_.parameters[first + p].array = first + static_cast<uint32_t>(a);
+          PlannedParameter& array = plan_.parameters[first + a];
+          PlannedParameter& size = plan_.parameters[first + p];
+          array.size = first + static_cast<uint32_t>(p);
+          if (size.array == kNoIndex || plan_.parameters[size.array].source == kNoIndex)
+            size.array = first + static_cast<uint32_t>(a);
           break;
         }
       }
@@ -548,10 +560,22 @@ class GenerationPlanner {
   }
 
   // What a parameter fed by `feeding` is passed: the feeding parameter's
-  // variable, or, when it has none, what its own step passed for it.
-  PlannedArgument fedArgument(uint32_t feeding) const {
+  // value (its variable, or what the caller's pointer that it is points to),
+  // or, when it has no variable, what its own step passed for it.
+  PlannedArgument fedArgument(uint32_t feeding) {
     const PlannedParameter& source = plan_.parameters[feeding];
-    return source.variable.empty() ? source.argument : named(feeding);
+    if (source.variable.empty())
+      return source.argument;
+    PlannedArgument argument = named(feeding);
+    argument.dereference = source.throughPointer;
+    return argument;
+  }
+
+  // `*name`, kept with the plan's names.
+  std::string_view valueThroughPointer(std::string_view name) {
+    std::string text = "*";
+    text += name;
+    return keep(text);
   }
 
   // A configured value: a scalar input is passed as a literal; a time
@@ -559,7 +583,7 @@ class GenerationPlanner {
   void passConfiguredValue(uint32_t index, PlannedParameter& planned) {
     const Parameter& parameter = *planned.parameter;
     planned.binding = Binding::kConfigured;
-    if (parameter.isArray() || parameter.isOutput() || parameter.isTimeStamp()) {
+    if (valueUseOf(parameter) != ValueUse::kLiteral) {
       planned.variable = take(parameter.name);
       planned.tookName = true;
       planned.argument = named(index, parameter.isOutput() && !parameter.isArray());
@@ -582,6 +606,7 @@ class GenerationPlanner {
       const PlannedParameter& feeding = plan_.parameters[source];
       planned.binding = Binding::kSharesSource;
       planned.variable = feeding.variable;
+      planned.throughPointer = feeding.throughPointer;
       // What the feeding output passed, which may be the generated
       // function's parameter that it writes through.
       planned.argument = feeding.parameter->isOutput() ? feeding.argument : named(index, address);
@@ -600,6 +625,7 @@ class GenerationPlanner {
       const uint32_t feedingSize = plan_.parameters[feedingArray].size;
       planned.binding = Binding::kFedSize;
       planned.variable = plan_.parameters[feedingSize].variable;
+      planned.throughPointer = plan_.parameters[feedingSize].throughPointer;
       planned.argument = fedArgument(feedingSize);
     } else {
       planned.binding = Binding::kUnset;
@@ -648,6 +674,7 @@ class GenerationPlanner {
             plan_.replacedNames.emplace(index, planned.variable);
           planned.binding = Binding::kFunctionInput;
           planned.variable = plan_.inputs[planned.input].name;
+          planned.throughPointer = planned.parameter->isOutput() && !planned.parameter->isArray();
           planned.argument = named(index);
         } else if (planned.value == kNoIndex) {
           passUnconfigured(index, planned);
@@ -663,13 +690,15 @@ class GenerationPlanner {
 
   // The copy to an output reads the step's variable for its parameter: the
   // last of the step's parameters of that name (ignoring ASCII case) that
-  // has one, or the name itself when none has.
-  std::string_view copySource(const PlannedEntry& output) const {
+  // has one (what it points to, for the caller's pointer), or the name
+  // itself when none has.
+  std::string_view copySource(const PlannedEntry& output) {
     const std::span<const PlannedParameter> parameters = plan_.parametersOf(output.step);
     for (size_t p = parameters.size(); p-- > 0;) {
-      if (!parameters[p].variable.empty() &&
-          equalsIgnoringAsciiCase(parameters[p].parameter->name, output.parameterName))
-        return parameters[p].variable;
+      const PlannedParameter& planned = parameters[p];
+      if (!planned.variable.empty() &&
+          equalsIgnoringAsciiCase(planned.parameter->name, output.parameterName))
+        return planned.throughPointer ? valueThroughPointer(planned.variable) : planned.variable;
     }
     return output.parameterName;
   }
@@ -681,6 +710,10 @@ class GenerationPlanner {
         continue;
       output.finalName = take(output.name);
       output.copySource = copySource(output);
+      // The size of an output array that the step is given, not one it
+      // writes: the generated function returns it all the same.
+      output.returnsArgument =
+          output.addedForSize && !plan_.parameters[output.parameter].parameter->isOutput();
       anyRenamed = anyRenamed || output.finalName != output.name;
     }
     if (anyRenamed)
@@ -724,6 +757,133 @@ class GenerationPlanner {
     }
   }
 
+  // An array entry whose ARRAY_SIZE reads what the parameter list has not
+  // declared before it (a later input, a variable of a step) is declared as
+  // the pointer C makes of it: a size there would name nothing yet.
+  void planArrayDeclarations() {
+    std::unordered_map<std::string_view, uint32_t> declaredAt;
+    for (uint32_t k = 0; k < plan_.inputs.size(); ++k) {
+      if (plan_.inputs[k].declares)
+        declaredAt.try_emplace(plan_.inputs[k].name, k);
+    }
+    // Most sizes name no parameter of their function (a number, a macro):
+    // that is found once for each.
+    std::unordered_map<const Parameter*, bool> sizeNamesAParameter;
+    const auto plan = [&](PlannedEntry& entry, uint32_t declaredBefore) {
+      if (entry.parameter == kNoIndex)
+        return;
+      const Parameter& parameter = *plan_.parameters[entry.parameter].parameter;
+      const Directive* size = parameter.arraySizeDirective();
+      if (!parameter.isArray() || size == nullptr)
+        return;
+      const auto [known, isNew] = sizeNamesAParameter.try_emplace(&parameter, false);
+      if (isNew) {
+        const TemplateFunction& function = *plan_.steps[entry.step].function;
+        known->second = size->anyIdentifier([&](std::string_view name) {
+          return std::any_of(function.parameters.begin(), function.parameters.end(),
+                             [&](const Parameter* each) { return each->name == name; });
+        });
+      }
+      if (!known->second)
+        return;
+      entry.declaredAsPointer = size->anyIdentifier([&](std::string_view name) {
+        return !declaredBeforeEntry(entry.step, name, declaredAt, declaredBefore);
+      });
+    };
+    for (uint32_t k = 0; k < plan_.inputs.size(); ++k) {
+      if (plan_.inputs[k].declares)
+        plan(plan_.inputs[k], k);
+    }
+    for (PlannedEntry& output : plan_.outputs)
+      plan(output, static_cast<uint32_t>(plan_.inputs.size()));
+  }
+
+  // Whether what an identifier of a step's directive stands for in the
+  // parameter list is there before the entry at `declaredBefore`: a name
+  // that is no parameter of the step (the template's own), a literal, or an
+  // input declared earlier.
+  bool declaredBeforeEntry(uint32_t step, std::string_view name,
+                           const std::unordered_map<std::string_view, uint32_t>& declaredAt,
+                           uint32_t declaredBefore) const {
+    for (const PlannedParameter& planned : plan_.parametersOf(step)) {
+      if (planned.parameter->name != name)
+        continue;
+      std::string_view text = planned.variable;
+      if (text.empty()) {
+        if (planned.argument.isLiteral)
+          return true;
+        text = plan_.nameOf(planned.argument);
+      }
+      const auto found = declaredAt.find(text);
+      return found != declaredAt.end() && found->second < declaredBefore;
+    }
+    return true;
+  }
+
+  void noteEntry(PlanNote::Kind kind, const PlannedEntry& entry, uint32_t position, bool isOutput,
+                 uint32_t first = 0) {
+    note(kind, entry.step, position, first);
+    plan_.notes.back().isOutput = isOutput;
+  }
+
+  // The generated function's own names against each other and against the
+  // names the template gives: its error variable, macros and functions.
+  // Inputs of one name are one parameter, so only the inputs that declare
+  // one are compared; and an output named like an earlier output or an
+  // input is always renamed, so outputs are compared only when one is.
+  void noteNames() {
+    // The macros' names, and their first bytes, which rule most names out
+    // without a look-up.
+    std::unordered_set<std::string_view> macroNames;
+    std::array<bool, 256> macroStarts{};
+    for (const MacroDefinition& macro : template_.macros()) {
+      macroNames.insert(macro.name);
+      macroStarts[static_cast<unsigned char>(macro.name.front())] = true;
+    }
+    const auto isMacro = [&](std::string_view name) {
+      return !name.empty() && macroStarts[static_cast<unsigned char>(name.front())] &&
+             macroNames.contains(name);
+    };
+    std::unordered_map<std::string_view, uint32_t, AsciiFoldedHash, AsciiFoldedEqual> inputNames;
+    for (uint32_t k = 0; k < plan_.inputs.size(); ++k) {
+      const PlannedEntry& input = plan_.inputs[k];
+      if (input.addedForSize || !input.declares)
+        continue;
+      const auto [first, isNew] = inputNames.try_emplace(input.name, k);
+      if (!isNew)
+        noteEntry(PlanNote::Kind::kInputsDifferInCase, input, k, false, first->second);
+      if (input.name == plan_.errorVariable)
+        noteEntry(PlanNote::Kind::kInputNamedLikeErrorVariable, input, k, false);
+      if (isMacro(input.name))
+        noteEntry(PlanNote::Kind::kEntryNamedLikeMacro, input, k, false);
+    }
+    const bool anyRenamed =
+        std::any_of(plan_.outputs.begin(), plan_.outputs.end(), [](const PlannedEntry& output) {
+          return output.parameter != kNoIndex && output.finalName != output.name;
+        });
+    std::unordered_map<std::string_view, uint32_t, AsciiFoldedHash, AsciiFoldedEqual> outputNames;
+    for (uint32_t k = 0; k < plan_.outputs.size(); ++k) {
+      const PlannedEntry& output = plan_.outputs[k];
+      if (output.addedForSize)
+        continue;
+      if (output.parameter != kNoIndex && !plan_.parameters[output.parameter].parameter->isOutput())
+        noteEntry(PlanNote::Kind::kOutputNotOut, output, k, true);
+      if (!anyRenamed || output.parameter == kNoIndex) {
+        // Named as the task says, or noted already and not named.
+      } else if (const auto input = inputNames.find(output.name); input != inputNames.end()) {
+        noteEntry(PlanNote::Kind::kOutputNamedLikeInput, output, k, true, input->second);
+      } else if (const auto [first, isNew] = outputNames.try_emplace(output.name, k); !isNew) {
+        noteEntry(PlanNote::Kind::kOutputNamedLikeOutput, output, k, true, first->second);
+      }
+      if (isMacro(output.name))
+        noteEntry(PlanNote::Kind::kEntryNamedLikeMacro, output, k, true);
+    }
+    if (!functionName_.empty() &&
+        (template_.templateFunction(functionName_) != nullptr ||
+         template_.utilityFunction(functionName_) != nullptr || isMacro(functionName_)))
+      note(PlanNote::Kind::kFunctionNameTaken, 0, 0);
+  }
+
   void findFailureBeforeWriting(bool addsSizes) {
     for (uint32_t n = 0; n < plan_.notes.size(); ++n) {
       const PlanNote& note = plan_.notes[n];
@@ -740,6 +900,7 @@ class GenerationPlanner {
  private:
   const Template& template_;
   const Task& task_;
+  const std::string_view functionName_;
   GenerationPlan& plan_;
   std::optional<PlanNames> names_;
   std::unordered_map<const TemplateFunction*, std::unique_ptr<FunctionFacts>> facts_;
@@ -755,9 +916,10 @@ class GenerationPlanner {
   std::vector<FunctionFacts*> stepFacts_;  // of each step
 };
 
-GenerationPlan planGeneration(const Template& templateFile, const Task& task) {
+GenerationPlan planGeneration(const Template& templateFile, const Task& task,
+                              std::string_view functionName) {
   GenerationPlan plan;
-  GenerationPlanner(templateFile, task, plan).run();
+  GenerationPlanner(templateFile, task, functionName, plan).run();
   return plan;
 }
 

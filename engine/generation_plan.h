@@ -45,6 +45,8 @@ enum class Binding : uint8_t {
 struct PlannedArgument {
   bool isLiteral = false;
   bool address = false;
+  // '*' in front: the variable is the caller's pointer to the value passed.
+  bool dereference = false;
   // The planned parameter whose configured value is the literal, or whose
   // variable is the name: the parameter itself, or one that feeds it.
   uint32_t of = kNoIndex;
@@ -58,6 +60,10 @@ struct PlannedParameter {
   // which INIT and DISCARD code and copies to outputs read; empty when the
   // step passes a literal or what feeds it.
   std::string_view variable;
+  // The variable is the caller's pointer to the value (a scalar output
+  // bound to a function input, and what updates or reads it in place): the
+  // value, which texts of the template name, is `*variable`.
+  bool throughPointer = false;
   PlannedArgument argument;
   // It took a name for a variable of its own: `variable`, or, when a
   // function input then stands for it, the name in
@@ -68,7 +74,8 @@ struct PlannedParameter {
   uint32_t value = kNoIndex;
   // Other planned parameters (positions in GenerationPlan::parameters): the
   // one of an earlier step that feeds it, its SIZE_PARAM parameter, and the
-  // last array that names it as SIZE_PARAM; kNoIndex for none.
+  // array that names it as SIZE_PARAM (the first that a link feeds, else the
+  // last); kNoIndex for none.
   uint32_t source = kNoIndex;
   uint32_t size = kNoIndex;
   uint32_t array = kNoIndex;
@@ -109,6 +116,14 @@ struct PlannedEntry {
   // first free name after it), and what the copy to it reads.
   std::string_view finalName;
   std::string_view copySource;
+  // A size output (added for an output array) whose parameter is not an
+  // OUT parameter: it is declared a pointer to the parameter's type, and the
+  // copy writes what the step passes for the parameter.
+  bool returnsArgument = false;
+  // An array with an ARRAY_SIZE that names what is not declared before it
+  // in the generated function's parameter list (a later input, a step's
+  // variable): declared as the pointer C makes of it.
+  bool declaredAsPointer = false;
   // Outputs renamed (finalName differs from name): the name equal to `name`
   // ignoring ASCII case that was taken first, and who took it.
   std::string_view takenName;
@@ -142,6 +157,25 @@ struct PlanNote {
     kEntryNamesNoStep,
     kEntryNamesNoParameter,
     kSizeParamLoop,
+    // A parameter given both a value and a link (`index` the link, `first`
+    // the value): the value counts, the link is ignored.
+    kValueAndLink,
+    // A function output standing for a parameter that is not OUT. (fatal)
+    kOutputNotOut,
+    // An output named like an earlier output, or like an input (`first`),
+    // ignoring ASCII case: it is renamed.  Two inputs whose names differ in
+    // case alone (`first` the earlier): two parameters.
+    kOutputNamedLikeOutput,
+    kOutputNamedLikeInput,
+    kInputsDifferInCase,
+    // A function input named exactly like the error variable, and an input
+    // or output named like a macro that the template defines: the
+    // generated function cannot declare them. (fatal)
+    kInputNamedLikeErrorVariable,
+    kEntryNamedLikeMacro,
+    // The generated function's name is that of a template or utility
+    // function or of a macro of the template. (fatal)
+    kFunctionNameTaken,
   };
   Kind kind = Kind::kUndefinedFunction;
   uint32_t step = 0;
@@ -155,7 +189,18 @@ struct PlanNote {
   bool isFatal() const {
     return kind == Kind::kUndefinedFunction || kind == Kind::kLinkFromNoStep ||
            kind == Kind::kEntryNamesNoStep || kind == Kind::kEntryNamesNoParameter ||
-           kind == Kind::kSizeParamLoop;
+           kind == Kind::kSizeParamLoop || kind == Kind::kOutputNotOut ||
+           kind == Kind::kInputNamedLikeErrorVariable || kind == Kind::kEntryNamedLikeMacro ||
+           kind == Kind::kFunctionNameTaken;
+  }
+  // A note about the generated function's inputs or outputs or its name,
+  // which come after every step's notes.
+  bool isOfEntryOrName() const {
+    return kind == Kind::kEntryNamesNoStep || kind == Kind::kEntryNamesNoParameter ||
+           kind == Kind::kSizeParamLoop || kind == Kind::kOutputNotOut ||
+           kind == Kind::kOutputNamedLikeOutput || kind == Kind::kOutputNamedLikeInput ||
+           kind == Kind::kInputsDifferInCase || kind == Kind::kInputNamedLikeErrorVariable ||
+           kind == Kind::kEntryNamedLikeMacro || kind == Kind::kFunctionNameTaken;
   }
 };
 
@@ -208,9 +253,12 @@ class GenerationPlan {
   std::unique_ptr<Arena> names_ = std::make_unique<Arena>();
 };
 
-// Plans `task` against `templateFile`, the template of its first step.  It
-// fails for nothing: what cannot be generated is a note.  The plan views
-// the task's names and the template's constructs, which must outlive it.
-GenerationPlan planGeneration(const Template& templateFile, const Task& task);
+// Plans `task` against `templateFile`, the template of its first step, for
+// a generated function named `functionName` (no name: its name is not
+// looked at).  It fails for nothing: what cannot be generated is a note.
+// The plan views the task's names, the template's constructs and the
+// function name, which must outlive it.
+GenerationPlan planGeneration(const Template& templateFile, const Task& task,
+                              std::string_view functionName = {});
 
 }  // namespace CCodeGenerator

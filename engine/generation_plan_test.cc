@@ -24,6 +24,7 @@ template static int Fill(double data[] /*[[ OUT, ARRAY_SIZE = "n", SIZE_PARAM = 
 template static int Loop(int a /*[[ SIZE_PARAM = "b" ]]*/, int b /*[[ SIZE_PARAM = "a" ]]*/);
 template inline static void Sum(double value, double *total /*[[ OUT ]]*/);
 template static int Pair(int *v /*[[ OUT ]]*/, int *V /*[[ OUT ]]*/);
+#define LIMIT 4
 
 template static int Gain(double in, double gain, double *out /*[[ OUT ]]*/)
 {
@@ -99,7 +100,8 @@ TEST(GenerationPlan, NotesStandAtTheirPlacesAndTheFirstFatalOneEndsTheRun) {
                    TaskBuilder(),
                    {{Kind::kEntryNamesNoParameter, 0, 0},
                     {Kind::kEntryNamesNoStep, 4, 1},
-                    {Kind::kSizeParamLoop, 1, 4, 0, true}},
+                    {Kind::kSizeParamLoop, 1, 4, 0, true},
+                    {Kind::kOutputNotOut, 1, 2, 0, true}},
                    0});
   cases.back()
       .task.addStep("Fill")
@@ -108,6 +110,34 @@ TEST(GenerationPlan, NotesStandAtTheirPlacesAndTheFirstFatalOneEndsTheRun) {
       .addInput("y", 4, "in")
       .addOutput("d", 0, "data")
       .addOutput("a", 1, "a");
+  cases.push_back({"a value and a link for one parameter: the value counts",
+                   TaskBuilder(),
+                   {{Kind::kValueAndLink, 1, 1, 0}},
+                   -1});
+  cases.back().task.addStep("Gain").addStep("Gain", {{"gain", values.real(2)}},
+                                            {{"in", 0, "out"}, {"GAIN", 0, "gain"}});
+  cases.push_back({"names the generated function cannot have, and an output of an input",
+                   TaskBuilder(),
+                   {{Kind::kInputsDifferInCase, 0, 2, 0},
+                    {Kind::kInputNamedLikeErrorVariable, 0, 3},
+                    {Kind::kEntryNamedLikeMacro, 0, 4},
+                    {Kind::kOutputNotOut, 0, 0, 0, true},
+                    {Kind::kOutputNamedLikeInput, 0, 0, 0, true},
+                    {Kind::kOutputNamedLikeOutput, 0, 2, 1, true},
+                    {Kind::kOutputNamedLikeInput, 0, 3, 4, true},
+                    {Kind::kEntryNamedLikeMacro, 0, 3, 0, true}},
+                   1});
+  cases.back()
+      .task.addStep("Gain")
+      .addInput("rate", 0, "in")
+      .addInput("rate", 0, "in")
+      .addInput("Rate", 0, "gain")
+      .addInput("error", 0, "gain")
+      .addInput("LIMIT", 0, "gain")
+      .addOutput("RATE", 0, "gain")
+      .addOutput("sum", 0, "out")
+      .addOutput("SUM", 0, "out")
+      .addOutput("LIMIT", 0, "out");
   for (Case& each : cases) {
     const GenerationPlan plan = planGeneration(*library.parsed, each.task.task);
     ASSERT_EQ(each.notes.size(), plan.notes.size()) << each.description;
@@ -124,6 +154,24 @@ TEST(GenerationPlan, NotesStandAtTheirPlacesAndTheFirstFatalOneEndsTheRun) {
               plan.failureBeforeWriting)
         << each.description;
   }
+}
+
+// The generated function's name must be none of the template's: of a
+// template or utility function, or of a macro.
+TEST(GenerationPlan, AFunctionNameThatTheTemplateTakesIsFatal) {
+  const TemplateInFolder library(kLibrary +
+                                 "utility static int helper(void);\n"
+                                 "utility static int helper(void) { return 0; }\n");
+  TaskBuilder builder;
+  builder.addStep("Gain");
+  for (const char* taken : {"Gain", "helper", "LIMIT"}) {
+    const GenerationPlan plan = planGeneration(*library.parsed, builder.task, taken);
+    ASSERT_EQ(1u, plan.notes.size()) << taken;
+    EXPECT_EQ(Kind::kFunctionNameTaken, plan.notes[0].kind) << taken;
+    EXPECT_EQ(0u, plan.failureBeforeWriting) << taken;
+  }
+  for (const char* free : {"gain", "Run", ""})
+    EXPECT_TRUE(planGeneration(*library.parsed, builder.task, free).notes.empty()) << free;
 }
 
 TEST(GenerationPlan, SizeEntriesFollowTheirArraysAndOutputsGetFreeNames) {

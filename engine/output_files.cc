@@ -107,8 +107,10 @@ void composeSourceText(const Template& templateFile, const GeneratedTexts& texts
     throw RunFailure(E_FAIL, std::string("the template has no ") + DirectiveKey::kErrorLabel +
                                       " directive, which generation needs");
   }
-  text += *errorLabel;
-  text += ":\n";
+  if (texts.writesErrorLabel) {
+    text += *errorLabel;
+    text += ":\n";
+  }
   text += texts.steps.discardCode;
   text += "\treturn " + texts.errorVarName + ";\n";
   text += "}\n\n";

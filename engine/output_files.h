@@ -33,6 +33,9 @@ struct GeneratedTexts {
   std::string utilityDefinitions;
   std::string headerPrototype;
   std::string errorVarName;
+  // Whether the error label is written: not when nothing written can jump
+  // to it, which would leave it unused.
+  bool writesErrorLabel = true;
 };
 
 // The four-line warning banner at the top of both files.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "model/directive.h"
 #include "model/spelling_suggestion.h"
 #include "model/run_failure.h"
 #include "platform/text/shortened.h"
@@ -55,9 +56,50 @@ std::string entryFailureCause(const GenerationPlan& plan, const Task& task,
          quoted(function) + " does not have";
 }
 
+std::string nameNoteCause(const Template& templateFile, const GenerationPlan& plan,
+                          const PlanNote& note, const std::string& shownName,
+                          const std::string& shownFunctionName) {
+  const std::vector<PlannedEntry>& entries = note.isOutput ? plan.outputs : plan.inputs;
+  const std::string what =
+      std::string("the function ") + (note.isOutput ? "output " : "input ") + quoted(shownName);
+  switch (note.kind) {
+    case PlanNote::Kind::kOutputNotOut: {
+      const PlannedEntry& entry = entries[note.index];
+      return what + " stands for the parameter " + quoted(std::string(entry.parameterName)) +
+             " of step " + std::to_string(entry.step) + ", which is not an OUT parameter of " +
+             quoted(plan.steps[entry.step].function->getName()) +
+             ": only what a step writes can be an output";
+    }
+    case PlanNote::Kind::kInputNamedLikeErrorVariable:
+      return what + " is named like the template's error variable (" + DirectiveKey::kErrorVarName +
+             " " + quoted(std::string(plan.errorVariable)) +
+             "), which the generated function declares itself";
+    case PlanNote::Kind::kEntryNamedLikeMacro:
+      return what + " is named like the macro " + std::string(entries[note.index].name) +
+             " that the template defines, which would replace the parameter's name";
+    case PlanNote::Kind::kFunctionNameTaken: {
+      const std::string name = quoted(shownFunctionName);
+      for (const TemplateFunction* function : templateFile.templateFunctions()) {
+        if (function->getName() == shownFunctionName)
+          return "the generated function's name " + name + " is that of a template function of " +
+                 templateFile.path();
+      }
+      for (const Function* function : templateFile.utilityFunctions()) {
+        if (function->getName() == shownFunctionName)
+          return "the generated function's name " + name + " is that of a utility function of " +
+                 templateFile.path();
+      }
+      return "the generated function's name " + name + " is that of a macro that " +
+             templateFile.path() + " defines";
+    }
+    default:
+      return "";
+  }
+}
+
 std::string planFailureCause(const Template& templateFile, const GenerationPlan& plan,
-                             const Task& task,
-                             const PlanNote& note) {
+                             const Task& task, const PlanNote& note,
+                             const std::string& functionName) {
   const std::vector<PlannedEntry>& entries = note.isOutput ? plan.outputs : plan.inputs;
   switch (note.kind) {
     case PlanNote::Kind::kUndefinedFunction: {
@@ -79,6 +121,13 @@ std::string planFailureCause(const Template& templateFile, const GenerationPlan&
     case PlanNote::Kind::kSizeParamLoop:
       return "the SIZE_PARAM directives of the template function " +
              quoted(plan.steps[note.step].function->getName()) + " name each other in a loop";
+    case PlanNote::Kind::kOutputNotOut:
+    case PlanNote::Kind::kInputNamedLikeErrorVariable:
+    case PlanNote::Kind::kEntryNamedLikeMacro:
+      return nameNoteCause(templateFile, plan, note, std::string(entries[note.index].name),
+                           functionName);
+    case PlanNote::Kind::kFunctionNameTaken:
+      return nameNoteCause(templateFile, plan, note, "", functionName);
     default:
       return "";
   }

@@ -35,9 +35,16 @@ std::string undefinedTemplateFunctionCause(const Template& templateFile, size_t 
 std::string entryFailureCause(const GenerationPlan& plan, const Task& task,
                               const PlannedEntry& entry, bool isOutput);
 
+// Why the generated function cannot have the name a fatal note of its
+// inputs, outputs or name is about; the entry is called `shownName` and the
+// function `shownFunctionName`, as the caller shows them.
+std::string nameNoteCause(const Template& templateFile, const GenerationPlan& plan,
+                          const PlanNote& note, const std::string& shownName,
+                          const std::string& shownFunctionName);
+
 // Why a run ends at a fatal note of its plan.
 std::string planFailureCause(const Template& templateFile, const GenerationPlan& plan,
-                             const Task& task,
-                             const PlanNote& note);
+                             const Task& task, const PlanNote& note,
+                             const std::string& functionName = "");
 
 }  // namespace CCodeGenerator

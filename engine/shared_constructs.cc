@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/text_identifiers.h"
+
 namespace CCodeGenerator {
 
 namespace {
@@ -24,6 +26,7 @@ std::vector<const CodeConstruct*> candidateConstructs(const Template& templateFi
 
 void collectSharedConstructs(const Template& templateFile,
                              const std::vector<const TemplateFunction*>& roots,
+                             const WrittenNames& written,
                              std::vector<const CodeConstruct*>& functions,
                              std::vector<const CodeConstruct*>& others) {
   functions.clear();
@@ -43,15 +46,32 @@ void collectSharedConstructs(const Template& templateFile,
   };
 
   // Breadth first: what the roots name, then what that names, and so on.
-  // The generated function itself writes the error type, the error macro and
-  // the error variable's first value, so what those name counts as named by
-  // a root.
+  // The generated function itself is a root: what it writes besides the
+  // template functions' text counts, and so do the error directives (the
+  // error macro may reach the label through another macro) and the
+  // prologue, which the file keeps whole.
   std::vector<const CodeConstruct*> found =
       referencesOf(std::vector<const CodeConstruct*>(roots.begin(), roots.end()));
+  for (const Directive* directive : written.directives())
+    collectTokenReferences(directive->valueTokens, candidates, found);
+  const auto collectFromText = [&](std::string_view text) {
+    anyIdentifier(text, [&](std::string_view name) {
+      if (const CodeConstruct* construct = candidates.take(name))
+        found.push_back(construct);
+      return candidates.empty();
+    });
+  };
+  for (const Parameter* parameter : written.types())
+    collectFromText(parameter->typeText);
+  for (const std::string& name : written.tableNames())
+    collectFromText(name);
   for (const char* key :
        {DirectiveKey::kErrorType, DirectiveKey::kErrorMacro, DirectiveKey::kErrorInit}) {
     if (const Directive* directive = templateFile.directive(key))
       collectTokenReferences(directive->valueTokens, candidates, found);
+  }
+  for (const auto& [first, end] : templateFile.prologuePieces()) {
+    collectTokenReferences(templateFile.tokens().subspan(first, end - first), candidates, found);
   }
   while (!found.empty()) {
     for (const CodeConstruct* construct : found) {

@@ -118,14 +118,21 @@ TEST_F(SharedConstructsTest, ClosureIsBreadthFirstAndSortsIntoFileOrder) {
   const Template& file = parsed.file();
   std::vector<const CodeConstruct*> functions;
   std::vector<const CodeConstruct*> others;
-  collectSharedConstructs(file, templateFunctions(file, {"First", "Second", "Inline"}), functions,
-                          others);
+  // The steps wrote Second's INIT and DISCARD code.
+  WrittenNames written;
+  for (const Parameter* parameter : file.templateFunction("Second")->parameters) {
+    written.addDirective(parameter->initDirective());
+    written.addDirective(parameter->discardDirective());
+  }
+  collectSharedConstructs(file, templateFunctions(file, {"First", "Second", "Inline"}), written,
+                          functions, others);
 
-  // Discovery: what the roots name (Second only through INIT and DISCARD),
-  // then what helperA names, then what helperB names.  The template function
-  // that fromDiscard names is no candidate.
-  EXPECT_EQ(namesOf(functions), (std::vector<std::string>{"helperA", "fromInit", "fromDiscard",
-                                                          "fromInline", "helperB"}));
+  // Discovery: what the roots' written text names (First's definition,
+  // Inline's copied body; Second's definition names nothing), then the INIT
+  // and DISCARD code written, then what helperA names, then what helperB
+  // names.  The template function that fromDiscard names is no candidate.
+  EXPECT_EQ(namesOf(functions), (std::vector<std::string>{"helperA", "fromInline", "fromInit",
+                                                          "fromDiscard", "helperB"}));
   EXPECT_EQ(namesOf(others), (std::vector<std::string>{"Count", "alpha", "zeta", "LIMIT"}));
 
   sortBySourcePosition(functions);
@@ -142,7 +149,8 @@ TEST_F(SharedConstructsTest, WrittenTextsHoldOnlyWhatTheRootsReach) {
   const Template& file = parsed.file();
   std::vector<const CodeConstruct*> functions;
   std::vector<const CodeConstruct*> others;
-  collectSharedConstructs(file, templateFunctions(file, {"First"}), functions, others);
+  collectSharedConstructs(file, templateFunctions(file, {"First"}), WrittenNames(), functions,
+                          others);
   sortBySourcePosition(functions);
   sortBySourcePosition(others);
 
@@ -190,8 +198,8 @@ template static int Run(int x)
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   std::vector<const CodeConstruct*> functions;
   std::vector<const CodeConstruct*> others = {nullptr};  // cleared by the call
-  collectSharedConstructs(parsed.file(), templateFunctions(parsed.file(), {"Run"}), functions,
-                          others);
+  collectSharedConstructs(parsed.file(), templateFunctions(parsed.file(), {"Run"}), WrittenNames(),
+                          functions, others);
   EXPECT_EQ(namesOf(functions), (std::vector<std::string>{"helper"}));
   EXPECT_TRUE(others.empty());
 }
@@ -218,10 +226,57 @@ template inline static void Step(int n)
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   std::vector<const CodeConstruct*> functions;
   std::vector<const CodeConstruct*> others;
-  collectSharedConstructs(parsed.file(), templateFunctions(parsed.file(), {"Step"}), functions,
-                          others);
+  collectSharedConstructs(parsed.file(), templateFunctions(parsed.file(), {"Step"}), WrittenNames(),
+                          functions, others);
   EXPECT_TRUE(functions.empty());
   EXPECT_EQ(namesOf(others), (std::vector<std::string>{"Status", "check", "STATUS_OK", "FAILED"}));
+}
+
+// What the generated function writes counts, and only that: a name in an
+// inline template's definition that the copied body leaves out (after the
+// label) reaches nothing, and nor does an INIT text of the template that no
+// step writes; a type a declaration writes and a lookup table's name do.  An
+// enumeration is reached through its constants; a conditional group stays
+// in the prologue whole, and what it names counts.
+TEST_F(SharedConstructsTest, WrittenNamesEnumerationConstantsAndThePrologueReachConstructs) {
+  TemplateFromText parsed(R"(/*[[ EXCLUDE_UNREFERENCED_CONSTRUCTS, ERROR_TYPE = "int",
+     ERROR_VARNAME = "err", ERROR_MACRO = "check", ERROR_LABEL = "Error" ]]*/
+#define BASE 4
+#define AFTER_LABEL 1
+#define IN_INIT 2
+#if BASE > 2
+#define LIMIT (BASE * 2)
+#else
+#define LIMIT BASE
+#endif
+typedef enum { MODE_A, MODE_B = (1 << 2), MODE_C } Mode;
+enum Edge { EDGE_RISING, EDGE_FALLING };
+typedef struct { int n; } Count;
+template inline static void Step(int n /*[[ INIT = "n = IN_INIT;" ]]*/);
+template inline static void Step(int n /*[[ INIT = "n = IN_INIT;" ]]*/)
+{
+    n = n + 1;
+Error:
+    n = AFTER_LABEL;
+}
+)");
+  ASSERT_TRUE(parsed.ok()) << parsed.report();
+  std::vector<const CodeConstruct*> functions;
+  std::vector<const CodeConstruct*> others;
+  const TemplateFunction& step = *parsed.file().templateFunction("Step");
+  const Parameter counted("total", "Count", 1, false, {});
+  WrittenNames written;
+  written.addTableName("MODE_C");
+  written.addTableName("EDGE_FALLING | 1");
+  written.addType(&counted);
+  collectSharedConstructs(parsed.file(), {&step}, written, functions, others);
+  EXPECT_TRUE(functions.empty());
+  sortBySourcePosition(others);
+  EXPECT_EQ(namesOf(others), (std::vector<std::string>{"BASE", "Mode", "Edge", "Count"}));
+  EXPECT_NE(parsed.file().prologueText().find("#if BASE > 2\n#define LIMIT (BASE * 2)\n#else\n"
+                                              "#define LIMIT BASE\n#endif\n"),
+            std::string::npos)
+      << parsed.file().prologueText();
 }
 
 }  // namespace

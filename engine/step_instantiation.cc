@@ -5,12 +5,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/configured_values.h"
 #include "engine/run_failures.h"
 #include "model/directive.h"
 #include "model/local_var_decl.h"
 #include "model/parameter.h"
-#include "model/run_failure.h"
-#include "model/value_literal.h"
 #include "platform/text/ascii.h"
 
 namespace CCodeGenerator {
@@ -21,89 +20,22 @@ constexpr size_t kDeclarationWidth = 70;
 
 // Where a value belongs, for the causes of failures; put into words only
 // when one happens.
-struct ParameterPlace {
-  uint32_t stepIndex;
-  std::string_view parameterName;
-  const std::string& functionName;
+class ParameterPlace final : public ValuePlace {
+ public:
+  ParameterPlace(uint32_t stepIndex, std::string_view parameterName,
+                 const std::string& functionName)
+      : stepIndex_(stepIndex), parameterName_(parameterName), functionName_(functionName) {}
 
-  std::string text() const {
-    return "step " + std::to_string(stepIndex) + ", parameter " +
-           quoted(std::string(parameterName)) + " of " + quoted(functionName);
+  std::string text() const override {
+    return "step " + std::to_string(stepIndex_) + ", parameter " +
+           quoted(std::string(parameterName_)) + " of " + quoted(functionName_);
   }
+
+ private:
+  uint32_t stepIndex_;
+  std::string_view parameterName_;
+  const std::string& functionName_;
 };
-
-// The value writers fail without knowing which step and parameter they were
-// writing; the cause gets that added in front.
-[[noreturn]] void failWriting(const RunFailure& failure, const ParameterPlace& where) {
-  throw RunFailure(failure.status,
-                        "the value of " + where.text() + " cannot be written: " + failure.cause);
-}
-
-// Writes into the empty `out` the literal passed for a scalar input: the
-// lookup table's name for the value if its ENUM section has one, else the
-// value as C text.  A value whose literal is empty (EMPTY) would leave the
-// call without an argument, and a date's text is no C; only a time-stamp
-// parameter takes a date.
-void writeScalarArgument(const LookupTable* table, const Parameter& parameter, const VARIANT& value,
-                         const ParameterPlace& where, StepScratch& scratch, std::string& out) {
-  try {
-    if (table != nullptr && parameter.enumDirective() != nullptr &&
-        lookupEnumLiteral(table, parameter, value, out)) {
-      return;
-    }
-    if (value.vt == VT_R8) {
-      // The literal is a function of the value's bits alone.
-      uint64_t bits = 0;
-      std::memcpy(&bits, &value.dblVal, sizeof bits);
-      StepScratch::RealLiteral& kept = scratch.realLiterals[(bits * 0x9E3779B97F4A7C15ull) >> 58];
-      if (kept.size != 0 && kept.bits == bits) {
-        out.assign(kept.text, kept.size);
-        return;
-      }
-      writeValueLiteral(value, out);
-      if (!out.empty() && out.size() <= sizeof kept.text) {
-        kept.bits = bits;
-        kept.size = static_cast<uint8_t>(out.size());
-        std::memcpy(kept.text, out.data(), out.size());
-      }
-      return;
-    }
-    writeValueLiteral(value, out);
-  } catch (const RunFailure& failure) {
-    failWriting(failure, where);
-  }
-  if (value.vt == VT_DATE) {
-    failRun("the value of " + where.text() +
-            " is a DATE, which only a time-stamp parameter (one with a TM directive) can take");
-  }
-  if (out.empty()) {
-    failRun("the value of " + where.text() +
-            ((value.vt & VT_ARRAY) != 0 ? " is an empty array" : " is EMPTY") +
-            ", which gives no C text to pass");
-  }
-}
-
-// The literal and the bounds of a configured array, into the scratch texts.
-void writeArrayLiteral(const VARIANT& value, const ParameterPlace& where, StepScratch& scratch) {
-  scratch.dimensions.clear();
-  try {
-    writeValueLiteral(value, scratch.literal);
-    writeArrayDimensions(value, scratch.dimensions);
-  } catch (const RunFailure& failure) {
-    failWriting(failure, where);
-  }
-}
-
-void writeTimeStamp(const VARIANT& value, const ParameterPlace& where, std::string& literal) {
-  if (value.vt != VT_DATE) {
-    failRun(where.text() + " is a time stamp, but its configured value is not a date");
-  }
-  try {
-    writeTimeStampLiteral(value, literal);
-  } catch (const RunFailure& failure) {
-    failWriting(failure, where);
-  }
-}
 
 // Writes into `out` the text that stands in for a parameter name inside an
 // expression: a literal or an ENUM text keeps its meaning there only as one
@@ -128,6 +60,19 @@ void appendSubstitution(SubstitutionList& list, std::string_view from, std::stri
   IdentifierSubstitution& added = list.emplace_back();
   added.from = from;
   added.to = to;
+}
+
+// The parameter's name in the place of its variable, if it has one: the
+// variable, or what it points to when it is the caller's pointer to the
+// parameter's value.
+void appendVariableSubstitution(SubstitutionList& list, const PlannedParameter& planned) {
+  if (planned.variable.empty())
+    return;
+  IdentifierSubstitution& added = list.emplace_back();
+  added.from = planned.parameter->name;
+  if (planned.throughPointer)
+    added.to = '*';
+  added.to += planned.variable;
 }
 
 // `text` with lines after the first broken after commas, each line starting
@@ -250,8 +195,9 @@ void writeConfiguredLiteral(const StepWriting& writing, uint32_t index, uint32_t
   const PlannedParameter& planned = writing.plan.parameters[index];
   const PlannedStep& step = writing.plan.steps[stepIndex];
   const ParameterPlace where{stepIndex, planned.parameter->name, step.function->getName()};
-  writeScalarArgument(writing.table, *planned.parameter, *writing.task.values[planned.value].value,
-                      where, scratch, out);
+  if (writeScalarValue(writing.table, *planned.parameter, *writing.task.values[planned.value].value,
+                       where, out, &scratch.realLiterals))
+    scratch.written.addTableName(out);
 }
 
 // The step whose planned parameters include `index`.
@@ -293,6 +239,8 @@ void appendPlannedArgument(const StepWriting& writing, uint32_t index, StepScrat
   }
   if (argument.address)
     out += '&';
+  if (argument.dereference)
+    out += '*';
   out += writing.plan.nameOf(argument);
 }
 
@@ -318,9 +266,8 @@ struct StepWriter {
   }
 };
 
-// Phase 1: what the step passes for each parameter.  A configured scalar's
-// literal is written, and can fail, also when a function input then stands
-// for the parameter.
+// Phase 1: what the step passes for each parameter.  A configured value
+// that a function input replaces is not written.
 void writeArguments(StepWriter& writer) {
   std::vector<std::string>& arguments = writer.scratch.arguments;
   if (arguments.size() < writer.parameters.size())
@@ -329,17 +276,16 @@ void writeArguments(StepWriter& writer) {
     const PlannedParameter& planned = writer.parameters[p];
     std::string& argument = arguments[p];
     argument.clear();
-    if (planned.value != kNoIndex) {
+    if (planned.value != kNoIndex && planned.binding == Binding::kConfigured) {
       if (writer.configuredValue(planned) == nullptr) {
         failRun(writer.place(planned).text() + " is configured without a value");
       }
-      const Parameter& parameter = *planned.parameter;
-      if (!parameter.isArray() && !parameter.isOutput() && !parameter.isTimeStamp()) {
-        writeScalarArgument(writer.writing.table, parameter, *writer.configuredValue(planned),
-                            writer.place(planned), writer.scratch, argument);
-        if (planned.argument.isLiteral)
-          continue;
-        argument.clear();
+      if (planned.argument.isLiteral) {
+        if (writeScalarValue(writer.writing.table, *planned.parameter,
+                             *writer.configuredValue(planned), writer.place(planned), argument,
+                             &writer.scratch.realLiterals))
+          writer.scratch.written.addTableName(argument);
+        continue;
       }
     }
     if (planned.argument.isLiteral) {
@@ -348,6 +294,8 @@ void writeArguments(StepWriter& writer) {
     } else {
       if (planned.argument.address)
         argument += '&';
+      if (planned.argument.dereference)
+        argument += '*';
       argument += writer.writing.plan.nameOf(planned.argument);
     }
   }
@@ -358,18 +306,20 @@ const SubstitutionList& noSubstitutions() {
   return none;
 }
 
-// The step's names in its variables' place, for INIT and DISCARD code; and,
-// with the texts passed for the parameters without a variable, for the sizes
-// and initial values of output locals.  Each list is made in the scratch
-// when a text first asks for it, and a text that names no parameter gets
-// none.
+// The step's names in the place of what they stand for, for the texts of its
+// directives (INIT, DISCARD, and the sizes and initial values of locals): a
+// parameter with a variable reads the variable (`*cref` for a variable that
+// is the caller's pointer to it), one without reads the text the step passes
+// for it, as one operand.  The list is made in the scratch when a text first
+// asks for it, and a text that names no parameter gets none.
 class StepSubstitutions {
  public:
   explicit StepSubstitutions(const StepWriter& writer) : writer_(writer) {}
 
   const SubstitutionList& forCode(const Directive* code) {
-    return directiveNamesAParameter(code, writer_.writing.plan, writer_.stepIndex) ? variables()
-                                                                                    : noSubstitutions();
+    return directiveNamesAParameter(code, writer_.writing.plan, writer_.stepIndex)
+               ? withArguments()
+               : noSubstitutions();
   }
   const SubstitutionList& forOutputLocal(const Parameter& parameter) {
     const bool readsParameters =
@@ -379,17 +329,20 @@ class StepSubstitutions {
                                  writer_.stepIndex);
     return readsParameters ? withArguments() : noSubstitutions();
   }
+  const SubstitutionList& forArraySize(const Parameter& parameter) {
+    return directiveNamesAParameter(parameter.arraySizeDirective(), writer_.writing.plan,
+                                    writer_.stepIndex)
+               ? withArguments()
+               : noSubstitutions();
+  }
 
  private:
   const SubstitutionList& variables() {
     SubstitutionList& list = writer_.scratch.variables;
     if (!haveVariables_) {
       list.clear();
-      for (const PlannedParameter& planned : writer_.parameters) {
-        if (!planned.variable.empty()) {
-          appendSubstitution(list, planned.parameter->name, planned.variable);
-        }
-      }
+      for (const PlannedParameter& planned : writer_.parameters)
+        appendVariableSubstitution(list, planned);
       haveVariables_ = true;
     }
     return list;
@@ -428,6 +381,12 @@ class StepSubstitutions {
 void declareOutputLocal(StepWriter& writer, size_t index, const PlannedParameter& planned,
                         StepSubstitutions& substitutions) {
   const Parameter& parameter = *planned.parameter;
+  WrittenNames& written = writer.scratch.written;
+  written.addType(&parameter);
+  if (parameter.declarationReadsSubstitutions())
+    written.addDirective(parameter.arraySizeDirective());
+  if (parameter.initialValueDirective() != nullptr)
+    written.addDirective(parameter.initialValueDirective());
   writer.out.localDeclarations += writer.texts.outputLocalStarts[index];
   parameter.appendOutputLocalDeclarationRest(planned.variable,
                                              substitutions.forOutputLocal(parameter),
@@ -440,6 +399,7 @@ void declareInitialisedLocal(StepWriter& writer, const PlannedParameter& planned
                              std::string_view dimensions) {
   std::string& out = writer.out.localDeclarations;
   const size_t start = out.size();
+  writer.scratch.written.addType(planned.parameter);
   out.append(kStepIndentation, ' ');
   planned.parameter->appendLocalDeclaration(planned.variable, writer.scratch.literal, dimensions,
                                             out);
@@ -448,16 +408,33 @@ void declareInitialisedLocal(StepWriter& writer, const PlannedParameter& planned
 }
 
 // The local that holds a configured array or time stamp; a configured
-// scalar is passed as a literal and declares nothing.
-void declareConfiguredLocal(StepWriter& writer, const PlannedParameter& planned) {
+// scalar is passed as a literal and declares nothing.  A string for a
+// `char` array is declared with the parameter's ARRAY_SIZE, or without a
+// size, which the string then gives.
+void declareConfiguredLocal(StepWriter& writer, const PlannedParameter& planned,
+                            StepSubstitutions& substitutions) {
   const Parameter& parameter = *planned.parameter;
   const VARIANT& value = *writer.configuredValue(planned);
-  if (parameter.isArray()) {
-    writeArrayLiteral(value, writer.place(planned), writer.scratch);
-    declareInitialisedLocal(writer, planned, writer.scratch.dimensions);
-  } else if (parameter.isTimeStamp()) {
-    writeTimeStamp(value, writer.place(planned), writer.scratch.literal);
-    declareInitialisedLocal(writer, planned, "");
+  StepScratch& scratch = writer.scratch;
+  switch (valueUseOf(parameter)) {
+    case ValueUse::kArray:
+      if (writeArrayValue(parameter, value, writer.place(planned), scratch.literal,
+                          scratch.dimensions) &&
+          parameter.arraySizeDirective() != nullptr) {
+        scratch.written.addDirective(parameter.arraySizeDirective());
+        scratch.dimensions = '[';
+        parameter.arraySizeDirective()->appendSubstitutedValueText(
+            substitutions.forArraySize(parameter), scratch.dimensions);
+        scratch.dimensions += ']';
+      }
+      declareInitialisedLocal(writer, planned, scratch.dimensions);
+      return;
+    case ValueUse::kTimeStamp:
+      writeTimeStampValue(value, writer.place(planned), scratch.literal);
+      declareInitialisedLocal(writer, planned, "");
+      return;
+    default:
+      return;
   }
 }
 
@@ -465,10 +442,12 @@ void appendInitAndDiscard(StepWriter& writer, const Parameter& parameter,
                           StepSubstitutions& substitutions) {
   if (const Directive* code = parameter.initDirective()) {
     appendIndentedCode(*code, substitutions.forCode(code), writer.out.initCode);
+    writer.scratch.written.addDirective(code);
   }
   if (const Directive* code = parameter.discardDirective()) {
     appendIndentedCode(*code, substitutions.forCode(code), writer.out.discardCode);
     writer.out.discardCode += '\n';
+    writer.scratch.written.addDirective(code);
   }
 }
 
@@ -484,8 +463,9 @@ void writeParameterCode(StepWriter& writer, size_t index, const PlannedParameter
     if (planned.binding != Binding::kFunctionInput) {
       declareOutputLocal(writer, index, planned, substitutions);
     }
-  } else if (planned.value != kNoIndex) {
-    declareConfiguredLocal(writer, planned);
+  } else if (planned.value != kNoIndex && planned.binding == Binding::kConfigured) {
+    // A value that a function input replaces declares nothing.
+    declareConfiguredLocal(writer, planned, substitutions);
   }
   appendInitAndDiscard(writer, parameter, substitutions);
 }
@@ -521,10 +501,25 @@ void writeInlineBody(StepWriter& writer) {
     appendSubstitution(localSubstitutions, writer.function.localVarDecls[l]->name, names[l]);
   }
   writer.function.appendLocalVarDeclBlockText(localSubstitutions, writer.out.localDeclarations);
-  const size_t codeStart = writer.out.bodyCode.size();
-  writer.function.appendInlineCodeText(localSubstitutions, writer.out.bodyCode);
-  if (writer.out.bodyCode.size() != codeStart) {
-    writer.out.bodyCode += '\n';
+  std::string& code = writer.out.bodyCode;
+  const size_t codeStart = code.size();
+  // Code that ends in a control statement without braces is put in a block
+  // of its own: what follows it, indented otherwise, looks guarded by it.
+  const bool inBlock = writer.function.inlineCodeEndsUnbraced();
+  if (inBlock) {
+    code.append(kStepIndentation, ' ');
+    code += "{\n";
+  }
+  const size_t textStart = code.size();
+  writer.function.appendInlineCodeText(localSubstitutions, code);
+  if (inBlock) {
+    if (code.size() != textStart && code.back() != '\n')
+      code += '\n';
+    code.append(kStepIndentation, ' ');
+    code += "}\n";
+  }
+  if (code.size() != codeStart) {
+    code += '\n';
   }
 }
 
@@ -572,10 +567,8 @@ bool directiveNamesAParameter(const Directive* directive, const GenerationPlan& 
 void appendStepSubstitutions(const StepWriting& writing, uint32_t stepIndex, StepScratch& scratch,
                              SubstitutionList& out) {
   const std::span<const PlannedParameter> parameters = writing.plan.parametersOf(stepIndex);
-  for (const PlannedParameter& planned : parameters) {
-    if (!planned.variable.empty())
-      appendSubstitution(out, planned.parameter->name, planned.variable);
-  }
+  for (const PlannedParameter& planned : parameters)
+    appendVariableSubstitution(out, planned);
   std::string argument;
   const uint32_t first = writing.plan.steps[stepIndex].firstParameter;
   for (uint32_t p = 0; p < parameters.size(); ++p) {

@@ -9,8 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/configured_values.h"
 #include "engine/generation_plan.h"
 #include "engine/output_files.h"
+#include "engine/shared_constructs.h"
 #include "engine/task.h"
 #include "model/identifier_substitution.h"
 #include "model/lookup_table.h"
@@ -44,15 +46,9 @@ struct StepScratch {
   const TemplateFunction* lastFunction = nullptr;  // the function of lastTexts
   const FunctionTexts* lastTexts = nullptr;
 
-  // The literals of the real scalars written lately, by the bits of their
-  // value: a task configures few distinct values, and the shortest text of
-  // a real is costly to find.
-  struct RealLiteral {
-    uint64_t bits = 0;
-    uint8_t size = 0;  // 0 for a slot that holds none
-    char text[23];
-  };
-  std::array<RealLiteral, 64> realLiterals;
+  RealLiteralCache realLiterals;
+  // What the run wrote so far, for the constructs it needs.
+  WrittenNames written;
 };
 
 // What writing a plan reads besides the plan: the task it was made for, the

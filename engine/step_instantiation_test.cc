@@ -130,10 +130,11 @@ TEST_F(StepInstantiationTest, LinkedArrayPassesTheFeedingVariableAndItsSize) {
   builder.addInput("len", 0, "n");
   const WrittenSteps written(library, builder.task);
   // The fed array declares nothing and has no variable of its own; its size
-  // is the feeding step's size variable.
+  // is the feeding step's size variable.  Its INIT and DISCARD code read what
+  // it is passed.
   expectTexts(
-      {"    double data[len];\n", "    check (input, len);",
-       "\terrChk(Source(data, len));\n\n\terrChk(Sink(data, len));\n\n", "    done (input);\n"},
+      {"    double data[len];\n", "    check (data, len);",
+       "\terrChk(Source(data, len));\n\n\terrChk(Sink(data, len));\n\n", "    done (data);\n"},
       written.texts);
   const GenerationPlan& plan = written.plan;
   const PlannedParameter& input = plan.parameters[plan.parameterIndex(1, 0)];

@@ -15,4 +15,14 @@ std::unique_ptr<const Template> parseTemplate(const std::string& path, CCodeGenE
   }
 }
 
+std::unique_ptr<const Template> parseTemplateText(const std::string& path, std::string_view text,
+                                                  CCodeGenErrorManager& sink) {
+  try {
+    Parser parser(path, text, sink);
+    return parser.parse();
+  } catch (const CCodeGenException&) {
+    return nullptr;
+  }
+}
+
 }  // namespace CCodeGenerator

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "frontend/error_manager.h"
 #include "model/template.h"
@@ -16,5 +17,10 @@ namespace CCodeGenerator {
 // stopped at the error limit.  Exceptions other than the parse's own (an
 // allocation failure) leave the function.
 std::unique_ptr<const Template> parseTemplate(const std::string& path, CCodeGenErrorManager& sink);
+
+// The same for `text`, read as the file at `path` would be: the text an
+// editor holds before it is saved.
+std::unique_ptr<const Template> parseTemplateText(const std::string& path, std::string_view text,
+                                                  CCodeGenErrorManager& sink);
 
 }  // namespace CCodeGenerator

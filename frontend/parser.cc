@@ -70,6 +70,15 @@ Parser::Parser(const std::string& fileName, CCodeGenErrorManager& errors)
   scanner.openFile(fileName);
 }
 
+Parser::Parser(const std::string& fileName, std::string_view text, CCodeGenErrorManager& errors)
+    : errors(errors),
+      scanner(errors),
+      valueScanner(valueErrors),
+      result_(new Template(fileName)),
+      tokens(result_->tokens_) {
+  scanner.openText(fileName, text);
+}
+
 Parser::~Parser() = default;
 
 // ---------------------------------------------------------------------------
@@ -193,14 +202,14 @@ std::unique_ptr<const Template> Parser::parse() {
       case TokenKind::KeywordStruct:
       case TokenKind::KeywordEnum:
       case TokenKind::KeywordConst:
-        if (result_->excludeMode_) {
+        if (result_->excludeMode_ && conditionalDepth_ == 0) {
           parseConstruct(prevEnd, &Parser::parseGlobalVarDecl);
         } else {
           readSignificantToken();
         }
         break;
       case TokenKind::KeywordTypedef:
-        if (result_->excludeMode_) {
+        if (result_->excludeMode_ && conditionalDepth_ == 0) {
           parseConstruct(prevEnd, &Parser::parseTypedef);
         } else {
           readSignificantToken();
@@ -354,11 +363,15 @@ Parser::DirectiveValue Parser::parseDirectiveValue() {
 // Preprocessor lines
 
 // preprocessorLine ::= '#' { token } lineBreak   (a '\' before the line break continues it)
+// In exclude mode a #define line is a construct of its own, except inside a
+// conditional group, which stays in the prologue whole: its #define lines
+// stand where the group decides about them.
 void Parser::parsePreprocessorLine(uint32_t& prevEnd) {
   const Token hash = currentToken;
   if (positionInParse(hash).column != 1)
     errorAt(hash, "Invalid preprocessor directive");
-  if (!result_->excludeMode_) {
+  notePreprocessorLine(lastTokenIndex());
+  if (!result_->excludeMode_ || conditionalDepth_ > 0) {
     skipPreprocessorLine(hash);
     return;
   }
@@ -386,6 +399,37 @@ bool Parser::parsePreprocessorDirective(uint32_t start) {
   result_->defines_.items.push_back(
       new PreprocessorDirective(name, tokenAt(start), tokenAt(lastTokenIndex()), &lines()));
   return true;
+}
+
+void Parser::notePreprocessorLine(uint32_t hash) {
+  // The tokens after `#`, read from the vector without moving the parse.
+  uint32_t t = hash + 1;
+  const auto significant = [&]() -> const Token* {
+    while (t < tokens.size() &&
+           (tokens[t].kind == TokenKind::Whitespace || tokens[t].kind == TokenKind::Tab))
+      ++t;
+    return t < tokens.size() ? &tokens[t] : nullptr;
+  };
+  const Token* directive = significant();
+  if (directive == nullptr || directive->kind == TokenKind::LineBreak)
+    return;
+  const std::string_view name = directive->text.view();
+  if (name == "if" || name == "ifdef" || name == "ifndef") {
+    ++conditionalDepth_;
+  } else if (name == "endif" && conditionalDepth_ > 0) {
+    --conditionalDepth_;
+  } else if (name == "define") {
+    ++t;
+    const Token* macro = significant();
+    if (macro != nullptr && macro->kind == TokenKind::Identifier) {
+      uint32_t end = t + 1;
+      while (end < tokens.size() && tokens[end].kind != TokenKind::EndOfInput &&
+             (tokens[end].kind != TokenKind::LineBreak ||
+              tokens[end - 1].kind == TokenKind::LineContinuation))
+        ++end;
+      result_->macros_.push_back({macro->text.view(), {t + 1, end}});
+    }
+  }
 }
 
 void Parser::skipPreprocessorLine(const Token& hash) {

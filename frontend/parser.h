@@ -30,6 +30,8 @@ class Parser {
   // Opens the file, whose diagnostics go to `errors`; a missing or
   // unreadable file throws CCodeGenException.
   Parser(const std::string& fileName, CCodeGenErrorManager& errors);
+  // Reads `text` as the file `fileName` would be read.
+  Parser(const std::string& fileName, std::string_view text, CCodeGenErrorManager& errors);
   virtual ~Parser();
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
@@ -87,6 +89,9 @@ class Parser {
   void parsePreprocessorLine(uint32_t& prevEnd);
   bool parsePreprocessorDirective(uint32_t start);
   void skipPreprocessorLine(const Token& hash);
+  // Notes the macro that the preprocessor line at `hash` defines, if it is a
+  // #define, and follows the depth of #if groups.
+  void notePreprocessorLine(uint32_t hash);
 
   // Typedefs and global declarations (exclude mode only).
   void parseGlobalVarDecl(uint32_t start);
@@ -94,6 +99,8 @@ class Parser {
   std::string parseDeclarationHead(const Token& first, bool isTypedef);
   std::string parsePlainHead(const Token& first, bool isTypedef);
   std::string parseTaggedHead(const Token& first, bool isTypedef);
+  // The names an enumeration's body [open, close] defines.
+  std::vector<std::string> enumerationConstants(uint32_t open, uint32_t close) const;
   void parseDeclarationTail(const Token& first, bool isTypedef);
 
   // Functions, parameters and inline bodies.
@@ -144,6 +151,11 @@ class Parser {
   // reaches it.
   bool scanFailed_ = false;
   ScanError scanError_;
+  // How deep the parse is in #if, #ifdef and #ifndef groups: in exclude
+  // mode what such a group holds stays in the prologue, whole.
+  uint32_t conditionalDepth_ = 0;
+  // The constants of the enumeration that the declaration being read defines.
+  std::vector<std::string> enumConstants_;
   // The first prototype of each name.
   std::unordered_map<std::string_view, uint32_t> utilityPrototypeIndex;
   std::unordered_map<std::string_view, uint32_t> templatePrototypeIndex;

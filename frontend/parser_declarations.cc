@@ -21,20 +21,24 @@ void Parser::parseGlobalVarDecl(uint32_t start) {
   }
   if (currentToken.kind == TokenKind::KeywordConst)
     readSignificantToken();
+  enumConstants_.clear();
   const std::string name = parseDeclarationHead(first, false);
   parseDeclarationTail(first, false);
   result_->globalVarDecls_.items.push_back(
       new GlobalVarDecl(name, tokenAt(start), tokenAt(lastTokenIndex()), &lines()));
+  result_->globalVarDecls_.items.back()->enumConstants = std::move(enumConstants_);
 }
 
 // typedef ::= 'typedef' head tail
 void Parser::parseTypedef(uint32_t start) {
   const Token first = currentToken;
   readSignificantToken();
+  enumConstants_.clear();
   const std::string name = parseDeclarationHead(first, true);
   parseDeclarationTail(first, true);
   result_->typedefs_.items.push_back(
       new Typedef(name, tokenAt(start), tokenAt(lastTokenIndex()), &lines()));
+  result_->typedefs_.items.back()->enumConstants = std::move(enumConstants_);
 }
 
 // head ::= taggedHead | plainHead
@@ -76,6 +80,7 @@ std::string Parser::parsePlainHead(const Token& first, bool isTypedef) {
 // taggedHead ::= ( 'struct' | 'enum' ) [ tag ] [ '{' ... '}' ] { '*' } ( identifier | ';' )
 std::string Parser::parseTaggedHead(const Token& first, bool isTypedef) {
   const char* invalid = invalidMessage(isTypedef);
+  const bool isEnum = currentToken.kind == TokenKind::KeywordEnum;
   readSignificantToken();
   bool hasTag = false;
   Token tag;
@@ -86,9 +91,12 @@ std::string Parser::parseTaggedHead(const Token& first, bool isTypedef) {
   }
   bool hasBody = false;
   if (currentToken.kind == TokenKind::LeftBrace) {
+    const uint32_t open = lastTokenIndex();
     if (!skipBalanced(TokenKind::LeftBrace, TokenKind::RightBrace)) {
       errorThenEndOfFile(first, invalid);
     }
+    if (isEnum)
+      enumConstants_ = enumerationConstants(open, lastTokenIndex());
     hasBody = true;
     readSignificantToken();
   }
@@ -124,6 +132,31 @@ std::string Parser::parseTaggedHead(const Token& first, bool isTypedef) {
     errorThenStop(first, "invalid struct or enum definition");
   }
   errorThenStop(first, invalid);
+}
+
+// enumBody ::= '{' constant [ '=' expression ] { ',' constant [ '=' expression ] } [ ',' ] '}'
+// An expression's parentheses are skipped: only a comma outside them starts a constant.
+std::vector<std::string> Parser::enumerationConstants(uint32_t open, uint32_t close) const {
+  std::vector<std::string> constants;
+  bool expectConstant = true;
+  int depth = 0;
+  for (uint32_t t = open + 1; t < close; ++t) {
+    const Token& token = tokens[t];
+    if (isLayoutToken(token.kind))
+      continue;
+    if (token.kind == TokenKind::LeftParen) {
+      ++depth;
+    } else if (token.kind == TokenKind::RightParen) {
+      --depth;
+    } else if (token.kind == TokenKind::Comma && depth == 0) {
+      expectConstant = true;
+      continue;
+    } else if (expectConstant && token.kind == TokenKind::Identifier) {
+      constants.emplace_back(token.text.view());
+    }
+    expectConstant = false;
+  }
+  return constants;
 }
 
 // tail ::= { '[' ... ']' } [ '=' initializer ] ';'

@@ -192,7 +192,8 @@ void Parser::parseParameterList(std::vector<Parameter*>& parameters) {
 // parameter ::= [ 'const' ] typeWord { typeWord } { '*' } name [ '[' ... ']' ] [ directiveList ]
 Parameter* Parser::parseParameter() {
   const Token first = currentToken;
-  if (currentToken.kind == TokenKind::KeywordConst)
+  const bool isConst = currentToken.kind == TokenKind::KeywordConst;
+  if (isConst)
     readSignificantToken();
   if (currentToken.kind != TokenKind::Identifier && currentToken.kind != TokenKind::KeywordStruct) {
     errorThenStop(first, kInvalidParameter);
@@ -264,6 +265,7 @@ Parameter* Parser::parseParameter() {
   std::string typeText;
   writeTokens(tokenAt(typeFirst), tokenAt(typeLast + 1), typeText);
   Parameter* parameter = new Parameter(name, typeText, pointerLevel, isArray, directives);
+  parameter->isConst = isConst;
   directives.clear();  // the parameter owns them now
   return parameter;
 }

@@ -352,19 +352,26 @@ TEST(ParserPreprocessor, DefinesBecomeConstructsInExcludeMode) {
                           "int y;\n"
                           "#include <x.h>\n"
                           "#if 1\n"
-                          "#define B 2\n");
+                          "#define B 2\n"
+                          "#endif\n"
+                          "int z;\n");
   ASSERT_TRUE(parsed.ok()) << parsed.report();
   const Template& file = parsed.file();
   std::string defines;
   for (const PreprocessorDirective* define : file.defines()) {
     defines += nameOf(define) + ": " + textOf(define) + "|";
   }
-  // A backslash followed by a space does not continue the line.
-  EXPECT_EQ(defines,
-            "TWICE: #define TWICE(x) \\\n  ((x) * 2)\n|A: #define A \\ \n|B: #define B 2\n|");
-  ASSERT_EQ(file.globalVarDecls().size(), 1u);
+  // A backslash followed by a space does not continue the line.  A #define
+  // in a conditional group stays in the prologue with the group.
+  EXPECT_EQ(defines, "TWICE: #define TWICE(x) \\\n  ((x) * 2)\n|A: #define A \\ \n|");
+  ASSERT_EQ(file.globalVarDecls().size(), 2u);
   EXPECT_EQ(nameOf(file.globalVarDecls()[0]), "y");
-  EXPECT_EQ(file.prologueText(), "#include <x.h>\n#if 1\n");
+  EXPECT_EQ(file.prologueText(), "#include <x.h>\n#if 1\n#define B 2\n#endif\n");
+  // Every #define, construct or not, is one of the file's macros.
+  std::string macros;
+  for (const MacroDefinition& macro : file.macros())
+    macros += std::string(macro.name) + " ";
+  EXPECT_EQ(macros, "TWICE A B ");
 }
 
 TEST(ParserPreprocessor, Diagnostics) {

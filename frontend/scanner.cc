@@ -37,9 +37,27 @@ bool isIdentifierPart(char c) {
   return kIdentifierPart[static_cast<unsigned char>(c)];
 }
 
-// Reads the file as bytes in one go and turns every CR LF pair into one LF,
-// which is what a text-mode read gives on the platforms that have one.  The
-// buffer is not cleared first: the read writes every byte that is kept.
+// Turns every CR LF pair of the `size` bytes at `begin` into one LF, in
+// place, which is what a text-mode read gives on the platforms that have
+// one; the new size.  Most files have no carriage return at all.
+size_t joinCrLf(char* const begin, size_t size) {
+  char* write = static_cast<char*>(std::memchr(begin, '\r', size));
+  if (write == nullptr)
+    return size;
+  const char* read = write;
+  const char* const end = begin + size;
+  while (read < end) {
+    if (*read == '\r' && read + 1 < end && read[1] == '\n') {
+      ++read;
+      continue;
+    }
+    *write++ = *read++;
+  }
+  return static_cast<size_t>(write - begin);
+}
+
+// Reads the file as bytes in one go and joins its CR LF pairs.  The buffer
+// is not cleared first: the read writes every byte that is kept.
 bool readTextFile(RegularFile& file, std::unique_ptr<char[]>& out, size_t& size) {
   const auto capacity = static_cast<size_t>(file.size()) + 1;
   out = std::make_unique_for_overwrite<char[]>(capacity);
@@ -57,21 +75,7 @@ bool readTextFile(RegularFile& file, std::unique_ptr<char[]>& out, size_t& size)
       break;
     size += static_cast<size_t>(count);
   }
-  // CR LF to LF in place; most files have no carriage return at all.
-  char* const begin = out.get();
-  char* write = static_cast<char*>(std::memchr(begin, '\r', size));
-  if (write != nullptr) {
-    const char* read = write;
-    const char* const end = begin + size;
-    while (read < end) {
-      if (*read == '\r' && read + 1 < end && read[1] == '\n') {
-        ++read;
-        continue;
-      }
-      *write++ = *read++;
-    }
-    size = static_cast<size_t>(write - begin);
-  }
+  size = joinCrLf(out.get(), size);
   return true;
 }
 
@@ -107,6 +111,16 @@ void Scanner::openFile(const std::string& fileName) {
   if (view.starts_with(kByteOrderMark))
     view.remove_prefix(kByteOrderMark.size());
   setTextView(view);
+}
+
+void Scanner::openText(const std::string& fileName, std::string_view text) {
+  errors_.setFileName(fileName);
+  // One byte more, as a file's read has, so that an empty text has storage.
+  std::unique_ptr<char[]> copy = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+  std::memcpy(copy.get(), text.data(), text.size());
+  const size_t size = joinCrLf(copy.get(), text.size());
+  ownedText_ = std::move(copy);
+  setTextView(std::string_view(ownedText_.get(), size));
 }
 
 ScannedText Scanner::releaseText() {

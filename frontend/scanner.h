@@ -38,6 +38,9 @@ class Scanner {
   // Loads a template file in one read; a missing or unreadable file is a
   // fatal diagnostic.  The scanner keeps the text, which the tokens view.
   void openFile(const std::string& fileName);
+  // The same for the text of a file that `fileName` names, as an editor
+  // holds it before it is saved; the scanner keeps a copy.
+  void openText(const std::string& fileName, std::string_view text);
   // Scans `text` from its start without copying it: the caller keeps the
   // characters alive for as long as the tokens are used.
   void setTextView(std::string_view text);

@@ -4,10 +4,14 @@
 
 namespace CCodeGenerator {
 
-CheckedTemplate checkTemplate(const std::string& path, TemplateWarnings warnings) {
+namespace {
+
+// The check of what `parse` reads into a template with its errors in `errors`.
+template <typename Parse>
+CheckedTemplate checkParsed(TemplateWarnings warnings, Parse parse) {
   CheckedTemplate checked;
   CCodeGenErrorManager errors;
-  checked.parsed = parseTemplate(path, errors);
+  checked.parsed = parse(errors);
   TemplateCheckResult& result = checked.check;
   result.ok = checked.parsed != nullptr;
   if (!result.ok) {
@@ -17,6 +21,20 @@ CheckedTemplate checkTemplate(const std::string& path, TemplateWarnings warnings
     result.warnings = lintTemplateAlone(*checked.parsed);
   }
   return checked;
+}
+
+}  // namespace
+
+CheckedTemplate checkTemplate(const std::string& path, TemplateWarnings warnings) {
+  return checkParsed(warnings,
+                     [&path](CCodeGenErrorManager& errors) { return parseTemplate(path, errors); });
+}
+
+CheckedTemplate checkTemplateText(const std::string& path, std::string_view text,
+                                  TemplateWarnings warnings) {
+  return checkParsed(warnings, [&path, text](CCodeGenErrorManager& errors) {
+    return parseTemplateText(path, text, errors);
+  });
 }
 
 TemplateCheckResult checkTemplateFile(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontend/diagnostic_record.h"
@@ -42,6 +43,10 @@ enum class TemplateWarnings { kLookFor, kSkip };
 // allocation failure) leaves the function.
 CheckedTemplate checkTemplate(const std::string& path,
                               TemplateWarnings warnings = TemplateWarnings::kLookFor);
+
+// The same check of `text`, read as the file at `path` would be.
+CheckedTemplate checkTemplateText(const std::string& path, std::string_view text,
+                                  TemplateWarnings warnings = TemplateWarnings::kLookFor);
 
 // checkTemplate's result alone.
 TemplateCheckResult checkTemplateFile(const std::string& path);

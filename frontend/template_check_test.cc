@@ -50,5 +50,45 @@ TEST(TemplateCheck, RecordsAreErrorsThenTheLimitNoteOrWarnings) {
   EXPECT_STREQ(severityName(warnings[0].severity), "warning");
 }
 
+// The text an editor holds is checked as the file with that text would be:
+// the same records at the same places, CR LF read as LF, and a template that
+// names the path it was given.
+TEST(TemplateCheck, ATextIsCheckedAsTheFileWithThatText) {
+  const std::string valid =
+      "/*[[ ERROR_TYPE = \"int\", ERROR_VARNAME = \"e\", ERROR_MACRO = \"M\",\n"
+      "     ERROR_LABEL = \"L\", OTU ]]*/\n"
+      "template static int F(int a);\n"
+      "template static int F(int a) { return a; }\n";
+  const std::string broken = "/*[[ ERROR_TYPE = \"int\" ]]*/\ntemplate long F();\n\"open";
+  for (const std::string& text : {valid, broken, std::string()}) {
+    for (const bool crLf : {false, true}) {
+      std::string written = text;
+      if (crLf) {
+        for (size_t at = written.find('\n'); at != std::string::npos;
+             at = written.find('\n', at + 2))
+          written.insert(at, "\r");
+      }
+      SCOPED_TRACE(written);
+      const testing::TemporaryFile file(written);
+      const CheckedTemplate fromFile = checkTemplate(file.path());
+      const CheckedTemplate fromText = checkTemplateText(file.path(), written);
+      const auto fields = [](const std::vector<DiagnosticRecord>& records) {
+        std::vector<std::string> texts;
+        for (const DiagnosticRecord& record : records)
+          texts.push_back(std::to_string(record.line) + ":" + std::to_string(record.column) + " " +
+                          severityName(record.severity) + " " + record.message);
+        return texts;
+      };
+      EXPECT_FALSE(fromText.check.diagnostics.empty() && fromText.check.warnings.empty());
+      EXPECT_EQ(fields(checkRecords("t.c", fromText.check)),
+                fields(checkRecords("t.c", fromFile.check)));
+      EXPECT_EQ(fromText.parsed != nullptr, fromFile.parsed != nullptr);
+      if (fromText.parsed != nullptr) {
+        EXPECT_EQ(fromText.parsed->path(), file.path());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace CCodeGenerator

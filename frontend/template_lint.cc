@@ -331,4 +331,12 @@ std::vector<TemplateWarning> lintTemplate(const Template& parsed) {
   return warnings;
 }
 
+const std::vector<std::string>& fileLevelDirectiveKeys() {
+  return fileLevelKeys();
+}
+
+const std::vector<std::string>& parameterDirectiveKeys() {
+  return parameterKeys();
+}
+
 }  // namespace CCodeGenerator

@@ -39,4 +39,9 @@ std::vector<TemplateWarning> lintTemplateAlone(const Template& parsed);
 std::optional<TemplateWarning> memcpyWarning(const Parameter& parameter,
                                              const DeclaredNames& declared);
 
+// The keys that the generator looks up in the file-level directive lists, and
+// in the list after a parameter: the keys the lint takes as known.
+const std::vector<std::string>& fileLevelDirectiveKeys();
+const std::vector<std::string>& parameterDirectiveKeys();
+
 }  // namespace CCodeGenerator

@@ -1,12 +1,15 @@
 // The program installed with `cmake --install` into a scratch prefix: it
 // finds its module without any environment variable, also after the tree is
-// moved, and a project built against the installed CMake package generates
-// its code again exactly when an input changes.
+// moved, and a project built against the installed CMake package, or with
+// plain Make and the dependency file, generates its code again exactly when
+// an input changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +92,46 @@ TEST(InstalledTreeTest, TheProgramFindsItsModuleWhereverTheTreeIs) {
   }
 }
 
+// The Debian package that `cmake --build build --target package` makes,
+// packed here into a scratch folder with the same CPack configuration,
+// unpacked into a scratch root as dpkg would install it.
+TEST(InstalledTreeTest, TheDebianPackageInstallsEverythingUnderUsrAndGenerates) {
+  const ScratchFolder scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const ProgramRun packed =
+      run(ORVEK_CPACK_COMMAND, {"--config", std::string(ORVEK_BINARY_DIR) + "/CPackConfig.cmake",
+                                "-B", scratch.file("packages")});
+  ASSERT_EQ(packed.exitStatus, 0) << packed.out;
+  std::vector<std::string> packages;
+  for (const auto& entry : fs::directory_iterator(scratch.file("packages"))) {
+    if (entry.path().extension() == ".deb")
+      packages.push_back(entry.path().string());
+  }
+  ASSERT_EQ(packages.size(), 1u) << packed.out;
+  EXPECT_EQ(fs::path(packages[0]).filename().string().rfind("orvek-codegen_1.0.0_", 0), 0u)
+      << packages[0];
+
+  const std::string root = scratch.file("root");
+  const ProgramRun unpacked = run("/usr/bin/dpkg", {"-x", packages[0], root});
+  ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.out;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_directory())
+      files.push_back(fs::relative(entry.path(), root).string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{
+                       "usr/bin/orvek-codegen",
+                       "usr/lib/cmake/OrvekCodeGen/OrvekCodeGenConfig.cmake",
+                       "usr/lib/cmake/OrvekCodeGen/OrvekCodeGenConfigVersion.cmake",
+                       "usr/lib/orvek-codegen/OrvekCodeGen.hbw",
+                       "usr/lib/orvek-codegen/libhbwTask.so",
+                       "usr/share/bash-completion/completions/orvek-codegen",
+                       "usr/share/man/man1/orvek-codegen.1",
+                   }));
+  expectWorkingProgram(root + "/usr");
+}
+
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -116,7 +159,56 @@ void waitPast(const std::vector<std::string>& folders) {
   }
 }
 
-TEST(InstalledTreeTest, AProjectBuiltWithThePackageGeneratesExactlyWhenAnInputChanges) {
+// One way of building the consumer project: how to configure and build it,
+// and what its output says when it generates, compiles or links.
+struct BuildTool {
+  std::string name;
+  // CMake's generator; empty: plain Make with the project's Makefile.
+  std::string cmakeGenerator;
+  // For orvek_generate after TASK and OUTPUT.
+  std::string generateArguments;
+  std::string generating;          // in the output of a build that generates
+  std::string compilingGenerated;  // ... that compiles the generated source
+  std::vector<std::string> work;   // any of these: the build did something
+  // Whether a build that generates unchanged files compiles nothing: Ninja
+  // sees that the files kept their time, while CMake's Makefiles touch the
+  // outputs of a command after it ran.
+  bool unchangedOutputsCompileNothing;
+};
+
+// The paths that a dependency file's rule names, escapes undone.
+std::vector<std::string> rulePaths(const std::string& rule) {
+  std::vector<std::string> paths(1);
+  for (size_t i = 0; i < rule.size(); ++i) {
+    const char c = rule[i];
+    if (c == '\\' && i + 1 < rule.size()) {
+      paths.back() += rule[++i];
+    } else if (c == ' ' || c == '\n' || c == ':') {
+      if (!paths.back().empty())
+        paths.emplace_back();
+    } else if (c == '$' && i + 1 < rule.size() && rule[i + 1] == '$') {
+      paths.back() += rule[++i];
+    } else {
+      paths.back() += c;
+    }
+  }
+  if (paths.back().empty())
+    paths.pop_back();
+  return paths;
+}
+
+void PrintTo(const BuildTool& tool, std::ostream* out) {
+  *out << tool.name;
+}
+
+class ProjectBuildTest : public testing::TestWithParam<BuildTool> {};
+
+// After any build the next runs nothing: also after an input was touched
+// without a change of the outputs, and after an unrelated file was added
+// beside the template; an edit that changes the code generates once and
+// compiles what uses it.
+TEST_P(ProjectBuildTest, GeneratesExactlyWhenAnInputChangesAndThenRunsNothing) {
+  const BuildTool& tool = GetParam();
   const ScratchFolder scratch;
   ASSERT_FALSE(scratch.path().empty());
   // The package is used from a moved tree, so it must find the program from
@@ -128,61 +220,98 @@ TEST(InstalledTreeTest, AProjectBuiltWithThePackageGeneratesExactlyWhenAnInputCh
   const std::string source = scratch.file("source");
   fs::copy(std::string(ORVEK_SOURCE_DIR) + "/testdata/install/consumer", source);
   const std::string build = scratch.file("build");
-  const ProgramRun configured =
-      run(ORVEK_CMAKE_COMMAND, {"-S", source, "-B", build, "-G", "Ninja",
-                                "-DCMAKE_MAKE_PROGRAM=" + std::string(ORVEK_NINJA_PROGRAM),
-                                "-DCMAKE_PREFIX_PATH=" + prefix});
-  ASSERT_EQ(configured.exitStatus, 0) << configured.out;
+  fs::create_directory(build);
+  if (!tool.cmakeGenerator.empty()) {
+    std::vector<std::string> configure = {"-S", source, "-B", build, "-G", tool.cmakeGenerator};
+    configure.push_back("-DCMAKE_PREFIX_PATH=" + prefix);
+    configure.push_back("-DCONSUMER_GENERATE_ARGUMENTS=" + tool.generateArguments);
+    if (tool.cmakeGenerator == "Ninja")
+      configure.push_back("-DCMAKE_MAKE_PROGRAM=" + std::string(ORVEK_NINJA_PROGRAM));
+    const ProgramRun configured = run(ORVEK_CMAKE_COMMAND, configure);
+    ASSERT_EQ(configured.exitStatus, 0) << configured.out;
+  }
 
-  const std::string generatedSource = build + "/scale_task.c";
-  const std::string generatedHeader = build + "/scale_task.h";
+  const std::string generatedSource = build + "/gen/scale_task.c";
+  const std::string generatedHeader = build + "/gen/scale_task.h";
   // Before each edit, and before each build after an edit.
   const auto settle = [&source, &build] { waitPast({source, build}); };
-  const std::string generating = "Generating C code from scale.json";
-  const std::string compilingGenerated = "Building C object CMakeFiles/consumer.dir/scale_task.c.o";
 
   struct Build {
     std::string out;
     fs::file_time_type sourceTime;
     fs::file_time_type headerTime;
   };
-  const auto ninja = [&build, &generatedSource, &generatedHeader]() {
-    const ProgramRun ran = run(ORVEK_NINJA_PROGRAM, {"-C", build});
+  const auto buildNow = [&]() {
+    const ProgramRun ran =
+        tool.cmakeGenerator.empty()
+            ? run(ORVEK_MAKE_PROGRAM,
+                  {"--no-print-directory", "-f", source + "/Makefile", "SOURCE=" + source,
+                   "ORVEK_CODEGEN=" + prefix + "/bin/orvek-codegen"},
+                  build)
+            : run(ORVEK_CMAKE_COMMAND, {"--build", build});
     EXPECT_EQ(ran.exitStatus, 0) << ran.out;
     return Build{ran.out, modified(generatedSource), modified(generatedHeader)};
   };
+  const auto says = [](const Build& built, const std::string& phrase) {
+    return built.out.find(phrase) != std::string::npos;
+  };
   const auto consumerSays = [&build]() { return run(build + "/consumer", {}).out; };
 
-  // The first build generates and compiles everything; LF reached the program.
-  const Build first = ninja();
-  EXPECT_NE(first.out.find(generating), std::string::npos) << first.out;
-  EXPECT_NE(first.out.find(compilingGenerated), std::string::npos) << first.out;
-  EXPECT_EQ(readBytes(generatedSource).find('\r'), std::string::npos);
+  // The first build generates and compiles everything, with the line ends
+  // asked for, into the folder it creates.
+  const Build first = buildNow();
+  EXPECT_TRUE(says(first, tool.generating)) << first.out;
+  EXPECT_TRUE(says(first, tool.compilingGenerated)) << first.out;
+  ASSERT_TRUE(fs::is_regular_file(generatedSource)) << first.out;
+  const bool crLf = tool.generateArguments.find("CRLF") != std::string::npos ||
+                    tool.generateArguments.find("--crlf") != std::string::npos;
+  EXPECT_EQ(readBytes(generatedSource).find("\r\n") != std::string::npos, crLf);
   EXPECT_EQ(consumerSays(), "0 10\n");
+  // The dependency file names the task, the template and nothing else: no
+  // folder, no file that does not exist.
+  const std::vector<std::string> named = rulePaths(readBytes(build + "/gen/scale_task.d"));
+  ASSERT_EQ(named.size(), 3u) << readBytes(build + "/gen/scale_task.d");
+  EXPECT_EQ(fs::path(named[1]).filename(), "scale.json");
+  EXPECT_EQ(fs::path(named[2]).filename(), "scale.c");
+  for (const std::string& path : named)
+    EXPECT_TRUE(fs::is_regular_file(fs::path(build) / path)) << path;
 
-  const std::string noWork = "ninja: Entering directory `" + build + "'\nninja: no work to do.\n";
-  const auto expectNothingRebuilt = [&](const Build& before, const char* when) {
+  const auto expectNothingRun = [&](const Build& before, const char* when) {
     SCOPED_TRACE(when);
-    const Build again = ninja();
-    EXPECT_EQ(again.out, noWork);
+    const Build again = buildNow();
+    for (const std::string& phrase : tool.work)
+      EXPECT_FALSE(says(again, phrase)) << again.out;
     EXPECT_EQ(again.sourceTime, before.sourceTime);
     EXPECT_EQ(again.headerTime, before.headerTime);
+    return again;
   };
-  expectNothingRebuilt(first, "after the first build");
+  expectNothingRun(first, "after the first build");
 
-  // A template touched but not changed: the code is generated again, the
-  // files stay as they were and nothing is compiled.
+  // Something that is no input of the generation, beside the template.
   settle();
-  fs::last_write_time(source + "/scale.c", fs::file_time_type::clock::now());
+  writeFile(source + "/notes.txt", "not an input\n");
   settle();
-  const Build touched = ninja();
-  EXPECT_NE(touched.out.find(generating), std::string::npos) << touched.out;
-  EXPECT_EQ(touched.out.find("Building C object"), std::string::npos) << touched.out;
-  EXPECT_EQ(touched.sourceTime, first.sourceTime);
-  EXPECT_EQ(touched.headerTime, first.headerTime);
-  expectNothingRebuilt(touched, "after touching the template");
+  expectNothingRun(first, "after a file was added beside the template");
 
-  // A changed template: generated, compiled and linked again.
+  // An input touched but not changed: the code is generated again, the
+  // files keep their time; the build after it runs nothing.
+  for (const std::string input : {"scale.c", "scale.json"}) {
+    SCOPED_TRACE(input);
+    settle();
+    fs::last_write_time(source + "/" + input, fs::file_time_type::clock::now());
+    settle();
+    const Build touched = buildNow();
+    EXPECT_TRUE(says(touched, tool.generating)) << touched.out;
+    if (tool.unchangedOutputsCompileNothing) {
+      EXPECT_EQ(touched.sourceTime, first.sourceTime);
+      EXPECT_EQ(touched.headerTime, first.headerTime);
+      EXPECT_FALSE(says(touched, tool.compilingGenerated)) << touched.out;
+    }
+    settle();
+    expectNothingRun(touched, "after touching an input");
+  }
+
+  // A changed template: generated, compiled and linked again, once.
   std::string templateText = readBytes(source + "/scale.c");
   const std::string product = "*output = gain * input;";
   ASSERT_NE(templateText.find(product), std::string::npos);
@@ -190,27 +319,37 @@ TEST(InstalledTreeTest, AProjectBuiltWithThePackageGeneratesExactlyWhenAnInputCh
   settle();
   writeFile(source + "/scale.c", templateText);
   settle();
-  const Build edited = ninja();
-  EXPECT_NE(edited.out.find(generating), std::string::npos) << edited.out;
-  EXPECT_NE(edited.out.find(compilingGenerated), std::string::npos) << edited.out;
-  EXPECT_EQ(edited.out.find("main.c.o"), std::string::npos) << edited.out;
-  EXPECT_EQ(consumerSays(), "0 11\n");
-  expectNothingRebuilt(edited, "after changing the template");
-
-  // A lookup table added beside the template, and a task file touched.
-  for (const std::string& input : {std::string("scale.lut"), std::string("scale.json")}) {
-    SCOPED_TRACE(input);
-    settle();
-    if (input == "scale.lut")
-      writeFile(source + "/" + input, "; no names yet\n");
-    else
-      fs::last_write_time(source + "/" + input, fs::file_time_type::clock::now());
-    settle();
-    const Build changed = ninja();
-    EXPECT_NE(changed.out.find(generating), std::string::npos) << changed.out;
-    EXPECT_EQ(changed.out.find("Building C object"), std::string::npos) << changed.out;
-    expectNothingRebuilt(changed, "afterwards");
+  const Build edited = buildNow();
+  EXPECT_TRUE(says(edited, tool.generating)) << edited.out;
+  EXPECT_TRUE(says(edited, tool.compilingGenerated)) << edited.out;
+  // The header stayed, so what includes only it is not compiled again.
+  if (tool.unchangedOutputsCompileNothing) {
+    EXPECT_EQ(edited.headerTime, first.headerTime);
+    EXPECT_FALSE(says(edited, "main.c")) << edited.out;
   }
+  EXPECT_EQ(consumerSays(), "0 11\n");
+  settle();
+  expectNothingRun(edited, "after changing the template");
 }
+
+const std::vector<std::string> kCMakeWork = {"Generating", "Building", "Linking"};
+
+INSTANTIATE_TEST_SUITE_P(
+    BuildTools, ProjectBuildTest,
+    testing::Values(BuildTool{"CMakeNinja", "Ninja", "CRLF", "Generating C code from scale.json",
+                              "Building C object CMakeFiles/consumer.dir/gen/scale_task.c.o",
+                              kCMakeWork, true},
+                    BuildTool{"CMakeMakefiles", "Unix Makefiles", "OPTIONS;--crlf",
+                              "Generating C code from scale.json",
+                              "Building C object CMakeFiles/consumer.dir/gen/scale_task.c.o",
+                              kCMakeWork, false},
+                    BuildTool{"PlainMake",
+                              "",
+                              "",
+                              " generate ",
+                              "-c gen/scale_task.c",
+                              {" generate ", " -c ", "-o consumer"},
+                              true}),
+    [](const testing::TestParamInfo<BuildTool>& info) { return info.param.name; });
 
 }  // namespace

@@ -6,25 +6,51 @@
 namespace CCodeGenerator {
 
 ReferenceCandidates::ReferenceCandidates(const std::vector<const CodeConstruct*>& constructs)
-    : constructs_(constructs), names_(constructs.size()), remaining_(constructs.size()) {
-  byName_.reserve(constructs.size());
-  for (size_t i = 0; i < constructs_.size(); ++i) {
-    constructs_[i]->getName(names_[i]);
-    byName_[names_[i]].positions.push_back(static_cast<uint32_t>(i));
+    : constructs_(constructs), taken_(constructs.size(), false), remaining_(constructs.size()) {
+  for (const CodeConstruct* construct : constructs_) {
+    names_.emplace_back();
+    construct->getName(names_.back());
+    const std::span<const std::string> others = construct->otherNames();
+    names_.insert(names_.end(), others.begin(), others.end());
+  }
+  byName_.reserve(names_.size());
+  for (const std::string& each : names_) {
+    if (each.empty())
+      continue;
+    lengths_ |= uint64_t{1} << (each.size() < 63 ? each.size() : 63);
+    firstBytes_[static_cast<unsigned char>(each.front())] = true;
+  }
+  size_t name = 0;
+  for (uint32_t i = 0; i < constructs_.size(); ++i) {
+    const size_t count = 1 + constructs_[i]->otherNames().size();
+    for (size_t n = 0; n < count; ++n) {
+      std::vector<uint32_t>& positions = byName_[names_[name++]].positions;
+      // A construct that names itself twice is found once.
+      if (positions.empty() || positions.back() != i)
+        positions.push_back(i);
+    }
   }
 }
 
+void ReferenceCandidates::skipTaken(Named& named) const {
+  while (named.next < named.positions.size() && taken_[named.positions[named.next]])
+    ++named.next;
+}
+
 const CodeConstruct* ReferenceCandidates::take(std::string_view name) {
-  if (remaining_ == 0)
+  if (remaining_ == 0 || !mayName(name))
     return nullptr;
   const auto found = byName_.find(name);
   if (found == byName_.end())
     return nullptr;
   Named& named = found->second;
+  skipTaken(named);
   if (named.next == named.positions.size())
     return nullptr;
+  const uint32_t position = named.positions[named.next++];
+  taken_[position] = true;
   --remaining_;
-  return constructs_[named.positions[named.next++]];
+  return constructs_[position];
 }
 
 void ReferenceCandidates::takeAllNamed(const std::vector<std::string_view>& names,
@@ -35,10 +61,14 @@ void ReferenceCandidates::takeAllNamed(const std::vector<std::string_view>& name
     if (found == byName_.end())
       continue;
     Named& named = found->second;
-    taken.insert(taken.end(), named.positions.begin() + static_cast<ptrdiff_t>(named.next),
-                 named.positions.end());
-    remaining_ -= named.positions.size() - named.next;
-    named.next = named.positions.size();
+    for (; named.next < named.positions.size(); ++named.next) {
+      const uint32_t position = named.positions[named.next];
+      if (!taken_[position]) {
+        taken_[position] = true;
+        --remaining_;
+        taken.push_back(position);
+      }
+    }
   }
   std::sort(taken.begin(), taken.end());
   for (const uint32_t position : taken)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,10 +18,12 @@ namespace CCodeGenerator {
 
 class CodeConstruct;
 
-// The constructs that references may still reach, found by name.  They keep
-// the order in which they were given; one that is reached ("taken") leaves, so
-// that the next look-up of its name finds the next construct of that name.
-// Looking up and taking cost constant time, whatever the number of constructs.
+// The constructs that references may still reach, found by name, or by any
+// other name they define (an enumeration's constants).  They keep the order
+// in which they were given; one that is reached ("taken") leaves, under all
+// its names, so that the next look-up of its name finds the next construct
+// of that name.  Looking up and taking cost constant time, whatever the
+// number of constructs.
 class ReferenceCandidates {
  public:
   ReferenceCandidates() = default;
@@ -29,6 +32,14 @@ class ReferenceCandidates {
   ReferenceCandidates& operator=(const ReferenceCandidates&) = delete;
 
   bool empty() const { return remaining_ == 0; }
+  // False when no construct can be named `name`: its length or its first
+  // byte is none of theirs.  Costs no look-up, for texts whose identifiers
+  // mostly name no construct.
+  bool mayName(std::string_view name) const {
+    return !name.empty() &&
+           (lengths_ & (uint64_t{1} << (name.size() < 63 ? name.size() : 63))) != 0 &&
+           firstBytes_[static_cast<unsigned char>(name.front())];
+  }
   // The first remaining construct whose name is exactly `name`, which
   // leaves; null if there is none.
   const CodeConstruct* take(std::string_view name);
@@ -40,10 +51,15 @@ class ReferenceCandidates {
  private:
   struct Named {
     std::vector<uint32_t> positions;  // into constructs_, ascending
-    size_t next = 0;                  // the first that has not left
+    size_t next = 0;                  // the first that may not have left
   };
+  // Moves named.next past the constructs that have left.
+  void skipTaken(Named& named) const;
 
   std::vector<const CodeConstruct*> constructs_;
+  std::vector<bool> taken_;         // per construct
+  uint64_t lengths_ = 0;            // bit n: a name of n bytes (63: of 63 or more)
+  bool firstBytes_[256] = {};       // the first bytes of the names
   std::vector<std::string> names_;  // never grows after construction: the keys view it
   std::unordered_map<std::string_view, Named> byName_;
   size_t remaining_ = 0;
@@ -53,6 +69,9 @@ class CodeConstruct {
  public:
   virtual ~CodeConstruct() = default;
   virtual void getName(std::string& out) const = 0;
+  // Further names that the construct defines and that reach it like its
+  // name: the constants of an enumeration it defines.
+  virtual std::span<const std::string> otherNames() const { return {}; }
   virtual void getText(std::string& out) const = 0;
   // Appends to `referenced` every candidate whose name this construct's
   // identifiers mention, once each, in the order of first mention; each one
@@ -75,12 +94,15 @@ class NamedTokenConstruct : public CodeConstruct {
   NamedTokenConstruct(const std::string& name, TokenIterator first, TokenIterator last,
                       const LineTable* lines = nullptr);
   void getName(std::string& out) const override { out = name; }
+  std::span<const std::string> otherNames() const override { return enumConstants; }
   void getText(std::string& out) const override;
   void collectReferences(ReferenceCandidates& candidates,
                          std::vector<const CodeConstruct*>& referenced) const override;
   void getPosition(int& line, int& column) const override;
 
   std::string name;
+  // The constants of the enumeration the declaration defines, if it does.
+  std::vector<std::string> enumConstants;
   TokenSpan tokens;
   const LineTable* lines = nullptr;  // not owned
 };

@@ -21,16 +21,23 @@ void appendAll(std::string& out, std::initializer_list<std::string_view> pieces)
   }
 }
 
-// Writes the declarator of a parameter-list entry: `*name`, `name[size]`, or
-// for an array of unknown size `unsizedArray` before the name: the caller's
-// array itself for an input (`*name`), a place for the step's pointer for an
-// output (`**name`).
+// Writes the declarator of a parameter-list entry: `*name`, `name[size]`
+// (or `*name` in the pointer form), or for an array of unknown size
+// `unsizedArray` before the name: the caller's array itself for an input
+// (`*name`), a place for the step's pointer for an output (`**name`).
 void appendParameterDeclarator(const Parameter& parameter, std::string_view name,
                                const SubstitutionList& substitutions, const char* unsizedArray,
-                               std::string& out) {
+                               Parameter::ArrayForm form, std::string& out) {
   appendStars(parameter.pointerLevel, out);
   if (parameter.isArray()) {
-    if (const Directive* arraySize = parameter.arraySizeDirective()) {
+    const Directive* arraySize = parameter.arraySizeDirective();
+    if (arraySize != nullptr && form == Parameter::ArrayForm::kPointer) {
+      // The caller's array itself, declared as a parameter's array becomes.
+      out += '*';
+      out += name;
+      return;
+    }
+    if (arraySize != nullptr) {
       out += name;
       out += '[';
       arraySize->appendSubstitutedValueText(substitutions, out);
@@ -141,27 +148,40 @@ void Parameter::appendLocalDeclaration(std::string_view name, std::string_view l
 
 void Parameter::appendInputParameterDeclaration(std::string_view name,
                                                 const SubstitutionList& substitutions,
-                                                std::string& out) const {
+                                                std::string& out, ArrayForm form) const {
+  if (isConst && (isArray_ || pointerLevel > 0))
+    out += "const ";
   out += typeText;
   out += ' ';
   if (!isOutput()) {
-    appendParameterDeclarator(*this, name, substitutions, "*", out);
+    appendParameterDeclarator(*this, name, substitutions, "*", form, out);
   }
 }
 
 void Parameter::appendOutputParameterDeclaration(std::string_view name,
                                                  const SubstitutionList& substitutions,
-                                                 std::string& out) const {
+                                                 std::string& out, ArrayForm form) const {
+  if (keepsConstAsOutput())
+    out += "const ";
   out += typeText;
   out += ' ';
   if (isOutput()) {
-    appendParameterDeclarator(*this, name, substitutions, "**", out);
+    appendParameterDeclarator(*this, name, substitutions, "**", form, out);
   }
+}
+
+void Parameter::appendPointerToParameterType(std::string_view name, std::string& out) const {
+  out += typeText;
+  out += ' ';
+  appendStars(pointerLevel + 1, out);
+  out += name;
 }
 
 void Parameter::appendOutputLocalDeclarationStart(std::string& out) const {
   // The step writes through a pointer to this local, so a scalar output's
   // local has one star less than the parameter.
+  if (keepsConstAsOutput())
+    out += "const ";
   out += typeText;
   out += ' ';
   appendStars(isArray_ ? pointerLevel : pointerLevel - 1, out);
@@ -186,16 +206,27 @@ void Parameter::appendOutputLocalDeclarationRest(std::string_view name,
   out += end;
 }
 
+bool Parameter::keepsConstAsOutput() const {
+  return isConst && isOutput() && pointerLevel >= 2;
+}
+
 bool Parameter::declarationReadsSubstitutions() const {
   return isArray_ && arraySize_ != nullptr;
 }
 
 void Parameter::appendDeclarationAsInTemplate(std::string_view name,
                                               const SubstitutionList& substitutions,
-                                              std::string& out) const {
+                                              std::string& out, ArrayForm form) const {
+  if (isConst)
+    out += "const ";
   out += typeText;
   out += ' ';
   appendStars(pointerLevel, out);
+  if (isArray_ && form == ArrayForm::kPointer) {
+    out += '*';
+    out += name;
+    return;
+  }
   out += name;
   if (!isArray_) {
     return;

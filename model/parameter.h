@@ -1,6 +1,7 @@
 // A parameter of a template function, and every piece of C text about it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,13 +48,22 @@ class Parameter {
   // The declaration of a local that holds an input value.
   void appendLocalDeclaration(std::string_view name, std::string_view literal,
                               std::string_view dimensions, std::string& out) const;
+  // How a parameter-list entry declares an array: as written, with its
+  // ARRAY_SIZE between the brackets, or as the pointer C makes of it (a
+  // header's prototype, which must compile alone in C and C++, and an array
+  // whose size names what comes after it).
+  enum class ArrayForm : uint8_t { kSized, kPointer };
   // The parameter-list entries of the generated function: each writes only
-  // the type for a parameter of the other kind.
+  // the type for a parameter of the other kind.  An input keeps the `const`
+  // of a pointer or array: the caller may pass constant data.
   void appendInputParameterDeclaration(std::string_view name, const SubstitutionList& substitutions,
-                                       std::string& out) const;
+                                       std::string& out, ArrayForm form = ArrayForm::kSized) const;
   void appendOutputParameterDeclaration(std::string_view name,
-                                        const SubstitutionList& substitutions,
-                                        std::string& out) const;
+                                        const SubstitutionList& substitutions, std::string& out,
+                                        ArrayForm form = ArrayForm::kSized) const;
+  // The entry of a size output that stands for a parameter that is not OUT:
+  // a pointer to the parameter's type, `int *dataSize`.
+  void appendPointerToParameterType(std::string_view name, std::string& out) const;
   // The declaration of a local that holds an output value, in two parts:
   // what comes before the name, the same for every name, and the rest, which
   // ends in `end`.
@@ -65,7 +75,12 @@ class Parameter {
   // (`int *count`, `double data[n]`, `double data[]`), for an output that a
   // step writes through a parameter of the generated function.
   void appendDeclarationAsInTemplate(std::string_view name, const SubstitutionList& substitutions,
-                                     std::string& out) const;
+                                     std::string& out, ArrayForm form = ArrayForm::kSized) const;
+  // Whether an output's local and the generated function's parameter for it
+  // keep the parameter's `const`: when the step writes a pointer (`const char
+  // **text`), to data that the caller then must not change.  The step writes
+  // the value of any other output, which a `const` would forbid.
+  bool keepsConstAsOutput() const;
   // Whether the parameter declarations of the generated function and the copy
   // to an output read their substitutions at all: only through the
   // ARRAY_SIZE of an array.
@@ -79,8 +94,9 @@ class Parameter {
   void appendArgument(std::string_view name, std::string& out) const;
 
   std::string name;
-  std::string typeText;
+  std::string typeText;  // without a leading `const`, which isConst tells
   int pointerLevel = 0;
+  bool isConst = false;
   std::vector<const Directive*> directives;  // owned
 
  private:

@@ -26,6 +26,13 @@ namespace CCodeGenerator {
 
 class Parser;
 
+// A macro that a #define line of the file defines: its name, and the index
+// range [first, end) of tokens() after the name, to the end of the line.
+struct MacroDefinition {
+  std::string_view name;
+  TokenIndexRange rest;
+};
+
 class Template {
  public:
   ~Template();
@@ -54,6 +61,9 @@ class Template {
   std::span<const PreprocessorDirective* const> defines() const { return defines_.items; }
   std::span<const GlobalVarDecl* const> globalVarDecls() const { return globalVarDecls_.items; }
   std::span<const Typedef* const> typedefs() const { return typedefs_.items; }
+  // Every #define line outside the functions, in exclude mode or not, in
+  // the order of the file.
+  std::span<const MacroDefinition> macros() const { return macros_; }
 
   // The text the generated source starts with: every prologue piece written
   // as writeTokens writes it, one after the other.
@@ -91,6 +101,7 @@ class Template {
   OwnedPointers<PreprocessorDirective> defines_;
   OwnedPointers<GlobalVarDecl> globalVarDecls_;
   OwnedPointers<Typedef> typedefs_;
+  std::vector<MacroDefinition> macros_;
   // The first function of each name.
   std::unordered_map<std::string_view, const TemplateFunction*> templateFunctionIndex_;
   std::unordered_map<std::string_view, const Function*> utilityFunctionIndex_;

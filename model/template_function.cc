@@ -2,22 +2,10 @@
 
 #include <algorithm>
 
-#include "model/directive.h"
 #include "platform/text/ascii.h"
 
 namespace CCodeGenerator {
 namespace {
-
-// Moves every construct of `work` that the directive's value names (by the
-// text of any of its tokens) to `referenced`, in the order of `work`.
-void collectDirectiveReferences(const Directive& directive, ReferenceCandidates& work,
-                                std::vector<const CodeConstruct*>& referenced) {
-  std::vector<std::string_view> names;
-  names.reserve(directive.valueTokens.size());
-  for (const Token& token : directive.valueTokens)
-    names.push_back(token.text);
-  work.takeAllNamed(names, referenced);
-}
 
 // Width of `text` on screen, a tab taking `tabWidth` columns.
 long displayWidth(std::string_view text, int tabWidth) {
@@ -28,6 +16,45 @@ long displayWidth(std::string_view text, int tabWidth) {
     width += tabWidth - 1;
   }
   return width;
+}
+
+// Whether the last statement of `code` starts with `if`, `else`, `for`,
+// `while` or `switch`, and so ends in a statement of its own that no braces
+// close: the tokens back from its final `;` to the `;`, `{`, `}` or `:` before
+// it, outside parentheses.  (A `do` statement's `while (...);` counts too; a
+// block around it does no harm.)
+bool endsInUnbracedControlStatement(TokenSpan code) {
+  std::vector<const Token*> significant;
+  bool inDirective = false;
+  for (const Token& token : code) {
+    if (token.kind == TokenKind::StartDirective)
+      inDirective = true;
+    if (!inDirective && !isLayoutToken(token.kind))
+      significant.push_back(&token);
+    if (token.kind == TokenKind::EndDirective)
+      inDirective = false;
+  }
+  if (significant.empty() || significant.back()->kind != TokenKind::Semicolon)
+    return false;
+  size_t start = significant.size() - 1;
+  int depth = 0;
+  while (start > 0) {
+    const Token& before = *significant[start - 1];
+    if (before.kind == TokenKind::RightParen) {
+      ++depth;
+    } else if (before.kind == TokenKind::LeftParen) {
+      --depth;
+    } else if (depth == 0 &&
+               (before.kind == TokenKind::Semicolon || before.kind == TokenKind::LeftBrace ||
+                before.kind == TokenKind::RightBrace || before.kind == TokenKind::Colon)) {
+      break;
+    }
+    --start;
+  }
+  const Token& first = *significant[start];
+  return first.kind == TokenKind::KeywordIf || first.kind == TokenKind::KeywordElse ||
+         first.kind == TokenKind::KeywordFor ||
+         (first.kind == TokenKind::Identifier && (first.text == "while" || first.text == "switch"));
 }
 
 }  // namespace
@@ -54,6 +81,7 @@ TemplateFunction::TemplateFunction(const std::vector<Token>* fileTokens, const s
     }
     compiledLocalVarDeclBlock_ = CompiledTokens(localVarDeclBlock_);
     compiledInlineCode_ = CompiledTokens(inlineCodeTokens());
+    inlineCodeEndsUnbraced_ = isInline && endsInUnbracedControlStatement(inlineCodeTokens());
   }
 }
 
@@ -73,20 +101,18 @@ TemplateFunction::~TemplateFunction() {
 
 void TemplateFunction::collectReferences(ReferenceCandidates& candidates,
                                          std::vector<const CodeConstruct*>& referenced) const {
-  if (candidates.empty()) {
+  // What is written of it: a called template's definition; of an inline
+  // template the declarations and code that a step copies, not what follows
+  // its label.  INIT and DISCARD code is written by the steps, which know
+  // whether they write it.
+  if (!isInline_) {
+    Function::collectReferences(candidates, referenced);
     return;
   }
-  // Initialisation and clean-up code is written into the generated function,
-  // so what it names is needed as much as what the body names.
-  for (const Parameter* parameter : parameters) {
-    if (const Directive* init = parameter->initDirective()) {
-      collectDirectiveReferences(*init, candidates, referenced);
-    }
-    if (const Directive* discard = parameter->discardDirective()) {
-      collectDirectiveReferences(*discard, candidates, referenced);
-    }
-  }
-  Function::collectReferences(candidates, referenced);
+  if (fileTokens == nullptr)
+    return;
+  collectTokenReferences(localVarDeclBlock_, candidates, referenced);
+  collectTokenReferences(inlineCodeTokens(), candidates, referenced);
 }
 
 bool TemplateFunction::findParameter(std::string_view name, const Parameter*& out) const {

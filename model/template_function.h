@@ -90,6 +90,8 @@ class TemplateFunction : public Function {
   TemplateFunction(const TemplateFunction&) = delete;
   TemplateFunction& operator=(const TemplateFunction&) = delete;
 
+  // What its written text names: the definition of a called template, the
+  // copied declarations and code of an inline one.
   void collectReferences(ReferenceCandidates& candidates,
                          std::vector<const CodeConstruct*>& referenced) const override;
 
@@ -101,6 +103,24 @@ class TemplateFunction : public Function {
   // The same texts appended to `out`.
   void appendLocalVarDeclBlockText(const SubstitutionList& substitutions, std::string& out) const;
   void appendInlineCodeText(const SubstitutionList& substitutions, std::string& out) const;
+  // Whether `matches(text)` holds for an identifier of what a step copies of
+  // an inline template: its declarations and code.
+  template <typename Matches>
+  bool anyCopiedIdentifier(Matches matches) const {
+    if (fileTokens == nullptr)
+      return false;
+    for (const TokenSpan tokens : {TokenSpan(localVarDeclBlock_), inlineCodeTokens()}) {
+      for (const Token& token : tokens) {
+        if (token.kind == TokenKind::Identifier && matches(token.text.view()))
+          return true;
+      }
+    }
+    return false;
+  }
+  // Whether the inline code's last statement is a control statement without
+  // braces (`if (x)` and a statement on the next line): a statement written
+  // after the copied code, with other indentation, would look guarded by it.
+  bool inlineCodeEndsUnbraced() const { return inlineCodeEndsUnbraced_; }
 
   const std::vector<Token>* fileTokens;            // not owned
   std::vector<const Parameter*> parameters;        // owned, in the order declared
@@ -112,6 +132,7 @@ class TemplateFunction : public Function {
   TokenSpan inlineCodeTokens() const;
 
   bool isInline_ = false;
+  bool inlineCodeEndsUnbraced_ = false;
   // The tokens of localVarDeclRanges in one sequence, made once: the ranges
   // are written as one.
   std::vector<Token> localVarDeclBlock_;

@@ -33,9 +33,10 @@ class TemplateFunctionTest : public ::testing::Test {
   std::unique_ptr<TemplateFunction> makeStep(const std::vector<Parameter*>& parameters,
                                              const std::vector<LocalVarDecl*>& localVarDecls,
                                              const std::vector<TokenIndexRange>& ranges = {},
-                                             TokenIndexRange inlineRange = {0, 0}) {
+                                             TokenIndexRange inlineRange = {0, 0},
+                                             bool isInline = true) {
     return std::make_unique<TemplateFunction>(
-        &fileTokens, "Step", true, fileTokens.begin(), fileTokens.end(), fileTokens.begin(),
+        &fileTokens, "Step", isInline, fileTokens.begin(), fileTokens.end(), fileTokens.begin(),
         fileTokens.begin() + 13, parameters, localVarDecls, ranges, inlineRange);
   }
 
@@ -90,42 +91,53 @@ TEST_F(TemplateFunctionTest, InlineTextsComeFromTheFileTokens) {
   EXPECT_EQ("", text);
 }
 
-TEST_F(TemplateFunctionTest, CollectReferencesSearchesInitAndDiscardBeforeTheBody) {
+// A template function's references are what is written of it: a called
+// template's definition, an inline template's copied declarations and code
+// (not its parameter list, nor what comes after the copied range).  What a
+// step writes of INIT and DISCARD code counts where the step writes it.
+TEST_F(TemplateFunctionTest, CollectReferencesReadsWhatIsWrittenOfIt) {
   std::vector<std::unique_ptr<GlobalVarDecl>> globals;
   std::vector<const CodeConstruct*> candidates;
-  // In candidate order: u, f, h, g, k, z, count.
-  for (const char* name : {"u", "f", "h", "g", "k", "z", "count"}) {
+  for (const char* name : {"u", "f", "h", "g", "k", "count", "x", "Step"}) {
     const std::vector<Token>& tokens =
         testing::keepTokens(scanTokens(std::string("int ") + name + ";"));
     globals.push_back(std::make_unique<GlobalVarDecl>(name, tokens.begin(), tokens.end()));
     candidates.push_back(globals.back().get());
   }
-  // A: INIT names g and f (reported in candidate order), DISCARD names h.
-  // B: INITIAL_VALUE and ARRAY_SIZE are not searched; INIT names k.
-  // The body names count, u and g; g is already reported.
-  std::unique_ptr<TemplateFunction> step = makeStep(
-      {makeParameter(
-           "a", {makeDirective("DISCARD", "release (h);"), makeDirective("INIT", "init (g, f);")}),
-       makeParameter("b", {makeDirective("INITIAL_VALUE", "z"), makeDirective("ARRAY_SIZE", "z"),
-                           makeDirective("INIT", "k = 0; // u")})},
-      {});
-  step->definitionTokens =
-      testing::keepTokens(scanTokens("void Step(int count) { u (count); g = 1; }"));
+  const auto namesReferencedBy = [&](const TemplateFunction& step) {
+    std::vector<const CodeConstruct*> referenced;
+    ReferenceCandidates index(candidates);
+    step.collectReferences(index, referenced);
+    std::vector<std::string> names;
+    for (const CodeConstruct* construct : referenced) {
+      std::string name;
+      construct->getName(name);
+      names.push_back(name);
+    }
+    return names;
+  };
+  const auto parameters = [] {
+    return std::vector<Parameter*>{makeParameter("a", {makeDirective("DISCARD", "release (h);"),
+                                                       makeDirective("INIT", "init (g, f);")}),
+                                   makeParameter("b", {makeDirective("INIT", "k = 0;")})};
+  };
+  // The body names count, u and g, in that order of first mention.
+  std::unique_ptr<TemplateFunction> called = makeStep(parameters(), {}, {}, {0, 0}, false);
+  called->definitionTokens =
+      testing::keepTokens(scanTokens("int Step(int count) { u (count); g = 1; return 0; }"));
+  EXPECT_EQ((std::vector<std::string>{"Step", "count", "u", "g"}), namesReferencedBy(*called));
+
+  // The copied part of the fixture's inline body: "double x;" and the loop,
+  // which names x and count; not its header, which names Step.
+  const uint32_t secondDecl = indexOf("double");
+  const uint32_t code = indexOf("for");
+  std::unique_ptr<TemplateFunction> copied = makeStep(
+      parameters(), {new LocalVarDecl("x")}, {{secondDecl, code - 1}}, {code, indexOf("}")});
+  EXPECT_EQ((std::vector<std::string>{"x", "count"}), namesReferencedBy(*copied));
 
   std::vector<const CodeConstruct*> referenced;
-  ReferenceCandidates index(candidates);
-  step->collectReferences(index, referenced);
-  std::vector<std::string> names;
-  for (const CodeConstruct* construct : referenced) {
-    std::string name;
-    construct->getName(name);
-    names.push_back(name);
-  }
-  EXPECT_EQ((std::vector<std::string>{"f", "g", "h", "k", "count", "u"}), names);
-
-  referenced.clear();
   ReferenceCandidates none;
-  step->collectReferences(none, referenced);
+  called->collectReferences(none, referenced);
   EXPECT_TRUE(referenced.empty());
 }
 

@@ -94,8 +94,17 @@ const IdentifierSubstitution* findSubstitution(const SubstitutionList& substitut
 // this call starts at `start`): a `*` before `&x`, or a `&` before `*p`,
 // cancel out; a sign before a replacement that starts with the same sign (a
 // negative argument after a minus) is kept apart from it by a space, since
-// `x--5` would read as a decrement.
-void appendReplacement(const std::string& to, size_t start, std::string& out) {
+// `x--5` would read as a decrement.  Before a postfix operator (`->`, `.`,
+// `[`, `(`, `++`, `--`) a replacement that starts with a unary `&` or `*`
+// is put in parentheses, as the operator binds tighter: `cfg->lvl` with `cfg`
+// passed as `&cfg` is `(&cfg)->lvl`.
+void appendReplacement(const std::string& to, size_t start, bool beforePostfix, std::string& out) {
+  if (beforePostfix && !to.empty() && (to.front() == '&' || to.front() == '*')) {
+    out += '(';
+    out += to;
+    out += ')';
+    return;
+  }
   if (out.size() > start && !to.empty()) {
     const char before = out.back();
     const char first = to.front();
@@ -108,6 +117,18 @@ void appendReplacement(const std::string& to, size_t start, std::string& out) {
       out += ' ';
   }
   out += to;
+}
+
+// Blanks, line breaks and line continuations: what stands between the
+// tokens of an expression without being one.
+bool isLayout(const Token& token) {
+  return isBlank(token) || token.kind == TokenKind::LineBreak ||
+         token.kind == TokenKind::LineContinuation;
+}
+
+bool startsPostfixOperator(TokenKind kind) {
+  return kind == TokenKind::Dot || kind == TokenKind::LeftBracket || kind == TokenKind::LeftParen ||
+         kind == TokenKind::Increment || kind == TokenKind::Decrement;
 }
 
 // A three-slash comment reaches the generated code as a two-slash one.
@@ -126,10 +147,14 @@ void writeTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::s
 }
 
 void appendTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::string& out) {
-  const size_t start = out.size();
-  const bool substitute = !substitutions.empty();
-  // Tokens written as they are whose texts follow one another in memory (the
-  // template's own text, as scanned) are appended as one run.
+  if (!substitutions.empty()) {
+    // Which identifiers are replaced, and how, is worked out as for a text
+    // written again and again.
+    CompiledTokens(tokens).append(substitutions, out);
+    return;
+  }
+  // Tokens whose texts follow one another in memory (the template's own
+  // text, as scanned) are appended as one run.
   const char* runBegin = nullptr;
   const char* runEnd = nullptr;
   const auto flushRun = [&] {
@@ -138,39 +163,49 @@ void appendTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::
     }
     runBegin = runEnd = nullptr;
   };
-  const auto writeAsItIs = [&](TokenText text) {
+  forEachWrittenToken(tokens.data(), tokens.data() + tokens.size(), [&](const Token& token) {
+    if (token.kind == TokenKind::Comment) {
+      flushRun();
+      appendOutputComment(token, out);
+      return;
+    }
+    const TokenText text = token.text;
     if (text.data() != runEnd || runBegin == nullptr) {
       flushRun();
       runBegin = text.data();
     }
     runEnd = text.data() + text.size();
-  };
-  forEachWrittenToken(tokens.data(), tokens.data() + tokens.size(), [&](const Token& token) {
-    if (token.kind == TokenKind::Identifier && substitute) {
-      const IdentifierSubstitution* match = findSubstitution(substitutions, token.text);
-      if (match == nullptr) {
-        writeAsItIs(token.text);
-        return;
-      }
-      flushRun();
-      appendReplacement(match->to, start, out);
-    } else if (token.kind == TokenKind::Comment) {
-      flushRun();
-      appendOutputComment(token, out);
-    } else {
-      writeAsItIs(token.text);
-    }
   });
   flushRun();
 }
 
 CompiledTokens::CompiledTokens(TokenSpan tokens) : source_(tokens) {
   // Which tokens are written does not depend on the substitutions: only what
-  // an identifier becomes does.
+  // an identifier becomes does.  A member name, right after `.` or `->` (the
+  // tokens `-` and `>` side by side), is never replaced; of the others it is
+  // noted whether a postfix operator follows.
+  bool afterIdentifier = false;       // the last significant token is a replaceable identifier
+  bool minusAfterIdentifier = false;  // ... and a `-` came after it
+  bool afterMemberOperator = false;   // the last significant token is `.` or ends `->`
+  bool minusJustBefore = false;       // the token written just before is `-`
   forEachWrittenToken(tokens.data(), tokens.data() + tokens.size(), [&](const Token& token) {
-    if (token.kind == TokenKind::Identifier) {
+    bool replaceable = false;
+    if (!isLayout(token)) {
+      const bool arrow = token.kind == TokenKind::Greater && minusJustBefore;
+      if (minusAfterIdentifier) {
+        identifiers_.back().beforePostfix = arrow;
+      } else if (afterIdentifier) {
+        identifiers_.back().beforePostfix = startsPostfixOperator(token.kind);
+      }
+      minusAfterIdentifier = afterIdentifier && token.kind == TokenKind::Minus;
+      replaceable = token.kind == TokenKind::Identifier && !afterMemberOperator;
+      afterIdentifier = replaceable;
+      afterMemberOperator = token.kind == TokenKind::Dot || arrow;
+    }
+    minusJustBefore = token.kind == TokenKind::Minus;
+    if (replaceable) {
       identifiers_.push_back(Identifier{static_cast<uint32_t>(text_.size()),
-                                        static_cast<uint32_t>(token.text.size())});
+                                        static_cast<uint32_t>(token.text.size()), false});
       text_ += token.text;
     } else if (token.kind == TokenKind::Comment) {
       appendOutputComment(token, text_);
@@ -198,7 +233,7 @@ void CompiledTokens::append(const SubstitutionList& substitutions, std::string& 
       out.append(text.substr(written, identifier.start - written));
     }
     written = identifier.start + identifier.size;
-    appendReplacement(match->to, start, out);
+    appendReplacement(match->to, start, identifier.beforePostfix, out);
   }
   if (written < text.size()) {
     out.append(text.substr(written));

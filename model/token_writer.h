@@ -23,7 +23,9 @@ inline TokenSpan tokenSpan(TokenIterator first, TokenIterator last) {
 // The C text of the tokens: without directive lists, developer comments and
 // tokens marked omitFromOutput, and without the layout their removal would
 // leave dangling; three-slash comments written with two slashes, identifiers
-// replaced by the first matching substitution.  `out` is cleared first.
+// replaced by the first matching substitution, except member names (right
+// after `.` or `->`); a replacement that starts with `&` or `*` is put in
+// parentheses before a postfix operator.  `out` is cleared first.
 void writeTokens(TokenSpan tokens, const SubstitutionList& substitutions, std::string& out);
 // The same text appended to `out`; what `out` held before is left alone and
 // takes no part in the text (a `*` before it does not cancel a `&`).
@@ -47,9 +49,11 @@ class CompiledTokens {
   void append(const SubstitutionList& substitutions, std::string& out) const;
 
  private:
+  // An identifier that a substitution may replace: not a member name.
   struct Identifier {
     uint32_t start;  // in text_
     uint32_t size;
+    bool beforePostfix;  // a postfix operator (`->`, `.`, `[`, `(`, `++`, `--`) follows
   };
   TokenSpan source_;
   std::string text_;

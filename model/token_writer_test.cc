@@ -98,6 +98,24 @@ TEST(TokenWriterTest, SubstitutesIdentifiers) {
       {"f(\"n\", n); // n", {{"n", "m"}}, "f(\"n\", m);"},
       {"/// n\nn", {{"n", "m"}}, "// n\nm"},
       {"p /*[[ K = p ]]*/", {{"p", "q"}}, "q"},
+      // Member names are never replaced, after `.` or `->`, blanks or not.
+      {"cfg->count = count;", {{"count", "3"}, {"cfg", "c"}}, "c->count = 3;"},
+      {"s.count + s . count", {{"count", "3"}}, "s.count + s . count"},
+      {"p -> count", {{"count", "3"}}, "p -> count"},
+      {"a - > count", {{"count", "3"}}, "a - > 3"},
+      {"a -count", {{"count", "3"}}, "a -3"},
+      // A replacement that starts with `&` or `*` is one operand before a
+      // postfix operator; elsewhere it folds or stays as it is.
+      {"cfg->lvl = 3;", {{"cfg", "&cfg"}}, "(&cfg)->lvl = 3;"},
+      {"cfg -> lvl", {{"cfg", "&cfg"}}, "(&cfg) -> lvl"},
+      {"*cfg->lvl", {{"cfg", "&cfg"}}, "*(&cfg)->lvl"},
+      {"p[1] + p.x + p(2) + p++ + p--",
+       {{"p", "*q"}},
+       "(*q)[1] + (*q).x + (*q)(2) + (*q)++ + (*q)--"},
+      {"count = 0; drop (count);", {{"count", "*cref"}}, "*cref = 0; drop (*cref);"},
+      {"&count", {{"count", "*cref"}}, "cref"},
+      {"p - 1", {{"p", "&x"}}, "&x - 1"},
+      {"p[1]", {{"p", "data"}}, "data[1]"},
   };
   for (const SubstitutionCase& c : cases) {
     EXPECT_EQ(c.expected, write(scanTokens(c.input), c.substitutions)) << "input: " << c.input;

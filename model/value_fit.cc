@@ -236,6 +236,12 @@ ValueMisfit arrayMisfit(const Parameter& parameter, const VARIANT& value,
   return element;
 }
 
+// One dimension of a character type: what a string initialises.
+bool isCharArray(const ParameterCType& type) {
+  using Base = ParameterCType::Base;
+  return (type.base == Base::kPlainChar || type.base == Base::kSizedChar) && type.dimensions == 1;
+}
+
 ValueMisfit scalarMisfit(const Parameter& parameter, const VARIANT& value,
                          const ParameterCType& type) {
   ValueMisfit misfit;
@@ -246,8 +252,7 @@ ValueMisfit scalarMisfit(const Parameter& parameter, const VARIANT& value,
     return misfit;  // no C text: the writers say so
   using Base = ParameterCType::Base;
   if (parameter.isArray()) {
-    const bool charArray =
-        (type.base == Base::kPlainChar || type.base == Base::kSizedChar) && type.dimensions == 1;
+    const bool charArray = isCharArray(type);
     if (!(isString && (charArray || type.base == Base::kUnknown)))
       misfit.kind = ValueMisfit::Kind::kScalarForArray;
     return misfit;
@@ -333,6 +338,10 @@ ParameterCType cTypeOf(const Parameter& parameter) {
   }
   type.dimensions = (parameter.isArray() ? 1 : 0) + std::max(parameter.pointerLevel, 0);
   return type;
+}
+
+bool isCharArray(const Parameter& parameter) {
+  return parameter.isArray() && isCharArray(cTypeOf(parameter));
 }
 
 std::string declaredTypeText(const Parameter& parameter) {

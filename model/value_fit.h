@@ -42,6 +42,9 @@ struct ParameterCType {
 
 ParameterCType cTypeOf(const Parameter& parameter);
 
+// An array of a character type, one-dimensional: a string initialises it.
+bool isCharArray(const Parameter& parameter);
+
 // The parameter's type as messages show it: "double[]", "char*".
 std::string declaredTypeText(const Parameter& parameter);
 

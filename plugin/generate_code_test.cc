@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "plugin/test_host.h"
@@ -253,6 +254,48 @@ TEST(GenerateCode, ValuesWithoutCTextFailNamingStepParameterAndType) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(generateCode(request.build(), target.unknown()), E_FAIL);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(target.cause, c.cause);
+    EXPECT_EQ(target.received, 0);
+
+    // A function input that stands for the parameter replaces the value,
+    // which is then not written.  The request clears a copy of its own.
+    TestRequest replaced = acquireRequest();
+    VARIANT copy;
+    VariantInit(&copy);
+    ASSERT_EQ(VariantCopy(&copy, &c.value), S_OK);
+    replaced.steps[0].values.push_back({"rate", copy});
+    TestCodeTarget generated;
+    EXPECT_EQ(generateCode(replaced.build(), generated.unknown()), S_OK) << generated.cause;
+    EXPECT_NE(generated.source.find("\terrChk(Acquire(rate, &count));\n"), std::string::npos)
+        << generated.source;
+  }
+}
+
+// What the generated function cannot be, as the task has it, fails the run
+// before anything is written: an output of a parameter the step does not
+// write, an input named like the error variable, a function named like a
+// template function.
+TEST(GenerateCode, NamesTheGeneratedFunctionCannotHaveFailTheRun) {
+  const std::string file = fixture("acquire.c");
+  const struct {
+    std::function<void(TestRequest&, TestCodeTarget&)> change;
+    std::string cause;
+  } cases[] = {
+      {[](TestRequest& request, TestCodeTarget&) { request.outputs[0].parameter = "rate"; },
+       "the function output \"n\" stands for the parameter \"rate\" of step 0, which is not an "
+       "OUT parameter of \"Acquire\": only what a step writes can be an output"},
+      {[](TestRequest& request, TestCodeTarget&) { request.inputs[0].functionParameter = "error"; },
+       "the function input \"error\" is named like the template's error variable (ERROR_VARNAME "
+       "\"error\"), which the generated function declares itself"},
+      {[](TestRequest&, TestCodeTarget& target) { target.functionName = "Acquire"; },
+       "the generated function's name \"Acquire\" is that of a template function of " + file},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    TestRequest request = acquireRequest();
+    TestCodeTarget target;
+    c.change(request, target);
+    EXPECT_EQ(generateCode(request.build(), target.unknown()), E_FAIL);
     EXPECT_EQ(target.cause, c.cause);
     EXPECT_EQ(target.received, 0);
   }

@@ -82,6 +82,8 @@ struct RunOptions {
   // A terminal device opened read-write as standard input (in a new session
   // it becomes the controlling terminal); empty: /dev/null, read-only.
   std::string terminalDevice;
+  // A file read as standard input instead, when there is no terminal device.
+  std::string standardInputFile;
   // Waits for the started program and returns its wait status; empty:
   // waitpid.  A stand-in for a user can talk to the program while it runs.
   std::function<int(pid_t)> waitForExit;
@@ -133,7 +135,10 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
   // The file actions run after the new session is made, so the terminal
   // opened here becomes its controlling terminal.
   if (options.terminalDevice.empty())
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(
+        &actions, STDIN_FILENO,
+        options.standardInputFile.empty() ? "/dev/null" : options.standardInputFile.c_str(),
+        O_RDONLY, 0);
   else
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.terminalDevice.c_str(), O_RDWR,
                                      0);

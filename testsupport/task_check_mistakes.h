@@ -310,6 +310,84 @@ inline const Mistake kMistakes[] = {
                "the template function \"CtlScale\" of step 2 has no parameter \"scaeld\"; did you "
                "mean \"scaled\"?")},
 
+    {"a value and a link for one parameter", "control.json",
+     R"([{"op": "add", "path": "/steps/1/values/-", "value": {"parameter": "input", "value": [1, 2, 3]}}])",
+     2,
+     error("steps[1].links[0]",
+           "the parameter \"input\" has a value at steps[1].values[1].parameter and this link; the "
+           "generator takes the value and ignores the link: remove one of them")},
+    {"an output standing for a parameter that is not OUT", "control.json",
+     R"([{"op": "replace", "path": "/outputs/1/parameter", "value": "value"}])", 2,
+     error("outputs[1].parameter",
+           "the function output \"result\" stands for the parameter \"value\" of step 2, which is "
+           "not an OUT parameter of \"CtlScale\": only what a step writes can be an output")},
+    // Values that the generator cannot write, refused at their places.
+    {"a number for a time stamp", "control.json",
+     R"([{"op": "add", "path": "/steps/-", "value": {"template": "control.c", "function": "CtlStamp", "values": {"when": 3, "label": "abc"}}}])",
+     2,
+     error("steps[3].values.when",
+           "the parameter \"when\" of \"CtlStamp\" is a time stamp, but its configured value is "
+           "not a date")},
+    {"an array of mixed types", "control.json",
+     R"([{"op": "replace", "path": "/steps/0/values/readings", "value": [1, "two"]}])", 2,
+     error("steps[0].values.readings",
+           "the value of the parameter \"readings\" of \"CtlSettle\" cannot be written: "
+           "unsupported array element type")},
+    {"a value whose name in the lookup table is empty", "control.json",
+     R"([{"op": "replace", "path": "/steps/0/values/mode", "value": "off"}])", 2,
+     error("steps[0].values.mode",
+           "the value of the parameter \"mode\" of \"CtlSettle\" has an empty name in the lookup "
+           "table, which gives no C text to pass")},
+    {"a text longer than its char array", "control.json",
+     R"([{"op": "add", "path": "/steps/-", "value": {"template": "control.c", "function": "CtlStamp", "values": {"when": {"type": "DATE", "value": "2024-05-06T14:30:00"}, "label": "abcd"}}}])",
+     2,
+     error("steps[3].values.label",
+           "the value of the parameter \"label\" of \"CtlStamp\" is a string of 4 bytes, which "
+           "with its terminating NUL does not fit the 4 characters that ARRAY_SIZE gives the "
+           "array")},
+
+    // The generated function's names: the caller's parameters are called as
+    // the task says, or the task is refused.
+    {"an output named like a function input", "control.json",
+     R"([{"op": "replace", "path": "/outputs/0/name", "value": "Offset"}])", 2,
+     error("outputs[0].name",
+           "the output \"Offset\" is named like the function input \"offset\" at inputs[0].name "
+           "(names match ignoring case), so the generated function would call it \"offset1\"; "
+           "give it a name of its own")},
+    {"an output named like an earlier output", "control.json",
+     R"([{"op": "replace", "path": "/outputs/1/name", "value": "SETTLED"}])", 2,
+     error("outputs[1].name",
+           "the output \"SETTLED\" is named like the output \"settled\" at outputs[0].name (names "
+           "match ignoring case), so the generated function would call it \"settled1\"; give it "
+           "a name of its own")},
+
+    {"inputs whose names differ only in case", "control.json",
+     R"([{"op": "add", "path": "/inputs/-", "value": {"name": "Offset", "step": 2, "parameter": "ctlGain"}}])",
+     2,
+     error("inputs[1].name",
+           "the function input \"Offset\" differs from the input \"offset\" at inputs[0].name "
+           "only in case, so the generated function would have two parameters where the task's "
+           "names match ignoring case; write them alike to share one input, or name them apart")},
+    {"an input named like the error variable", "control.json",
+     R"([{"op": "replace", "path": "/inputs/0/name", "value": "status"}])", 2,
+     error("inputs[0].name",
+           "the function input \"status\" is named like the template's error variable "
+           "(ERROR_VARNAME \"status\"), which the generated function declares itself")},
+    {"an input named like a macro of the template", "control.json",
+     R"([{"op": "replace", "path": "/inputs/0/name", "value": "ctlCheck"}])", 2,
+     error("inputs[0].name",
+           "the function input \"ctlCheck\" is named like the macro ctlCheck that the template "
+           "defines, which would replace the parameter's name")},
+    {"an output named like a macro of the template", "control.json",
+     R"([{"op": "replace", "path": "/outputs/0/name", "value": "CTL_PERIOD"}])", 2,
+     error("outputs[0].name",
+           "the function output \"CTL_PERIOD\" is named like the macro CTL_PERIOD that the "
+           "template defines, which would replace the parameter's name")},
+    {"a function name that a template function has", "control.json",
+     R"([{"op": "add", "path": "/functionName", "value": "CtlScale"}])", 2,
+     error("functionName",
+           "the generated function's name \"CtlScale\" is that of a template function of "
+           "control.c")},
     // Warnings: the files are generated all the same.
     {"an array longer than the parameter that sizes it", "control.json",
      R"([{"op": "replace", "path": "/steps/0/values/readings", "value": [3, 1, 0.25, 0.125, 0]}])",
@@ -338,9 +416,19 @@ inline const Mistake kMistakes[] = {
     {"an input feeding parameters of different types", "control.json",
      R"([{"op": "add", "path": "/inputs/-", "value": {"name": "offset", "step": 0, "parameter": "count"}}])",
      0,
-     warning("inputs[1]",
-             "the function input \"offset\" is declared as double for \"offset\" of step 2, but "
-             "also feeds \"count\" of step 0, declared int")},
+     warning("steps[0].values.count",
+             "the function input \"offset\" stands for \"count\" of \"CtlSettle\", so its value "
+             "has no effect") +
+         warning("inputs[1]",
+                 "the function input \"offset\" is declared as double for \"offset\" of step 2, "
+                 "but also feeds \"count\" of step 0, declared int")},
+    {"a date that a function input replaces", "control.json",
+     R"([{"op": "add", "path": "/steps/-", "value": {"template": "control.c", "function": "CtlStamp", "values": {"when": {"type": "DATE", "value": "2024-05-06T14:30:00"}, "label": "abc"}}},
+         {"op": "add", "path": "/inputs/-", "value": {"name": "stamp", "step": 3, "parameter": "when"}}])",
+     0,
+     warning("steps[3].values.when",
+             "the function input \"stamp\" stands for \"when\" of \"CtlStamp\", so its value has "
+             "no effect")},
     {"a value for an OUT parameter", "control.json",
      R"([{"op": "add", "path": "/steps/0/values/settledAt", "value": 3}])", 0,
      warning("steps[0].values.settledAt",
@@ -360,20 +448,6 @@ inline const Mistake kMistakes[] = {
      warning("outputs[1].name",
              "the output \"SettledAt1\" is called \"settledAt11\" in the generated function, "
              "since a variable of step 3 took the name \"settledAt1\" first")},
-    {"an output named like a function input", "control.json",
-     R"([{"op": "replace", "path": "/outputs/0/name", "value": "Offset"},
-         {"op": "add", "path": "/steps/2/values", "value": {"ctlGain": 2, "CTL_PERIOD": 1}}])",
-     0,
-     warning("outputs[0].name",
-             "the output \"Offset\" is called \"offset1\" in the generated function, since the "
-             "function input \"offset\" took the name \"offset\" first")},
-    {"an output named like an earlier output", "control.json",
-     R"([{"op": "replace", "path": "/outputs/1/name", "value": "SETTLED"},
-         {"op": "add", "path": "/steps/2/values", "value": {"ctlGain": 2, "CTL_PERIOD": 1}}])",
-     0,
-     warning("outputs[1].name",
-             "the output \"SETTLED\" is called \"settled1\" in the generated function, since the "
-             "output \"settled\" took the name \"settled\" first")},
     {"an output named like the error variable", "control.json",
      R"([{"op": "replace", "path": "/outputs/1/name", "value": "Status"}])", 0,
      warning("outputs[1].name",
@@ -387,10 +461,14 @@ inline const Mistake kMistakes[] = {
     {"the control task as it is", "control.json", "[]", 0, ""},
     {"the blocks task as it is", "blocks.json", "[]", 0, ""},
     {"the sensor task as it is", "sensor.json", "[]", 0, ""},
-    {"a value that a function input replaces is not written, nor checked", "sensor.json",
+    {"a value that a function input replaces is not written, nor checked, only warned of",
+     "sensor.json",
      R"([{"op": "replace", "path": "/steps/0/values/gain", "value": "2.5"},
          {"op": "add", "path": "/inputs/-", "value": {"name": "gain", "step": 0, "parameter": "gain"}}])",
-     0, ""},
+     0,
+     warning("steps[0].values.gain",
+             "the function input \"gain\" stands for \"gain\" of \"SnsConfigure\", so its value "
+             "has no effect")},
     {"a parameter name that the generator makes the parameter's", "control.json",
      R"([{"op": "move", "from": "/steps/0/values/tolerance", "path": "/steps/0/values/toler ance"}])",
      0, ""},

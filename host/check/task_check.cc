@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/configured_values.h"
 #include "engine/generation_plan.h"
 #include "engine/run_failures.h"
 #include "engine/task.h"
@@ -149,19 +150,27 @@ bool hasDirective(const Parameter& parameter, const char* key) {
 // The task as the generator sees it, and the plan of it against the template.
 
 struct CheckContext {
-  CheckContext(const TaskFile& file, const Template& templateFile,
-               const std::string& taskFileName)
+  CheckContext(const TaskFile& file, const Template& templateFile, const std::string& taskFileName)
       : file(file.task()),
         places(file.places()),
         templateFile(templateFile),
+        writtenFunctionName(file.functionName().value_or("MyFunction")),
+        functionNamePlace(file.functionName() ? "functionName" : ""),
+        functionName(fileName(writtenFunctionName)),
         task(generatorView(this->file, CCodeGenerator::NameConversion())),
-        plan(CCodeGenerator::planGeneration(templateFile, this->task)),
+        plan(CCodeGenerator::planGeneration(templateFile, this->task, functionName)),
         templateName(this->file.templatePathOf(this->file.steps[0])),
         findings{taskFileName, {}} {}
 
   const CCodeGenerator::Task& file;  // as the file writes it, for messages
   const TaskPlaces& places;
   const Template& templateFile;
+  // The generated function's name as the file writes it (or the module's
+  // default), its place ("" when the file leaves it out), and as the
+  // generator gets it: its 8-bit text, kept as it is.
+  const std::string writtenFunctionName;
+  const std::string functionNamePlace;
+  const std::string functionName;
   const CCodeGenerator::Task task;  // as the generator sees it
   const GenerationPlan plan;
   const std::string templateName;  // the first step's template, for messages
@@ -242,6 +251,16 @@ void reportStepNote(CheckContext& context, const PlanNote& note) {
           noSuchParameter(*function, s, context.written(parameter), context.name(parameter)));
       return;
     }
+    case PlanNote::Kind::kValueAndLink: {
+      const CCodeGenerator::NameId parameter = context.task.linksOf(planned)[note.index].parameter;
+      context.findings.error(
+          context.places.link(s, note.index, LinkPart::link),
+          "the parameter " + quoted(context.written(parameter)) + " has a value at " +
+              context.places.valueParameter(s, note.first) +
+              " and this link; the generator takes the value and ignores the link: remove "
+              "one of them");
+      return;
+    }
     case PlanNote::Kind::kSecondLink:
       context.findings.error(
           context.places.link(s, note.index, LinkPart::parameter),
@@ -284,20 +303,76 @@ void reportStepNote(CheckContext& context, const PlanNote& note) {
 }
 
 // An input or output of the task that names a parameter its step's function
-// does not have; a step that does not exist is the generator's to report,
-// and so is a size entry that stands for nothing.
+// does not have, or that the generated function cannot have as the task
+// names it; the generated function's name.  A step that does not exist is
+// the generator's to report, and so is a size entry that stands for nothing.
 void reportEntryNote(CheckContext& context, const PlanNote& note) {
+  if (note.kind == PlanNote::Kind::kFunctionNameTaken) {
+    context.findings.error(context.functionNamePlace,
+                           CCodeGenerator::nameNoteCause(context.templateFile, context.plan, note,
+                                                         "", context.writtenFunctionName));
+    return;
+  }
   const std::vector<PlannedEntry>& entries = note.isOutput ? context.plan.outputs : context.plan.inputs;
   const PlannedEntry& entry = entries[note.index];
-  if (note.kind != PlanNote::Kind::kEntryNamesNoParameter || entry.addedForSize)
+  if (entry.addedForSize)
     return;
   const CCodeGenerator::TaskEntry& requested =
       note.isOutput ? context.task.outputs[entry.origin] : context.task.inputs[entry.origin];
-  context.findings.error(
-      note.isOutput ? context.places.output(entry.origin, EntryPart::parameter)
-                    : context.places.input(entry.origin, EntryPart::parameter),
-      noSuchParameter(*context.function(entry.step), entry.step,
-                      context.written(requested.parameter), std::string(entry.parameterName)));
+  const auto place = [&](const PlannedEntry& of, bool isOutput, EntryPart part) {
+    return isOutput ? context.places.output(of.origin, part)
+                    : context.places.input(of.origin, part);
+  };
+  const std::string name = context.written(requested.name);
+  switch (note.kind) {
+    case PlanNote::Kind::kEntryNamesNoParameter:
+      context.findings.error(
+          place(entry, note.isOutput, EntryPart::parameter),
+          noSuchParameter(*context.function(entry.step), entry.step,
+                          context.written(requested.parameter), std::string(entry.parameterName)));
+      return;
+    case PlanNote::Kind::kOutputNotOut:
+      context.findings.error(place(entry, true, EntryPart::parameter),
+                             CCodeGenerator::nameNoteCause(context.templateFile, context.plan, note,
+                                                           name, context.writtenFunctionName));
+      return;
+    case PlanNote::Kind::kInputNamedLikeErrorVariable:
+    case PlanNote::Kind::kEntryNamedLikeMacro:
+      context.findings.error(place(entry, note.isOutput, EntryPart::name),
+                             CCodeGenerator::nameNoteCause(context.templateFile, context.plan, note,
+                                                           name, context.writtenFunctionName));
+      return;
+    case PlanNote::Kind::kOutputNamedLikeOutput:
+    case PlanNote::Kind::kOutputNamedLikeInput: {
+      const bool likeInput = note.kind == PlanNote::Kind::kOutputNamedLikeInput;
+      const PlannedEntry& first = likeInput ? context.plan.inputs[note.first] : entries[note.first];
+      const CCodeGenerator::TaskEntry& firstRequested =
+          likeInput ? context.task.inputs[first.origin] : context.task.outputs[first.origin];
+      context.findings.error(
+          place(entry, true, EntryPart::name),
+          "the output " + quoted(name) + " is named like the " +
+              (likeInput ? "function input " : "output ") +
+              quoted(context.written(firstRequested.name)) + " at " +
+              place(first, !likeInput, EntryPart::name) +
+              " (names match ignoring case), so the generated function would call it " +
+              quoted(std::string(entry.finalName)) + "; give it a name of its own");
+      return;
+    }
+    case PlanNote::Kind::kInputsDifferInCase: {
+      const PlannedEntry& first = context.plan.inputs[note.first];
+      context.findings.error(
+          place(entry, false, EntryPart::name),
+          "the function input " + quoted(name) + " differs from the input " +
+              quoted(context.written(context.task.inputs[first.origin].name)) + " at " +
+              place(first, false, EntryPart::name) +
+              " only in case, so the generated function would have two parameters where the "
+              "task's names match ignoring case; write them alike to share one input, or name "
+              "them apart");
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 [[gnu::noinline]] void reportOtherTemplate(CheckContext& context, size_t s) {
@@ -310,10 +385,22 @@ void reportEntryNote(CheckContext& context, const PlanNote& note) {
 }
 
 bool isEntryNote(const PlanNote& note) {
-  return note.kind == PlanNote::Kind::kEntryNamesNoStep ||
-         note.kind == PlanNote::Kind::kEntryNamesNoParameter ||
-         note.kind == PlanNote::Kind::kSizeParamLoop;
+  return note.isOfEntryOrName();
 }
+
+// A value's place in the check's messages; the task file's place goes with it.
+class CheckedValuePlace final : public CCodeGenerator::ValuePlace {
+ public:
+  CheckedValuePlace(const std::string& parameter, const std::string& function)
+      : parameter_(parameter), function_(function) {}
+  std::string text() const override {
+    return "the parameter " + quoted(parameter_) + " of " + quoted(function_);
+  }
+
+ private:
+  const std::string& parameter_;
+  const std::string& function_;
+};
 
 // The errors in the order of the task: step by step its template file and
 // the plan's notes on it, then the function's inputs and outputs.
@@ -441,6 +528,24 @@ bool checkValueKind(CheckContext& context, size_t s, size_t i, const Parameter& 
   return true;
 }
 
+// A value that the generator cannot write as the step would: the write
+// phase's own rule says why (a date for what takes none, a time stamp that
+// is no date, an array of mixed types, an empty name in the lookup table, a
+// string longer than its char array...).
+bool checkWrittenValue(CheckContext& context, size_t s, size_t i, const PlannedParameter& planned,
+                       const VARIANT& value, Findings& out) {
+  const TableFile& table = context.table();
+  const CheckedValuePlace place(planned.parameter->name, context.function(s)->getName());
+  try {
+    CCodeGenerator::checkConfiguredValue(table.path.empty() ? nullptr : &table.table,
+                                         *planned.parameter, value, place);
+  } catch (const CCodeGenerator::RunFailure& failure) {
+    out.error(context.places.value(s, i), failure.cause);
+    return true;
+  }
+  return false;
+}
+
 // A parameter that gives an array its size, configured as what no array's
 // size can be.
 bool checkCount(CheckContext& context, size_t s, size_t i, const Parameter& parameter,
@@ -473,6 +578,21 @@ bool checkCount(CheckContext& context, size_t s, size_t i, const Parameter& para
                                             counted.directive +
                                             "), so it must be a whole number above 0, not " + what);
   return true;
+}
+
+// A value that a function input replaces: the generator does not write it.
+void checkReplacedValue(CheckContext& context, size_t s, size_t i, const PlannedParameter& planned,
+                        Findings& out) {
+  if (planned.parameter->isOutput() || planned.binding != Binding::kFunctionInput)
+    return;
+  const PlannedEntry& input = context.plan.inputs[planned.input];
+  const std::string name = input.addedForSize
+                               ? std::string(input.name)
+                               : context.written(context.task.inputs[input.origin].name);
+  out.warning(context.places.valueParameter(s, i),
+              "the function input " + quoted(name) + " stands for " +
+                  quoted(planned.parameter->name) + " of " +
+                  quoted(context.function(s)->getName()) + ", so its value has no effect");
 }
 
 // The length that an ARRAY_SIZE directive gives the array when it is a
@@ -617,10 +737,12 @@ void checkValues(CheckContext& context, Findings& out) {
         continue;
       const Parameter& parameter = *planned.parameter;
       checkOutValue(context, s, i, parameter, out);
+      checkReplacedValue(context, s, i, planned, out);
       if (planned.input != kNoIndex)
         continue;
       if (checkCount(context, s, i, parameter, *value, out) ||
-          checkValueKind(context, s, i, parameter, *value, out))
+          checkValueKind(context, s, i, parameter, *value, out) ||
+          checkWrittenValue(context, s, i, planned, *value, out))
         continue;
       checkArrayLength(context, s, i, parameter, *value, out);
       checkEnumValue(context, s, i, parameter, *value, out);
@@ -812,37 +934,42 @@ std::optional<NamePredictions> predictNames(const TaskFile& task, const Template
   return predictions;
 }
 
-TaskCheckOutcome checkTask(const TaskFile& task, const std::string& taskFileName,
-                           std::ostream& diagnostics) {
+TaskCheckOutcome checkTaskRecords(const TaskFile& task, const std::string& taskFileName,
+                                  const TemplateReader& readTemplate,
+                                  CCodeGenerator::DiagnosticCollector& out) {
   if (task.task().steps.empty())
     return TaskCheckOutcome::kPasses;
-  CCodeGenerator::DiagnosticCollector records;
-  checkTemplateFiles(task, taskFileName, records);
-  if (records.hasErrors()) {
-    writeRecords(records, diagnostics);
+  checkTemplateFiles(task, taskFileName, out);
+  if (out.hasErrors())
     return TaskCheckOutcome::kTaskErrors;
-  }
 
   const std::string& templateName = task.task().templatePathOf(task.task().steps[0]);
   CCodeGenerator::CCodeGenErrorManager templateErrors;
   const std::unique_ptr<const Template> templateFile =
-      CCodeGenerator::parseTemplate(fileName(templateName), templateErrors);
+      readTemplate(fileName(templateName), templateErrors);
   if (templateFile == nullptr) {
     CCodeGenerator::TemplateCheckResult result;
     result.diagnostics = templateErrors.diagnostics();
     result.stoppedAtErrorLimit = templateErrors.stoppedAtErrorLimit();
     for (const CCodeGenerator::DiagnosticRecord& record :
          CCodeGenerator::checkRecords(templateName, result))
-      records.add(record);
-    writeRecords(records, diagnostics);
+      out.add(record);
     return TaskCheckOutcome::kTemplateErrors;
   }
   for (const CCodeGenerator::TemplateWarning& warning : CCodeGenerator::lintTemplate(*templateFile))
-    records.add(CCodeGenerator::diagnosticRecord(templateName, warning,
-                                                 CCodeGenerator::Severity::kWarning));
-  checkTaskAgainstTemplate(task, *templateFile, taskFileName, records);
+    out.add(CCodeGenerator::diagnosticRecord(templateName, warning,
+                                             CCodeGenerator::Severity::kWarning));
+  checkTaskAgainstTemplate(task, *templateFile, taskFileName, out);
+  return out.hasErrors() ? TaskCheckOutcome::kTaskErrors : TaskCheckOutcome::kPasses;
+}
+
+TaskCheckOutcome checkTask(const TaskFile& task, const std::string& taskFileName,
+                           std::ostream& diagnostics) {
+  CCodeGenerator::DiagnosticCollector records;
+  const TaskCheckOutcome outcome =
+      checkTaskRecords(task, taskFileName, CCodeGenerator::parseTemplate, records);
   writeRecords(records, diagnostics);
-  return records.hasErrors() ? TaskCheckOutcome::kTaskErrors : TaskCheckOutcome::kPasses;
+  return outcome;
 }
 
 }  // namespace OrvekHost

@@ -4,7 +4,9 @@
 // error stops the run; a warning is printed and generation goes on.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +14,9 @@
 #include "frontend/diagnostic_record.h"
 
 namespace CCodeGenerator {
+class CCodeGenErrorManager;
 class Template;
-}
+}  // namespace CCodeGenerator
 
 namespace OrvekHost {
 
@@ -66,11 +69,22 @@ std::optional<NamePredictions> predictNames(const TaskFile& task,
 // What the checks found before anything is generated.
 enum class TaskCheckOutcome { kPasses, kTaskErrors, kTemplateErrors };
 
-// Every check in turn, printing on `diagnostics` the template's warnings and
-// then the task's findings.  A first template that has errors of its own
-// gets them printed as `check --format=gcc` prints them, and the task is not
-// checked against it.
+// Reads the first step's template for the checks, its diagnostics going to
+// `sink`: parseTemplate reads the file, and an editor's server may hand over
+// the text it holds instead.  Null when the template has errors.
+using TemplateReader = std::function<std::unique_ptr<const CCodeGenerator::Template>(
+    const std::string& path, CCodeGenerator::CCodeGenErrorManager& sink)>;
+
+// What every check in turn found, in `out`: the template's warnings, then the
+// task's findings.  A first template that has errors of its own gives them
+// as `check --format=gcc` gives them, and the task is not checked against it.
+TaskCheckOutcome checkTaskRecords(const TaskFile& task, const std::string& taskFileName,
+                                  const TemplateReader& readTemplate,
+                                  CCodeGenerator::DiagnosticCollector& out);
+
+// Every check in turn on the files, printing on `diagnostics` what they
+// found.
 TaskCheckOutcome checkTask(const TaskFile& task, const std::string& taskFileName,
-                       std::ostream& diagnostics);
+                           std::ostream& diagnostics);
 
 }  // namespace OrvekHost

@@ -161,6 +161,8 @@ TEST_F(BashCompletionTest, OffersTemplatesAndTaskFilesWhereTheCommandsReadThem) 
   EXPECT_EQ(complete({"generate", ""}), tasks);
   EXPECT_EQ(complete({"graph", ""}), tasks);
   EXPECT_EQ(complete({"generators", ""}), Words{});
+  EXPECT_EQ(complete({"schema", ""}), templates);
+  EXPECT_EQ(complete({"lsp", ""}), Words{});
   EXPECT_EQ(complete({"check", "s"}), templates);
   EXPECT_EQ(complete({"generate", "--lf", "t"}), Words{"task.json"});
 }

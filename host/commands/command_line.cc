@@ -20,6 +20,8 @@
 #include "host/commands/generate_command.h"
 #include "host/commands/graph_command.h"
 #include "host/commands/json_document.h"
+#include "host/commands/lsp_command.h"
+#include "host/commands/schema_command.h"
 #include "host/module/module_host.h"
 #include "platform/text/unicode.h"
 
@@ -359,7 +361,7 @@ int runCommandLine(int argc, char** argv) {
       "--version", [] { throw CLI::CallForVersion("", 0); },
       "Show the program's version and the module's framework build version, and exit");
   app.footer(
-      "Every command loads the module first.\n"
+      "Every command but lsp and schema loads the module first.\n"
       "Exit status: 0 success, 1 template errors, a failed or cancelled generation, or a\n"
       "module that cannot be loaded, 2 usage error.\n"
       "Run 'orvek-codegen COMMAND --help' for the arguments of a command.");
@@ -371,6 +373,8 @@ int runCommandLine(int argc, char** argv) {
   addGenerateCommand(app, action, modulePath);
   addGeneratorsCommand(app, action, modulePath);
   addGraphCommand(app, action, modulePath);
+  addLspCommand(app, action);
+  addSchemaCommand(app, action);
 
   try {
     app.parse(argc, argv);

@@ -1,7 +1,12 @@
 #include "host/commands/dependency_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "engine/file_replacement.h"
 #include "model/lookup_table.h"
 
 namespace OrvekHost {
@@ -25,14 +30,6 @@ bool isLiteralInRules(char c) {
 bool exists(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
-}
-
-// The folder part of `path`: "." without one, "/" for a file in the root.
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -112,9 +109,29 @@ std::vector<std::string> generationInputs(const std::string& taskPath,
                                           const std::string& templatePath) {
   std::vector<std::string> inputs = {taskPath, templatePath};
   const std::string tablePath = CCodeGenerator::lookupTablePath(templatePath);
-  if (!tablePath.empty())
-    inputs.push_back(exists(tablePath) ? tablePath : folderOf(tablePath));
+  if (!tablePath.empty() && exists(tablePath))
+    inputs.push_back(tablePath);
   return inputs;
+}
+
+int writeDependencyFile(const std::string& path, const std::vector<std::string>& inputs) {
+  CCodeGenerator::ReplacementPolicy anyFile;
+  anyFile.replaceLinkedFiles = true;
+  const std::optional<CCodeGenerator::ReplacementFailure> failure =
+      writeDependencyRule(path, dependencyRule({path}, inputs), anyFile);
+  return failure ? failure->error : 0;
+}
+
+std::optional<CCodeGenerator::ReplacementFailure> writeDependencyRule(
+    const std::string& path, const std::string& rule,
+    const CCodeGenerator::ReplacementPolicy& policy) {
+  if (std::optional<CCodeGenerator::ReplacementFailure> failure =
+          CCodeGenerator::replaceFiles({{path, rule}}, policy))
+    return failure;
+  // An unchanged file was left alone; it is dated now all the same.
+  if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0)
+    return CCodeGenerator::ReplacementFailure{0, errno, std::strerror(errno)};
+  return std::nullopt;
 }
 
 }  // namespace OrvekHost

@@ -3,10 +3,13 @@
 // that a build generates the code again exactly when an input changes.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/file_replacement.h"
 
 namespace OrvekHost {
 
@@ -40,12 +43,27 @@ std::string dependencyRule(const std::vector<std::string>& targets,
                            const std::vector<std::string>& prerequisites);
 
 // What a generation reads, in that order: the task file, the template and
-// its lookup table (the template's path with its last ".c" made ".lut").
-// When the table does not exist its folder stands in for it: a file that is
-// added changes the folder's modification time, so adding a table
-// regenerates, while a missing file would make Make and Ninja run the
-// generation on every build.  A template path without ".c" has no table.
+// its lookup table (the template's path with its last ".c" made ".lut"),
+// when the table exists.  A missing file would make Make stop and Ninja run
+// the generation on every build, and a folder standing in for it changes
+// whenever anything is written there, so a table that does not exist is not
+// named.  A template path without ".c" has no table.
 std::vector<std::string> generationInputs(const std::string& taskPath,
                                           const std::string& templatePath);
+
+// Writes the dependency file at `path`: the rule that makes the file itself
+// depend on `inputs`, "PATH: INPUT INPUT\n".  The file is replaced whole and
+// its modification time is set to now even when its content stays, so that
+// as the rule's own output it is newer than every input after each run,
+// while the source and header keep their time when their text stays.
+// Returns 0 or the errno value of what failed; DependencyFileError for a
+// path that a rule cannot hold.
+int writeDependencyFile(const std::string& path, const std::vector<std::string>& inputs);
+
+// The same for a rule made before (dependencyRule), replaced under
+// `policy` as replaceFiles replaces a file; the failure, if any.
+std::optional<CCodeGenerator::ReplacementFailure> writeDependencyRule(
+    const std::string& path, const std::string& rule,
+    const CCodeGenerator::ReplacementPolicy& policy);
 
 }  // namespace OrvekHost

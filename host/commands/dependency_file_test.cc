@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "testsupport/golden.h"
 #include "testsupport/program_run.h"
 
 namespace OrvekHost {
@@ -73,7 +76,7 @@ TEST(DependencyFileTest, APathThatMakeAndNinjaReadDifferentlyIsRefused) {
   }
 }
 
-TEST(DependencyFileTest, InputsAreTheTaskTheTemplateAndTheTableOrItsFolder) {
+TEST(DependencyFileTest, InputsAreTheTaskTheTemplateAndTheTableWhenThereIsOne) {
   const ScratchFolder folder;
   ASSERT_FALSE(folder.path().empty());
   std::filesystem::create_directory(folder.file("with table"));
@@ -81,6 +84,8 @@ TEST(DependencyFileTest, InputsAreTheTaskTheTemplateAndTheTableOrItsFolder) {
   folder.write("with table/t.c", "");
   folder.write("with table/t.lut", "");
   folder.write("without/t.c", "");
+  std::filesystem::create_directory(folder.file("lib"));
+  folder.write("lib/t.tpl.lut", "");
   struct Case {
     std::string templatePath;
     std::vector<std::string> expected;
@@ -88,13 +93,13 @@ TEST(DependencyFileTest, InputsAreTheTaskTheTemplateAndTheTableOrItsFolder) {
   const Case cases[] = {
       {folder.file("with table/t.c"),
        {"task.json", folder.file("with table/t.c"), folder.file("with table/t.lut")}},
-      // A table added later changes the folder it goes into.
-      {folder.file("without/t.c"),
-       {"task.json", folder.file("without/t.c"), folder.file("without")}},
-      {"t.c", {"task.json", "t.c", "."}},
-      {"/t.c", {"task.json", "/t.c", "/"}},
-      // The table is the template's path with its last ".c" made ".lut".
-      {"lib.c/t.tpl", {"task.json", "lib.c/t.tpl", "lib"}},
+      // Neither a missing table nor the folder it would go into.
+      {folder.file("without/t.c"), {"task.json", folder.file("without/t.c")}},
+      {"t.c", {"task.json", "t.c"}},
+      // The table is the template's path with its last ".c" taken out and
+      // ".lut" added.
+      {folder.file("lib.c/t.tpl"),
+       {"task.json", folder.file("lib.c/t.tpl"), folder.file("lib/t.tpl.lut")}},
       {"lib/template", {"task.json", "lib/template"}},
   };
   for (const Case& testCase : cases) {
@@ -103,9 +108,9 @@ TEST(DependencyFileTest, InputsAreTheTaskTheTemplateAndTheTableOrItsFolder) {
   }
 }
 
-// Every character of the table that the rules escape or keep, in a target,
-// in the task's folder (so in the task, the template and the folder that
-// stands for the table), read back exactly by GNU Make and by Ninja.
+// Every character of the table that the rules escape or keep, in a target
+// and in the task's folder (so in the task, the template and the table),
+// read back exactly by GNU Make and by Ninja.
 TEST(DependencyFileTest, MakeAndNinjaReadBackEveryPathOfTheRule) {
   struct Name {
     std::string character;
@@ -122,13 +127,14 @@ TEST(DependencyFileTest, MakeAndNinjaReadBackEveryPathOfTheRule) {
     std::filesystem::create_directory(folder.file(inputs));
     folder.write(inputs + "/task.json", "{}");
     folder.write(inputs + "/t.c", "");
+    folder.write(inputs + "/t.lut", "");
     const std::vector<std::string> targets = {"o" + name.character + "ut.c",
                                               "o" + name.character + "ut.h"};
     for (const std::string& target : targets)
       folder.write(target, "");
-    const std::vector<std::string> prerequisites =
-        generationInputs(inputs + "/task.json", inputs + "/t.c");
-    ASSERT_EQ(prerequisites.size(), 3u);
+    // As generationInputs names them, relative to the folder make and ninja run in.
+    const std::vector<std::string> prerequisites = {inputs + "/task.json", inputs + "/t.c",
+                                                    inputs + "/t.lut"};
     folder.write("rule.d", dependencyRule(targets, prerequisites));
 
     orvek_testing::RunOptions options;
@@ -190,9 +196,10 @@ TEST(DependencyFileTest, NinjaReadsThePathsAsWritten) {
   const std::string odd = "a b$c#d\\ e\\f";
   std::filesystem::create_directory(folder.file(odd));
   folder.write(odd + "/t.c", "");
+  folder.write(odd + "/t.lut", "");
   folder.write("task 1.json", "");
   folder.write("dep.d",
-               dependencyRule({"out.c", "out.h"}, {"task 1.json", odd + "/t.c", folder.file(odd)}));
+               dependencyRule({"out.c", "out.h"}, {"task 1.json", odd + "/t.c", odd + "/t.lut"}));
   folder.write("build.ninja",
                "rule generate\n"
                "  command = touch out.c out.h\n"
@@ -207,8 +214,7 @@ TEST(DependencyFileTest, NinjaReadsThePathsAsWritten) {
   ASSERT_EQ(ninja({}).exitStatus, 0);
   const orvek_testing::ProgramRun deps = ninja({"-t", "deps", "out.c"});
   EXPECT_EQ(deps.exitStatus, 0);
-  const std::string recorded =
-      "    task 1.json\n    " + odd + "/t.c\n    " + folder.file(odd) + "\n";
+  const std::string recorded = "    task 1.json\n    " + odd + "/t.c\n    " + odd + "/t.lut\n";
   EXPECT_NE(deps.out.find(recorded), std::string::npos) << deps.out;
 
   EXPECT_EQ(ninja({}).out, "ninja: no work to do.\n");
@@ -217,6 +223,21 @@ TEST(DependencyFileTest, NinjaReadsThePathsAsWritten) {
       std::filesystem::last_write_time(folder.file("out.c")) + std::chrono::seconds(5);
   std::filesystem::last_write_time(folder.file(odd + "/t.c"), later);
   EXPECT_EQ(ninja({}).out, "[1/1] touch out.c out.h\n");
+}
+
+// The dependency file is the rule's own output: rewritten on every run, it is
+// dated after its inputs even when its content stays.
+TEST(DependencyFileTest, TheFileIsWrittenAndDatedNowOnEveryRun) {
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string path = folder.file("x d");
+  ASSERT_EQ(writeDependencyFile(path, {"task.json", "t.c"}), 0);
+  EXPECT_EQ(orvek_testing::readBytes(path), makeEscaped(path) + ": task.json t.c\n");
+  const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(path, past);
+  ASSERT_EQ(writeDependencyFile(path, {"task.json", "t.c"}), 0);
+  EXPECT_GT(std::filesystem::last_write_time(path), past + std::chrono::minutes(59));
+  EXPECT_EQ(writeDependencyFile(folder.file("missing/x.d"), {"task.json"}), ENOENT);
 }
 
 }  // namespace

@@ -251,18 +251,18 @@ TEST_F(FilesWrittenTest, RefusalsLeaveEveryFileAsItWas) {
        "UTF-8 locale, for example with LANG=C.UTF-8\n"},
       {"a dependency rule that Ninja would read otherwise",
        "",
-       {"-o", "sc*ale.c", "--depfile", "out.d"},
+       {"-o", "out.c", "--depfile", "sc*ale.d"},
        {},
        1,
-       "orvek-codegen: error: cannot write the dependency file 'out.d': the path 'sc*ale.c' "
+       "orvek-codegen: error: cannot write the dependency file 'sc*ale.d': the path 'sc*ale.d' "
        "holds '*', which Make and Ninja read differently\n"},
       {"a dependency rule with a line feed",
        "",
-       {"-o", "two\nlines.c", "--depfile", "out.d"},
+       {"-o", "out.c", "--depfile", "two\nlines.d"},
        {},
        1,
-       "orvek-codegen: error: cannot write the dependency file 'out.d': the path 'two\nlines.c' "
-       "holds a line break, which a dependency file cannot hold\n"},
+       "orvek-codegen: error: cannot write the dependency file 'two\nlines.d': the path "
+       "'two\nlines.d' holds a line break, which a dependency file cannot hold\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -522,7 +522,8 @@ std::string largeTask(const std::string& functionName, int steps) {
     list += std::string(i == 0 ? "" : ",") +
             R"({"template": "lib.c", "function": "Label", "values": {"label": "step)" +
             std::to_string(i) + "\"}}";
-  return "{\"functionName\": \"" + functionName + "\", \"steps\": [" + list + "]}";
+  return "{\"taskName\": \"Large\", \"functionName\": \"" + functionName +
+         "\", \"steps\": [" + list + "]}";
 }
 
 pid_t startCodegen(const std::vector<std::string>& arguments, const std::string& folder) {
@@ -605,7 +606,7 @@ TEST_F(FilesWrittenTest, ConcurrentRunsLeaveAPairOfOneRun) {
     const size_t name = header.find("int F");
     ASSERT_NE(name, std::string::npos);
     const std::string function = header.substr(name, header.find('(', name) - name);
-    EXPECT_NE(readBytes(folder.file("x.c")).find(function + "(void)\r\n{"), std::string::npos)
+    EXPECT_NE(readBytes(folder.file("x.c")).find(function + "(void)\n{"), std::string::npos)
         << function;
   }
 }

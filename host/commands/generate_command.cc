@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -96,6 +97,23 @@ void writtenFiles(const std::u16string& outputPath, std::string& source, std::st
   header = std::move(files.header);
 }
 
+// The task's name, which names the header's include guard: the task's own,
+// or else the base name of the header that the output path gives
+// ("pipeline" for pipeline.h), so that the headers of two tasks without a
+// name keep their guards apart; without a path the module's default.
+std::optional<std::u16string> taskNameFor(const TaskFile& task, const std::u16string& outputPath) {
+  if (task.taskName() || outputPath.empty())
+    return wide(task.taskName());
+  std::string source;
+  std::string header;
+  writtenFiles(outputPath, source, header);
+  std::string base = std::filesystem::path(header).filename().string();
+  base.resize(base.size() - 2);  // the ".h"
+  std::u16string name;
+  narrowToUtf16(base, name);
+  return name;
+}
+
 std::string statusText(HRESULT status) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
@@ -112,18 +130,16 @@ bool hasControllingTerminal() {
   return true;
 }
 
-// The rule that names the files the generation reads, for the dependency
-// file: none, after saying why, when a path cannot be written so that Make
+// The rule of the dependency file, which names the files the generation
+// reads: none, after saying why, when a path cannot be written so that Make
 // and Ninja read it back.
-std::optional<std::string> dependencyFileRule(const std::string& path, const std::string& source,
-                                              const std::string& header,
-                                              const GenerateSettings& settings,
-                                              const TaskFile& task) {
+std::optional<std::string> dependencyFileRule(const std::string& path, const TaskFile& task,
+                                              const GenerateSettings& settings) {
   std::string templatePath;
   CCodeGenerator::NameConversion().pathFromUtf8(task.task().templatePathOf(task.task().steps[0]),
                                                 templatePath);
   try {
-    return dependencyRule({source, header}, generationInputs(settings.taskPath, templatePath));
+    return dependencyRule({path}, generationInputs(settings.taskPath, templatePath));
   } catch (const DependencyFileError& failure) {
     std::cerr << "orvek-codegen: error: cannot write the dependency file '" << path
               << "': " << failure.what() << std::endl;
@@ -161,7 +177,7 @@ bool writeDependencyFile(const std::string& path, const std::string& rule,
     policy.refusal = notDependencyFileReason;
   policy.replaceLinkedFiles = settings.force;
   const std::optional<CCodeGenerator::ReplacementFailure> failure =
-      CCodeGenerator::replaceFiles({{path, rule}}, policy);
+      writeDependencyRule(path, rule, policy);
   if (!failure)
     return true;
   std::cerr << "orvek-codegen: error: cannot write the dependency file '" << path
@@ -249,8 +265,9 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     return kExitGenerationFailed;
   }
 
-  const TaskNames names{wide(task->taskName()), wide(task->functionName()), wide(task->preamble())};
   const std::u16string outputPath = outputPathFor(settings, *task);
+  const TaskNames names{taskNameFor(*task, outputPath), wide(task->functionName()),
+                        wide(task->preamble())};
   if (settings.check && outputPath.empty()) {
     std::cerr << "orvek-codegen: error: --check needs the path of the files: give -o PATH or "
                  "the task's \"output\""
@@ -288,17 +305,14 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     if (!checkWriteTargets(*task, targets, std::cerr))
       return kExitUsageError;
   }
+  // The dependency file is checked before anything is written.
   std::optional<std::string> rule;
   if (settings.dependencyFileGiven) {
     if (!dependencyFileIsWritable(settings.dependencyFilePath))
       return kExitGenerationFailed;
-    // Checked before anything is written; the dialog's choice after it.
-    if (!sourcePath.empty()) {
-      rule =
-          dependencyFileRule(settings.dependencyFilePath, sourcePath, headerPath, settings, *task);
-      if (!rule)
-        return kExitGenerationFailed;
-    }
+    rule = dependencyFileRule(settings.dependencyFilePath, *task, settings);
+    if (!rule)
+      return kExitGenerationFailed;
   }
 
   ComPtr<IUnknown> options;
@@ -368,12 +382,9 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   std::cout << writtenFilesLine(source, fileOptions->leftUnchanged(source), header,
                                 fileOptions->leftUnchanged(header))
             << std::endl;
-  if (settings.dependencyFileGiven) {
-    if (!rule || source != sourcePath || header != headerPath)
-      rule = dependencyFileRule(settings.dependencyFilePath, source, header, settings, *task);
-    if (!rule || !writeDependencyFile(settings.dependencyFilePath, *rule, source, header, settings))
-      return kExitGenerationFailed;
-  }
+  if (settings.dependencyFileGiven &&
+      !writeDependencyFile(settings.dependencyFilePath, *rule, source, header, settings))
+    return kExitGenerationFailed;
   return kExitSuccess;
 }
 
@@ -392,8 +403,15 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       command->add_flag("--stdout", settings->toStandardOutput,
                         "Print the source and then the header instead of writing files");
   toStandardOutput->excludes(output);
-  command->add_flag("--lf", settings->bareLineFeeds,
-                    "Write files with bare line feeds instead of CR LF");
+  // LF is the default; --lf stays for the command lines that ask for it.
+  CLI::Option* crLf = command->add_flag_callback(
+      "--crlf", [settings] { settings->bareLineFeeds = false; },
+      "Write files with CR LF line ends instead of line feeds");
+  command
+      ->add_flag_callback(
+          "--lf", [settings] { settings->bareLineFeeds = true; },
+          "Write files with line feeds (the default)")
+      ->excludes(crLf);
   command->add_flag("--example", settings->example,
                     "Generate with the module's \"Orvek Example Code\" generator instead of "
                     "\"Orvek Code\"");
@@ -409,8 +427,8 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       ->needs(check);
   CLI::Option* dependencyFile =
       addPathOption(*command, "--depfile", settings->dependencyFilePath,
-                    "Also write a Make rule to PATH: both files depend on the task file, the "
-                    "template and its lookup table");
+                    "Also write a Make rule to PATH: the file itself depends on the task "
+                    "file, the template and its lookup table");
   dependencyFile->excludes(toStandardOutput)->excludes(check);
   command->add_flag("--force", settings->force,
                     "Also replace existing files that the generator did not write (without its "
@@ -423,8 +441,8 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       "likely mistakes are warnings, both named by their place in the task file.\n"
       "--check compares with the files in the line ends they would get and prints\n"
       "\"would change: PATH\" for each file that differs or is missing.\n"
-      "--depfile writes \"SOURCE HEADER: TASK TEMPLATE TABLE\" in the form of compilers' -MD;\n"
-      "a table that does not exist is replaced by its folder.\n"
+      "--depfile writes \"DEPFILE: TASK TEMPLATE TABLE\" in the form of compilers' -MD, on\n"
+      "every run; make the dependency file the first output of the rule that generates.\n"
       "Existing files are replaced only when the generator wrote them, never the run's own\n"
       "inputs; the task's \"output\" stays inside the task file's folder.\n"
       "Exit status: 0 generated (with --check: both files up to date), 1 generation failed\n"

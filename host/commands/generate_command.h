@@ -22,7 +22,9 @@ struct GenerateSettings {
   bool outputGiven = false;
   std::string outputPath;  // --output as typed
   bool toStandardOutput = false;
-  bool bareLineFeeds = false;
+  // Line feeds alone, as text files have them on this platform, unless
+  // --crlf asks for CR LF.
+  bool bareLineFeeds = true;
   bool example = false;  // use "Orvek Example Code"
   // --depfile: after writing the files, write a Make rule naming what they
   // were generated from (host/commands/dependency_file.h) to this path.

@@ -171,7 +171,7 @@ TEST(GenerateCommandTest, StdoutCarriesTheSourceThenTheHeader) {
   }
 }
 
-TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
+TEST(GenerateCommandTest, FilesGetLineFeedsUnlessCrLfIsAsked) {
   const CodegenRun texts = runCodegen({"generate", taskPath("chain.json"), "--stdout"});
   ASSERT_EQ(texts.exitStatus, 0);
   // Both texts start with the task's preamble; the second one is the header.
@@ -187,8 +187,9 @@ TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
     std::string expectedHeader;
   };
   const Case cases[] = {
-      {{}, withCrLf(source), withCrLf(header)},
+      {{}, source, header},
       {{"--lf"}, source, header},
+      {{"--crlf"}, withCrLf(source), withCrLf(header)},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testing::PrintToString(testCase.extraArguments));
@@ -196,6 +197,9 @@ TEST(GenerateCommandTest, FilesGetCrLfLineEndsUnlessLfIsAsked) {
                                           folder.file("chain.c")};
     arguments.insert(arguments.end(), testCase.extraArguments.begin(),
                      testCase.extraArguments.end());
+    // Written afresh each time: an unchanged file would be left as it is.
+    std::filesystem::remove(folder.file("chain.c"));
+    std::filesystem::remove(folder.file("chain.h"));
     const CodegenRun run = runCodegen(arguments);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
@@ -236,6 +240,37 @@ TEST(GenerateCommandTest, OutputGoesToTheOptionOrTheTasksOutput) {
     EXPECT_EQ(run.out, "wrote mine.c and mine.h\n");
     EXPECT_EQ(workingDirectory.names(), (std::vector<std::string>{"mine.c", "mine.h"}));
   }
+}
+
+// A task without a taskName gets the include guard of its header's name, so
+// that two such headers can be included together; without a path (--stdout)
+// the default task name stays, and a task's own name always counts.
+TEST(GenerateCommandTest, WithoutATaskNameTheHeadersNameNamesTheGuard) {
+  const ScratchFolder folder;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string header;  // the file written, empty for --stdout
+    std::string guard;
+  };
+  const Case cases[] = {
+      {{"-o", folder.file("pipeline.c"), "--lf"}, "pipeline.h", "PIPELINE_INCLUDE"},
+      {{"-o", folder.file("sub-stage 2")}, "sub-stage 2.h", "SUBSTAGE2_INCLUDE"},
+      {{"--stdout"}, "", "MYTASK_INCLUDE"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.guard);
+    std::vector<std::string> arguments = {"generate", taskPath("defaults.json")};
+    arguments.insert(arguments.end(), testCase.arguments.begin(), testCase.arguments.end());
+    const CodegenRun run = runCodegen(arguments);
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string header =
+        testCase.header.empty() ? run.out : readBytes(folder.file(testCase.header));
+    EXPECT_NE(header.find("#ifndef " + testCase.guard), std::string::npos) << header;
+  }
+  const CodegenRun named =
+      runCodegen({"generate", taskPath("chain.json"), "-o", folder.file("other.c")});
+  EXPECT_EQ(named.exitStatus, 0);
+  EXPECT_EQ(readBytes(folder.file("other.h")).find("OTHER_INCLUDE"), std::string::npos);
 }
 
 TEST(GenerateCommandTest, FailuresGiveTheCauseThenTheSinkMessage) {
@@ -435,8 +470,10 @@ TEST(GenerateCommandTest, UnusableTaskFilesAndUsageErrorsExitWithTwo) {
       {{"generate", taskPath("chain.json"), "extra.json"},
        "orvek-codegen: error: unexpected argument 'extra.json'; try 'orvek-codegen generate "
        "--help'\n"},
-      {{"generate", taskPath("chain.json"), "--crlf"},
-       "orvek-codegen: error: unknown option '--crlf'; try 'orvek-codegen generate --help'\n"},
+      {{"generate", taskPath("chain.json"), "--cr"},
+       "orvek-codegen: error: unknown option '--cr'; try 'orvek-codegen generate --help'\n"},
+      {{"generate", taskPath("chain.json"), "--lf", "--crlf", "-o", output},
+       "orvek-codegen: error: --crlf excludes --lf; try 'orvek-codegen generate --help'\n"},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testing::PrintToString(testCase.arguments));
@@ -458,9 +495,9 @@ TEST(GenerateCommandTest, HelpShowsHowToCallIt) {
             "Usage: orvek-codegen generate [OPTIONS] TASK");
 }
 
-// The rule of --depfile, whole: both files depend on the task, its template
-// and the template's table, or the table's folder while there is none, each
-// path as typed or as the task names it, escaped for Make.
+// The rule of --depfile, whole: the dependency file depends on the task,
+// its template and the template's table when there is one, each path as
+// typed or as the task names it, escaped for Make.
 TEST(GenerateCommandTest, DependencyFileNamesTheTaskTheTemplateAndTheTable) {
   const std::string inputs = "in $x #1";
   const std::string escapedInputs = "in\\ $$x\\ \\#1";
@@ -471,11 +508,10 @@ TEST(GenerateCommandTest, DependencyFileNamesTheTaskTheTemplateAndTheTable) {
   };
   const Case cases[] = {
       {"with a table", true,
-       "out\\ dir/x.c out\\ dir/x.h: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " +
-           escapedInputs + "/t.lut\n"},
+       "out\\ dir/x.d: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " + escapedInputs +
+           "/t.lut\n"},
       {"without a table", false,
-       "out\\ dir/x.c out\\ dir/x.h: " + escapedInputs + "/task.json " + escapedInputs + "/t.c " +
-           escapedInputs + "\n"},
+       "out\\ dir/x.d: " + escapedInputs + "/task.json " + escapedInputs + "/t.c\n"},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.description);
@@ -560,7 +596,7 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
   };
   const Case cases[] = {
       {"identical",
-       {},
+       {"--crlf"},
        withCrLf(source),
        withCrLf(header),
        0,
@@ -574,7 +610,7 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
        "up to date: " + sourcePath + " and " + headerPath + "\n",
        ""},
       {"bare line feeds where CR LF would be written",
-       {},
+       {"--crlf"},
        source,
        header,
        1,
@@ -582,14 +618,14 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
            " (line ends only)\n",
        ""},
       {"a changed source",
-       {},
+       {"--crlf"},
        withCrLf(source) + "// edited\r\n",
        withCrLf(header),
        1,
        "would change: " + sourcePath + "\n",
        ""},
       {"a changed source with a diff",
-       {"--diff"},
+       {"--diff", "--crlf"},
        withCrLf(source) + "// edited\r\n",
        withCrLf(header),
        1,
@@ -599,7 +635,7 @@ TEST(GenerateCommandTest, CheckNamesEachFileThatWouldChangeAndWritesNothing) {
            "-// edited\r\n",
        ""},
       {"a missing header",
-       {},
+       {"--crlf"},
        withCrLf(source),
        std::nullopt,
        1,

@@ -71,6 +71,11 @@ std::string placeMessage(const std::string& fileName, const std::string& path,
   return fileName + ": " + (path.empty() ? "" : path + ": ") + message;
 }
 
+TaskFileError TaskFileError::atPath(const std::string& fileName, const std::string& path,
+                                    const std::string& problem) {
+  return TaskFileError(placeMessage(fileName, path, problem), Place::kPath, path, 0, problem);
+}
+
 // ---------------------------------------------------------------------------
 
 int64_t JsonValue::asSigned() const {
@@ -146,7 +151,7 @@ std::string unknownMemberMessage(std::span<const std::string_view> known) {
 // ---------------------------------------------------------------------------
 
 void JsonPlaceChecks::fail(const std::string& path, const std::string& message) const {
-  throw TaskFileError(placeMessage(fileName_, path, message));
+  throw TaskFileError::atPath(fileName_, path, message);
 }
 
 void JsonPlaceChecks::checkMembers(const JsonValue& object, const std::string& path,

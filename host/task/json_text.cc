@@ -134,7 +134,7 @@ class TextCheck final : public nlohmann::json_sax<nlohmann::json> {
   TextCheck(std::string_view text, const std::string& fileName)
       : text_(text), fileName_(fileName) {}
 
-  const std::string& problem() const { return problem_; }
+  const std::optional<TaskFileError>& problem() const { return problem_; }
   const std::string& rootKind() const { return rootKind_; }
 
   bool null() override { return value("null"); }
@@ -148,7 +148,7 @@ class TextCheck final : public nlohmann::json_sax<nlohmann::json> {
   bool key(string_t& key) override {
     Frame& frame = frames_.back();
     if (!frame.keys.insert(key).second) {
-      problem_ = placeMessage(fileName_, memberPath(frame.path, key), "given twice");
+      problem_ = TaskFileError::atPath(fileName_, memberPath(frame.path, key), "given twice");
       return false;
     }
     frame.key = key;
@@ -167,7 +167,7 @@ class TextCheck final : public nlohmann::json_sax<nlohmann::json> {
                    const nlohmann::detail::exception& error) override {
     // `position` counts the characters read, the offending one included.
     const size_t offset = std::min(position > 0 ? position - 1 : 0, text_.size());
-    problem_ = textPlaceMessage(text_, offset, fileName_, plainParserMessage(error.what()));
+    problem_ = TaskFileError::atText(text_, offset, fileName_, plainParserMessage(error.what()));
     return false;
   }
 
@@ -199,7 +199,7 @@ class TextCheck final : public nlohmann::json_sax<nlohmann::json> {
   bool open(bool isArray, const char* kind) {
     std::string path = nextPath();
     if (frames_.size() >= kMaxJsonNesting) {
-      problem_ = placeMessage(
+      problem_ = TaskFileError::atPath(
           fileName_, path, "nested more than " + std::to_string(kMaxJsonNesting) + " levels deep");
       return false;
     }
@@ -211,7 +211,7 @@ class TextCheck final : public nlohmann::json_sax<nlohmann::json> {
   std::string_view text_;
   const std::string& fileName_;
   std::vector<Frame> frames_;
-  std::string problem_;
+  std::optional<TaskFileError> problem_;
   std::string rootKind_;
 };
 
@@ -415,13 +415,19 @@ void MemberNames::addToMany(std::string_view name) {
     throw JsonTextInvalid{};
 }
 
-std::string jsonTextProblem(std::string_view text, const std::string& fileName,
-                            std::string* rootKind) {
+std::optional<TaskFileError> jsonTextProblem(std::string_view text, const std::string& fileName,
+                                             std::string* rootKind) {
   TextCheck check(text, fileName);
   nlohmann::json::sax_parse(text.begin(), text.end(), &check);
   if (rootKind != nullptr)
     *rootKind = check.rootKind();
   return check.problem();
+}
+
+TaskFileError TaskFileError::atText(std::string_view text, size_t offset,
+                                    const std::string& fileName, const std::string& problem) {
+  return TaskFileError(textPlaceMessage(text, offset, fileName, problem), Place::kText, "", offset,
+                       problem);
 }
 
 std::string textPlaceMessage(std::string_view text, size_t offset, const std::string& fileName,

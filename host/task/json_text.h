@@ -15,12 +15,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 
 #include "host/task/json_place.h"
+#include "host/task/task_file.h"
 
 namespace OrvekHost {
 
@@ -253,10 +255,10 @@ void forEachElement(JsonCursor& array, size_t depth, Visit&& visit) {
 // What makes `text` not a valid JSON document as the task file's readers
 // take it: the first place that is not JSON ("task.json:3:1: syntax error
 // ..."), that names a member twice or that nests too deep ("task.json:
-// steps: given twice"); empty when there is none.  `rootKind`, if given,
+// steps: given twice"); nothing when there is none.  `rootKind`, if given,
 // gets what the document's value is ("an array", "an integer", ...).
-std::string jsonTextProblem(std::string_view text, const std::string& fileName,
-                            std::string* rootKind = nullptr);
+std::optional<TaskFileError> jsonTextProblem(std::string_view text, const std::string& fileName,
+                                             std::string* rootKind = nullptr);
 
 // "task.json:LINE:COLUMN: message" for the byte at `offset` of `text`.
 std::string textPlaceMessage(std::string_view text, size_t offset, const std::string& fileName,

@@ -68,26 +68,24 @@ class Problems {
 
   // The path is written only when the problem comes before those so far.
   void note(const Rank& rank, const JsonPath& path, const std::string& message) {
-    if (!any_ || rank < rank_)
-      noteText(rank, placeMessage(fileName_, path.text(), message));
+    if (!first_ || rank < rank_)
+      noteError(rank, TaskFileError::atPath(fileName_, path.text(), message));
   }
-  void noteText(const Rank& rank, std::string text) {
-    if (!any_ || rank < rank_) {
-      any_ = true;
+  void noteError(const Rank& rank, const TaskFileError& error) {
+    if (!first_ || rank < rank_) {
       rank_ = rank;
-      text_ = std::move(text);
+      first_ = error;
     }
   }
   void raise() const {
-    if (any_)
-      throw TaskFileError(text_);
+    if (first_)
+      throw *first_;
   }
 
  private:
   const std::string& fileName_;
-  bool any_ = false;
   Rank rank_{};
-  std::string text_;
+  std::optional<TaskFileError> first_;
 };
 
 // The members of one kind of object, in the order of their checks.
@@ -404,7 +402,7 @@ class TaskText {
     fail(path, std::string(std::strerror(error)));
   }
   [[noreturn]] static void fail(const std::string& path, const std::string& reason) {
-    throw TaskFileError(placeMessage(path, "", "cannot read the task file: " + reason));
+    throw TaskFileError::atPath(path, "", "cannot read the task file: " + reason);
   }
 
   simdjson::padded_string copy_;
@@ -451,15 +449,33 @@ TaskText TaskText::read(const std::string& path) {
 // The reader: walks the document once, fills the task and notes every
 // problem with the format.
 
+// The folder of a task file as the module would see it: the path's 8-bit
+// text read as the locale's, a byte that is no character '?'; UTF-8.
+static std::string taskFolder(const std::string& fileName) {
+  std::u16string folder;
+  narrowToUtf16(std::filesystem::path(fileName).parent_path().string(), folder);
+  return CCodeGenerator::toUtf8(folder);
+}
+
+// Relative paths start in the task file's folder.  The joined path is tidied
+// ("tasks/../out/x.c" becomes "out/x.c"), so that messages show where files
+// really are.  UTF-8 holds '/' and '.' only as themselves, so the path is
+// tidied as its UTF-16 text would be.
+static std::string joinedToFolder(const std::string& folder, std::string_view path) {
+  if (folder.empty() || (!path.empty() && path[0] == '/'))
+    return std::string(path);
+  std::string joinedPath = folder;
+  if (folder.back() != '/')
+    joinedPath += '/';
+  joinedPath += path;
+  return std::filesystem::path(joinedPath).lexically_normal().string();
+}
+
 class TaskFileReader {
  public:
   TaskFileReader(TaskFile& file, const std::string& fileName)
       : file_(file), task_(file.task_), fileName_(fileName), problems_(fileName) {
-    // The folder as the module would see it: the path's 8-bit text read as
-    // the locale's, a byte that is no character '?'.
-    std::u16string folder;
-    narrowToUtf16(std::filesystem::path(fileName).parent_path().string(), folder);
-    folder_ = CCodeGenerator::toUtf8(folder);
+    folder_ = taskFolder(fileName);
   }
 
   // Reads the task object `root`; its problems wait for raise().
@@ -684,7 +700,7 @@ class TaskFileReader {
     try {
       readTaskValue(value, path, fileName_, variant);
     } catch (const TaskFileError& error) {
-      problems_.noteText(rank, error.what());
+      problems_.noteError(rank, error);
     }
   }
 
@@ -787,19 +803,7 @@ class TaskFileReader {
     return found->second;
   }
 
-  // Relative paths start in the task file's folder.  The joined path is
-  // tidied ("tasks/../out/x.c" becomes "out/x.c"), so that messages show
-  // where files really are.  UTF-8 holds '/' and '.' only as themselves, so
-  // the path is tidied as its UTF-16 text would be.
-  std::string inTaskFolder(std::string_view path) const {
-    if (folder_.empty() || (!path.empty() && path[0] == '/'))
-      return std::string(path);
-    std::string joinedPath = folder_;
-    if (folder_.back() != '/')
-      joinedPath += '/';
-    joinedPath += path;
-    return std::filesystem::path(joinedPath).lexically_normal().string();
-  }
+  std::string inTaskFolder(std::string_view path) const { return joinedToFolder(folder_, path); }
 
   // ----- Steps, links, inputs and outputs.
 
@@ -1137,10 +1141,10 @@ std::unique_ptr<TaskFile> TaskFile::readText(std::string_view text, const std::s
     if (start == std::string_view::npos || json[start] != '{') {
       // Not an object, and perhaps not JSON: the slow parse tells which.
       std::string rootKind;
-      const std::string problem = jsonTextProblem(text, path, &rootKind);
-      if (!problem.empty())
-        throw TaskFileError(problem);
-      throw TaskFileError(placeMessage(path, "", "expected a task object, found " + rootKind));
+      const std::optional<TaskFileError> problem = jsonTextProblem(text, path, &rootKind);
+      if (problem)
+        throw *problem;
+      throw TaskFileError::atPath(path, "", "expected a task object, found " + rootKind);
     }
     std::unique_ptr<TaskFile> task(new TaskFile());
     JsonTextReader document(json);
@@ -1151,26 +1155,29 @@ std::unique_ptr<TaskFile> TaskFile::readText(std::string_view text, const std::s
     reader.linkValues();
     return task;
   } catch (const JsonTextInvalid& invalid) {
-    const std::string problem = jsonTextProblem(text, path);
-    if (!problem.empty())
-      throw TaskFileError(problem);
+    const std::optional<TaskFileError> problem = jsonTextProblem(text, path);
+    if (problem)
+      throw *problem;
     // The slow parse takes a NUL byte outside strings for the end of the
     // text; a task file ends with its document, so whatever follows is an
     // error.
     const size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
-      throw TaskFileError(
-          textPlaceMessage(text, nul, path, "a NUL byte after the end of the JSON document"));
+      throw TaskFileError::atText(text, nul, path, "a NUL byte after the end of the JSON document");
     // Text that only the fast parser refuses, such as more than it can hold.
-    throw TaskFileError(placeMessage(
+    throw TaskFileError::atPath(
         path, "",
-        std::string("cannot read the task file: ") + simdjson::error_message(invalid.parserError)));
+        std::string("cannot read the task file: ") + simdjson::error_message(invalid.parserError));
   }
 }
 
 std::unique_ptr<TaskFile> TaskFile::fromText(const std::string& text, const std::string& path) {
   const simdjson::padded_string padded(text);
   return readText(std::string_view(padded.data(), padded.size()), path);
+}
+
+std::string TaskFile::pathInTaskFolder(const std::string& taskFilePath, std::string_view path) {
+  return joinedToFolder(taskFolder(taskFilePath), path);
 }
 
 std::unique_ptr<TaskFile> TaskFile::read(const std::string& path) {

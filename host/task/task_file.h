@@ -22,9 +22,43 @@ namespace OrvekHost {
 // names the file and the place: "task.json:3:7: syntax error ..." for text
 // that is not JSON, "task.json: steps[0].values.data[1]: ..." for JSON that
 // does not describe a task.
+// The place is kept apart from the text as well, for tools that show the
+// problem at its place in the file (the language server).
 class TaskFileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // What the message names besides the file: a JSON path in the document
+  // ("" for the document itself), or a byte of its text.
+  enum class Place { kPath, kText };
+
+  // "task.json: PATH: problem", or "task.json: problem" for an empty path.
+  static TaskFileError atPath(const std::string& fileName, const std::string& path,
+                              const std::string& problem);
+  // "task.json:LINE:COLUMN: problem" for the byte at `offset` of `text`.
+  static TaskFileError atText(std::string_view text, size_t offset, const std::string& fileName,
+                              const std::string& problem);
+  // A message whole, at the document.
+  explicit TaskFileError(const std::string& message)
+      : std::runtime_error(message), problem_(message) {}
+
+  Place place() const { return place_; }
+  const std::string& jsonPath() const { return jsonPath_; }  // for kPath
+  size_t offset() const { return offset_; }                  // for kText
+  // The message without the file and the place.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  TaskFileError(const std::string& message, Place place, std::string jsonPath, size_t offset,
+                std::string problem)
+      : std::runtime_error(message),
+        place_(place),
+        jsonPath_(std::move(jsonPath)),
+        offset_(offset),
+        problem_(std::move(problem)) {}
+
+  Place place_ = Place::kPath;
+  std::string jsonPath_;
+  size_t offset_ = 0;
+  std::string problem_;
 };
 
 // Where the records of a task stand in its file, as JSON paths
@@ -72,6 +106,11 @@ class TaskFile {
   // The same for the text of a file; `path` names it in messages and its
   // folder is where relative template and output paths start.
   static std::unique_ptr<TaskFile> fromText(const std::string& text, const std::string& path);
+
+  // A template or output path of the task file at `taskFilePath` as the
+  // task names it: a relative one joined to the task file's folder and
+  // tidied, as task().templatePaths and outputPath() hold them.
+  static std::string pathInTaskFolder(const std::string& taskFilePath, std::string_view path);
 
   ~TaskFile();
   TaskFile(const TaskFile&) = delete;

@@ -578,4 +578,40 @@ TEST(TaskFileTest, WhatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
   std::remove(large.c_str());
 }
 
+// A problem keeps its place apart from its text, for tools that show it at
+// that place: a JSON path, or the byte of text that is not JSON.
+TEST(TaskFileTest, AProblemKeepsItsPlaceAndItsText) {
+  struct Case {
+    std::string text;
+    TaskFileError::Place place;
+    std::string path;
+    size_t offset;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"{\n  \"steps\": [\n}\n", TaskFileError::Place::kText, "", 15,
+       "syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
+      {R"({"steps": [{"template": "t.c"}]})", TaskFileError::Place::kPath, "steps[0]", 0,
+       "missing \"function\""},
+      {R"({"steps": [{"template": "t.c", "function": "F", "values": {"g": [[1], 2]}}]})",
+       TaskFileError::Place::kPath, "steps[0].values.g[1]", 0,
+       "ragged array: an integer where the first element is a row of 1"},
+      {R"({"steps": [], "steps": []})", TaskFileError::Place::kPath, "steps", 0, "given twice"},
+      {"[]", TaskFileError::Place::kPath, "", 0, "expected a task object, found an array"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.text);
+    try {
+      TaskFile::fromText(testCase.text, "task.json");
+      ADD_FAILURE() << "no error";
+    } catch (const TaskFileError& error) {
+      EXPECT_EQ(error.place(), testCase.place);
+      EXPECT_EQ(error.jsonPath(), testCase.path);
+      EXPECT_EQ(error.offset(), testCase.offset);
+      EXPECT_EQ(error.problem(), testCase.problem);
+      EXPECT_NE(std::string(error.what()).find(testCase.problem), std::string::npos);
+    }
+  }
+}
+
 }  // namespace

@@ -27,7 +27,7 @@ _orvek_codegen() {
     prev=${COMP_WORDS[COMP_CWORD - 2]}
   fi
 
-  local commands="check dump generate generators graph"
+  local commands="check dump generate generators graph lsp schema"
   local global_options="-h --help --module --version"
 
   # The command is the first word that is neither an option nor the value
@@ -59,7 +59,7 @@ _orvek_codegen() {
       files="*.c"
       ;;
     generate)
-      options="-h --help -o --output --stdout --lf --example --check --diff --depfile --force"
+      options="-h --help -o --output --stdout --lf --crlf --example --check --diff --depfile --force"
       files="*.json"
       ;;
     generators)
@@ -68,6 +68,13 @@ _orvek_codegen() {
     graph)
       options="-h --help --svg"
       files="*.json"
+      ;;
+    lsp)
+      options="-h --help"
+      ;;
+    schema)
+      options="-h --help"
+      files="*.c"
       ;;
     "")
       options=$global_options

@@ -2,8 +2,9 @@
      ERROR_TYPE = "int", ERROR_VARNAME = "status", ERROR_MACRO = "ctlCheck",
      ERROR_LABEL = "Done" ]]*/
 // Control steps that the checks of tasks against their template are tried
-// on: arrays sized by a number and by a parameter, ENUM values, outputs, and
-// parameters named like a global and a #define.
+// on: arrays sized by a number and by a parameter, ENUM values, outputs,
+// parameters named like a global and a #define, a time stamp and a text.
+#include <time.h>
 
 /// Stops the generated function at the first failing step.
 #define ctlCheck(call) do { status = (call); if (status < 0) goto Done; } while (0)
@@ -21,6 +22,7 @@ template static int CtlWeigh(const double input[], const double weights[], int c
 template static int CtlScale(double value, double offset, double ctlGain, double CTL_PERIOD,
     double *scaled);
 template static int CtlTrigger(int edge);
+template static int CtlStamp(struct tm when, char label[]);
 
 /// The first reading within the tolerance of zero.
 template static int CtlSettle(double tolerance,
@@ -65,4 +67,10 @@ template static int CtlScale(double value, double offset, double ctlGain, double
 template static int CtlTrigger(int edge /*[[ ENUM = "Edge" ]]*/)
 {
     return edge < 0;
+}
+
+/// Stamps a label of three characters with a time.
+template static int CtlStamp(struct tm when /*[[ TM ]]*/, char label[] /*[[ ARRAY_SIZE = "4" ]]*/)
+{
+    return when.tm_year < 0 || label[0] == '\0';
 }
