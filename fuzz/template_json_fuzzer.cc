@@ -1,6 +1,7 @@
-// Template bytes through the JSON forms of check and dump, and the gcc form
-// of check, as the program writes them: every record and every construct
-// must make a valid document, whatever the bytes.
+// Template bytes through the JSON forms of check and dump, the gcc form of
+// check and the schema command's task schema for the template, as the
+// program writes them: every record and every construct must make a valid
+// document, whatever the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "host/check/diagnostics_json.h"
 #include "host/commands/dump_json.h"
 #include "host/commands/json_document.h"
+#include "host/commands/task_schema.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const orvek_fuzz::ScratchFile file(".c");
@@ -24,8 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string dump = OrvekHost::jsonDocumentText(OrvekHost::dumpJson(file.path(), checked));
   const std::string gcc = OrvekHost::formatGccCheckReport(file.path(), checked.check);
   static_cast<void>(gcc);
+  // The schema command's task schema for the template.
+  const std::string schema =
+      checked.parsed != nullptr
+          ? OrvekHost::jsonDocumentText(OrvekHost::taskSchemaFor(*checked.parsed, file.path()))
+          : OrvekHost::jsonDocumentText(OrvekHost::taskSchema());
   // What the program prints is JSON that a reader takes back.
-  if (!nlohmann::json::accept(records) || !nlohmann::json::accept(dump))
+  if (!nlohmann::json::accept(records) || !nlohmann::json::accept(dump) ||
+      !nlohmann::json::accept(schema))
     std::abort();
   return 0;
 }
