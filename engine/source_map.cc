@@ -132,7 +132,13 @@ std::string withLineMarkers(const std::string& text, const SourceMap& map,
     const size_t lineEnd = text.find('\n', lineStart);
     const size_t end = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
     const SourceOrigin origin = index < map.lines.size() ? map.lines[index] : SourceOrigin{};
-    if (origin.line > 0) {
+    // A blank line needs no marker of its own: nothing on it is reported,
+    // and the count goes on through it.
+    const bool blank = text.find_first_not_of(" \t\r\n", lineStart) >= end;
+    if (blank) {
+      if (inTemplate)
+        ++expected;
+    } else if (origin.line > 0) {
       if (!inTemplate || origin.line != expected) {
         out += "#line " + std::to_string(origin.line) + " " + templateLiteral + "\n";
         markedMap.lines.push_back({});

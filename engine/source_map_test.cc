@@ -49,24 +49,31 @@ TEST(SourceMap, PiecesGiveEachLineItsOrigin) {
 }
 
 TEST(SourceMap, LineMarkersGoIntoTheTemplateAndBack) {
-  const std::string text = "own\nfrom 10\nfrom 11\nfrom 20\nown\nown\n";
+  // Blank lines take no marker, whatever their origin: the count goes on
+  // through them.
+  const std::string text = "own\nfrom 10\nfrom 11\n\nfrom 20\n  \nfrom 21\n\nown\nown\n";
   SourceMap map;
-  map.lines = {{}, {0, 10}, {0, 11}, {1, 20}, {}, {}};
+  map.lines = {{}, {0, 10}, {0, 11}, {0, 11}, {1, 20}, {}, {1, 21}, {1, 21}, {}, {}};
   SourceMap marked;
   EXPECT_EQ(withLineMarkers(text, map, "lib/sen\"se.c", "out/p.c", marked),
             "own\n"
             "#line 10 \"lib/sen\\\"se.c\"\n"
             "from 10\n"
             "from 11\n"
+            "\n"
             "#line 20 \"lib/sen\\\"se.c\"\n"
             "from 20\n"
-            "#line 8 \"out/p.c\"\n"
+            "  \n"
+            "#line 21 \"lib/sen\\\"se.c\"\n"
+            "from 21\n"
+            "\n"
+            "#line 13 \"out/p.c\"\n"
             "own\n"
             "own\n");
-  ASSERT_EQ(9u, marked.lines.size());
+  ASSERT_EQ(14u, marked.lines.size());
   EXPECT_EQ(10, marked.lines[2].line);
-  EXPECT_EQ(0, marked.lines[6].line);
-  EXPECT_EQ(0, marked.lines[7].line);
+  EXPECT_EQ(0, marked.lines[11].line);
+  EXPECT_EQ(0, marked.lines[12].line);
 }
 
 // The map of a whole generation: calls, INIT and DISCARD texts and locals

@@ -57,11 +57,14 @@ std::string firstLine(const std::string& text) {
 // the compiler tells it.
 std::string compilerLabel(const std::string& compiler) {
   const CompilerRun versionText = runCompiler({compiler, "--version"});
-  const std::string about = versionText.started ? firstLine(versionText.output) : "";
+  const std::string about = versionText.started ? versionText.output : "";
   std::string family = fs::path(compiler).filename().string();
-  if (about.find("clang") != std::string::npos)
+  // gcc installed as cc says "cc (...)" on its first line; its copyright
+  // line names who makes it.
+  if (firstLine(about).find("clang") != std::string::npos)
     family = "clang";
-  else if (about.find("gcc") != std::string::npos || about.find("GCC") != std::string::npos)
+  else if (about.find("gcc") != std::string::npos || about.find("GCC") != std::string::npos ||
+           about.find("Free Software Foundation") != std::string::npos)
     family = "gcc";
   for (const char* option : {"-dumpfullversion", "-dumpversion"}) {
     const CompilerRun version = runCompiler({compiler, option});
@@ -111,15 +114,40 @@ std::string defaultCxxCompiler() {
   return cxx != nullptr && *cxx != '\0' ? cxx : "c++";
 }
 
+// Where a line of the source came from, as a note.
+std::string originNote(const GeneratedTexts& texts, int sourceLine) {
+  const size_t index = static_cast<size_t>(sourceLine) - 1;
+  const CCodeGenerator::SourceOrigin origin =
+      index < texts.map.lines.size() ? texts.map.lines[index] : CCodeGenerator::SourceOrigin{};
+  if (origin.line == 0)
+    return "note: in the generator's own text\n";
+  std::string note = "note: ";
+  if (origin.step != CCodeGenerator::kNoStep) {
+    note += "in step " + std::to_string(origin.step);
+    if (origin.step < texts.stepNames.size())
+      note += " (" + texts.stepNames[origin.step] + ")";
+    note += ", ";
+  }
+  return note + "from " + texts.templateName + ":" + std::to_string(origin.line) + "\n";
+}
+
 std::string mappedMessages(const std::string& output, const std::string& compiledName,
                            const std::string& compiledHeaderName, const GeneratedTexts& texts) {
   std::string mapped;
+  // The note of a message follows the lines that quote the code, which
+  // compilers indent.
+  std::string pendingNote;
+  bool headerFailed = false;
   size_t start = 0;
   while (start < output.size()) {
     const size_t end = output.find('\n', start);
     std::string line = output.substr(start, end == std::string::npos ? std::string::npos
                                                                      : end - start);
     start = end == std::string::npos ? output.size() : end + 1;
+    if (!pendingNote.empty() && (line.empty() || line[0] != ' ')) {
+      mapped += pendingNote;
+      pendingNote.clear();
+    }
     // The source's own lines, named as the compiler was given it, or as
     // its #line markers name it.
     int sourceLine = lineAfter(line, compiledName);
@@ -129,30 +157,22 @@ std::string mappedMessages(const std::string& output, const std::string& compile
       return line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
              line[name.size()] == ':';
     };
+    const bool inHeader = startsWith(compiledHeaderName);
     if (startsWith(compiledName))
       line.replace(0, compiledName.size(), texts.sourcePath);
-    else if (startsWith(compiledHeaderName))
+    else if (inHeader)
       line.replace(0, compiledHeaderName.size(), texts.headerPath);
     mapped += line;
     mapped += '\n';
-    if (sourceLine <= 0 || !isProblem(line))
-      continue;
-    const size_t index = static_cast<size_t>(sourceLine) - 1;
-    const CCodeGenerator::SourceOrigin origin =
-        index < texts.map.lines.size() ? texts.map.lines[index] : CCodeGenerator::SourceOrigin{};
-    if (origin.line == 0) {
-      mapped += "note: in the generator's own text\n";
-      continue;
-    }
-    mapped += "note: ";
-    if (origin.step != CCodeGenerator::kNoStep) {
-      mapped += "in step " + std::to_string(origin.step);
-      if (origin.step < texts.stepNames.size())
-        mapped += " (" + texts.stepNames[origin.step] + ")";
-      mapped += ", ";
-    }
-    mapped += "from " + texts.templateName + ":" + std::to_string(origin.line) + "\n";
+    if (sourceLine > 0 && isProblem(line))
+      pendingNote = originNote(texts, sourceLine);
+    headerFailed = headerFailed || (inHeader && isProblem(line));
   }
+  mapped += pendingNote;
+  if (headerFailed)
+    mapped +=
+        "note: the header is compiled on its own, as a caller includes it: a type it names that "
+        "C does not define needs a header that the template's ADD_TO_INCLUDE_BEFORE includes\n";
   return mapped;
 }
 
@@ -185,9 +205,20 @@ VerifyOutcome verifyGenerated(const VerifySettings& settings, const GeneratedTex
     std::string file;
     bool required;
   };
+  // What C99 forbids and older compilers only warn of (a function called
+  // before any declaration, an int assumed, a pointer or integer converted
+  // without a cast) is refused, as current compilers refuse it.
+  const std::vector<std::string> cOptions = {"-std=c99",
+                                             "-fsyntax-only",
+                                             "-Werror=implicit-function-declaration",
+                                             "-Werror=implicit-int",
+                                             "-Werror=incompatible-pointer-types",
+                                             "-Werror=int-conversion"};
+  std::vector<std::string> headerAsC = cOptions;
+  headerAsC.insert(headerAsC.end(), {"-x", "c"});
   std::vector<Compilation> compilations = {
-      {&settings.compiler, {"-std=c99", "-fsyntax-only"}, sourceName, true},
-      {&settings.compiler, {"-std=c99", "-fsyntax-only", "-x", "c"}, headerName, true},
+      {&settings.compiler, cOptions, sourceName, true},
+      {&settings.compiler, headerAsC, headerName, true},
   };
   if (!settings.cxxCompiler.empty())
     compilations.push_back({&settings.cxxCompiler,
