@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/output_files.h"
+#include "engine/source_map.h"
 #include "engine/task.h"
 #include "platform/hresult.h"
 
@@ -25,6 +26,13 @@ struct GenerationSettings {
   // Files may replace existing files that the generator did not write, and
   // files with other names (OutputRules::replaceAnyFile).
   bool replaceAnyFile = false;
+  // Whether the run makes the source map: the origin of each line of the
+  // source, handed over with the texts.
+  bool sourceMap = false;
+  // When not empty, the source carries `#line` markers into the template
+  // and back to its own lines, which this names (the source file as a
+  // compiler will see it).
+  std::string lineMarkersName;
 };
 
 struct GenerationResult {
@@ -42,6 +50,8 @@ struct GenerationResult {
   // them that already held what was written, and were left as they were.
   std::vector<std::string> writtenFiles;
   std::vector<std::string> unchangedFiles;
+  // The source map, when the settings asked for it.
+  SourceMap sourceMap;
 };
 
 // Reads the template of the first step, plans the task against it, writes

@@ -65,6 +65,9 @@ class HostOptions : public CVxComObjectRoot,
   HRESULT UseBareLineFeeds() override;
   HRESULT ReportWrittenFiles(const char* source, const char* header) override;
   HRESULT ReportUnchangedFile(const char* path) override;
+  // Asks for `#line` markers back to `fileName`, the source as it is named.
+  void askForLineMarkers(std::string fileName) { lineMarkersName_ = std::move(fileName); }
+  HRESULT UseLineMarkers(const char** fileName) override;
   HRESULT ReplaceAnyFile() override { return replaceAnyFile_ ? S_OK : S_FALSE; }
 
  protected:
@@ -78,6 +81,7 @@ class HostOptions : public CVxComObjectRoot,
   std::optional<WrittenFiles> writtenFiles_;
   std::vector<std::string> unchangedFiles_;
   std::string failureCause_;
+  std::optional<std::string> lineMarkersName_;
 };
 
 // Takes the generated texts and writes them to `out` exactly as received:
