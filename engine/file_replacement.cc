@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -65,7 +67,7 @@ void removeAbandonedTemporaryFiles(const std::string& target) {
   ::closedir(folder);
 }
 
-int writeAll(int descriptor, const std::string& bytes) {
+int writeAll(int descriptor, std::string_view bytes) {
   size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
@@ -143,6 +145,31 @@ std::string headOf(const std::string& path, unsigned long long size) {
     head.resize(count > 0 ? static_cast<size_t>(count) : 0);
   }
   return head;
+}
+
+// Whether the open file holds exactly `bytes` (its size already matched),
+// compared a chunk at a time so that neither the file nor a copy of it is
+// held in memory.  No value when reading fails (errno says why).
+std::optional<bool> holdsExactly(int descriptor, std::string_view bytes) {
+  constexpr size_t kChunk = size_t(1) << 20;
+  std::string chunk(std::min(bytes.size(), kChunk), '\0');
+  size_t compared = 0;
+  while (compared < bytes.size()) {
+    const size_t want = std::min(kChunk, bytes.size() - compared);
+    const ssize_t count = ::pread(descriptor, chunk.data(), want, static_cast<off_t>(compared));
+    if (count < 0) {
+      if (errno == EINTR)
+        continue;
+      return std::nullopt;
+    }
+    if (count == 0)
+      return false;  // shorter than it was a moment ago
+    if (std::string_view(chunk.data(), static_cast<size_t>(count)) !=
+        bytes.substr(compared, static_cast<size_t>(count)))
+      return false;
+    compared += static_cast<size_t>(count);
+  }
+  return true;
 }
 
 // One file of a group on its way.
@@ -243,21 +270,24 @@ class GroupReplacement {
     if (::faccessat(AT_FDCWD, file.target.c_str(), W_OK, AT_EACCESS) != 0)
       return failure(i, errno);
 
-    const std::string& bytes = files_[i].bytes;
+    const std::string_view bytes = files_[i].bytes;
     const auto size = static_cast<unsigned long long>(file.status.st_size);
-    std::string content;
+    std::string head;
     if (size == bytes.size()) {
       RegularFile existing(file.target, UINT64_MAX);
-      if (!existing.isOpen() || !existing.readAll(content))
+      if (!existing.isOpen())
         return failure(i, existing.error(), existing.reason());
-      if (content == bytes) {
+      const std::optional<bool> same = holdsExactly(existing.descriptor(), bytes);
+      if (!same)
+        return failure(i, errno);
+      if (*same) {
         file.unchanged = true;
         return std::nullopt;
       }
-    } else if (policy_.refusal) {
-      content = headOf(file.target, size);
     }
-    return refusedForItsContent(policy_, i, file.status, content);
+    if (policy_.refusal)
+      head = headOf(file.target, size);
+    return refusedForItsContent(policy_, i, file.status, head);
   }
 
   // The new bytes of file i, complete on disk beside it.

@@ -12,11 +12,13 @@
 
 namespace CCodeGenerator {
 
-// One file of a group and the bytes it is to hold.  A symbolic link at
-// `path` is followed and its final target replaced; the link stays.
+// One file of a group and the bytes it is to hold (the caller's, which
+// must outlive the replacement: a generated text is not copied again).  A
+// symbolic link at `path` is followed and its final target replaced; the
+// link stays.
 struct FileReplacement {
   std::string path;
-  std::string bytes;
+  std::string_view bytes;
 };
 
 // A file that a run must never write: its path and what it is, in words

@@ -52,23 +52,16 @@ struct PlannedArgument {
   uint32_t of = kNoIndex;
 };
 
+// A task has one of these per parameter of every step: the fields are
+// ordered by size so that none of them is padded.
 struct PlannedParameter {
   const Parameter* parameter = nullptr;
-  Binding binding = Binding::kUnset;
   // The variable that holds the parameter's value in the generated function
   // (a step variable, a function input, or the feeding step's variable),
   // which INIT and DISCARD code and copies to outputs read; empty when the
   // step passes a literal or what feeds it.
   std::string_view variable;
-  // The variable is the caller's pointer to the value (a scalar output
-  // bound to a function input, and what updates or reads it in place): the
-  // value, which texts of the template name, is `*variable`.
-  bool throughPointer = false;
   PlannedArgument argument;
-  // It took a name for a variable of its own: `variable`, or, when a
-  // function input then stands for it, the name in
-  // GenerationPlan::replacedNames; the name is taken all the same.
-  bool tookName = false;
   // The step's value for it, a position in Task::values; kNoIndex for none.
   // A value that a function input overrides is still the configured one.
   uint32_t value = kNoIndex;
@@ -82,7 +75,17 @@ struct PlannedParameter {
   // The function input that stands for it (a position in
   // GenerationPlan::inputs), the last one that names it; kNoIndex for none.
   uint32_t input = kNoIndex;
+  Binding binding = Binding::kUnset;
+  // The variable is the caller's pointer to the value (a scalar output
+  // bound to a function input, and what updates or reads it in place): the
+  // value, which texts of the template name, is `*variable`.
+  bool throughPointer = false;
+  // It took a name for a variable of its own: `variable`, or, when a
+  // function input then stands for it, the name in
+  // GenerationPlan::replacedNames; the name is taken all the same.
+  bool tookName = false;
 };
+static_assert(sizeof(void*) != 8 || sizeof(PlannedParameter) == 56);
 
 struct PlannedStep {
   const TemplateFunction* function = nullptr;  // null when the template does not define it

@@ -176,10 +176,13 @@ WrittenOutcome writeOutput(TextReceiver* receiver, const std::string& sourceText
     receiver->receiveHeader(headerText);
     return outcome;
   }
+  // Only CR LF makes new texts; bare line feeds write the texts themselves.
   const bool bare = lineEnding == LineEnding::Lf;
+  const std::string sourceCrLf = bare ? std::string() : withCrLf(sourceText);
+  const std::string headerCrLf = bare ? std::string() : withCrLf(headerText);
   const std::vector<FileReplacement> files = {
-      {sourcePath, bare ? sourceText : withCrLf(sourceText)},
-      {headerPath, bare ? headerText : withCrLf(headerText)}};
+      {sourcePath, bare ? std::string_view(sourceText) : std::string_view(sourceCrLf)},
+      {headerPath, bare ? std::string_view(headerText) : std::string_view(headerCrLf)}};
   ReplacementPolicy policy;
   if (!rules.replaceAnyFile)
     policy.refusal = notGeneratedReason;
