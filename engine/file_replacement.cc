@@ -11,9 +11,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <filesystem>
 #include <system_error>
 #include <utility>
 

@@ -5,8 +5,8 @@
 
 #include "engine/file_replacement.h"
 #include "model/large_buffers.h"
-#include "model/sanitize_identifier.h"
 #include "model/run_failure.h"
+#include "model/sanitize_identifier.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -133,7 +133,8 @@ void composeSourceText(const Template& templateFile, const GeneratedTexts& texts
   marked.append(own);
   marked.append(texts.templateDefinitions,
                 of(origins, &GeneratedTexts::Origins::templateDefinitions));
-  marked.append(texts.utilityDefinitions, of(origins, &GeneratedTexts::Origins::utilityDefinitions));
+  marked.append(texts.utilityDefinitions,
+                of(origins, &GeneratedTexts::Origins::utilityDefinitions));
   if (map != nullptr)
     *map = marked.map();
   if (sourceText.empty()) {
@@ -143,7 +144,8 @@ void composeSourceText(const Template& templateFile, const GeneratedTexts& texts
   }
 }
 
-void composeHeaderText(const Template& templateFile, const GeneratedTexts& texts, std::string& headerText) {
+void composeHeaderText(const Template& templateFile, const GeneratedTexts& texts,
+                       std::string& headerText) {
   const std::string guard = includeGuard(texts.taskName);
   std::string text;
   appendPreambleAndBanner(texts.filePreamble, text);
