@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/huge_pages.h"
 #include "platform/text/hex.h"
 
 namespace CCodeGenerator {
@@ -97,7 +96,6 @@ void Parser::scanFile() {
   }
   scanner.restart();
   tokens.reserve(count);
-  adviseHugePages(tokens.data(), count * sizeof(Token));
   scanner.appendTokens(tokens, count);
   // The template keeps the text the tokens view, and its lines.
   ScannedText scanned = scanner.releaseText();

@@ -10,8 +10,6 @@
 #include <memory>
 #include <utility>
 
-#include "platform/huge_pages.h"
-
 namespace CCodeGenerator {
 namespace {
 
@@ -66,7 +64,6 @@ bool readTextFile(const std::string& fileName, std::unique_ptr<char[]>& out, siz
   // meanwhile) in steps until the end.
   size_t capacity = regular ? static_cast<size_t>(attributes.st_size) + 1 : 65536;
   out = std::make_unique_for_overwrite<char[]>(capacity);
-  adviseHugePages(out.get(), capacity);
   size = 0;
   bool ok = true;
   while (true) {
