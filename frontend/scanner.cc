@@ -162,23 +162,18 @@ bool Scanner::scanToken(Token& out) {
   return scanNext(out);
 }
 
-size_t Scanner::countTokens(bool& complete) {
-  complete = false;
-  size_t count = 0;
+bool Scanner::scanAll(std::vector<Token>& out) {
+  // One pass: room for one token per two bytes is reserved first, more than
+  // templates take (about one per three), and only the part written is ever
+  // touched; a text of denser tokens makes the vector grow as any does.
+  out.reserve(out.size() + remaining() / 2 + 1);
   Token token;
-  while (!complete && scanNext(token)) {
-    ++count;
-    complete = token.kind == TokenKind::EndOfInput;
-  }
-  return count;
-}
-
-void Scanner::appendTokens(std::vector<Token>& out, size_t count) {
-  Token token;
-  for (size_t i = 0; i < count; ++i) {
-    scanNext(token);
+  while (scanNext(token)) {
     out.push_back(token);
+    if (token.kind == TokenKind::EndOfInput)
+      return true;
   }
+  return false;
 }
 
 // The hot cases work on a local copy of the position, which the compiler

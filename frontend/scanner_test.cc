@@ -395,9 +395,8 @@ TEST(Scanner, LexicalErrorsStopTheScanAtTheirPosition) {
     Scanner scanner(errors);
     const std::string text = testCase.text;
     scanner.setTextView(text);
-    bool complete = true;
-    scanner.countTokens(complete);
-    EXPECT_FALSE(complete) << testCase.text;
+    std::vector<Token> tokens;
+    EXPECT_FALSE(scanner.scanAll(tokens)) << testCase.text;
     const ScanError& error = scanner.lastError();
     EXPECT_EQ(std::to_string(error.line) + ":" + std::to_string(error.column) + " " + error.message,
               testCase.error)
