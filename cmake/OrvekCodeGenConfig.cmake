@@ -43,7 +43,8 @@ endforeach()
 unset(_orvek_file)
 unset(_orvek_prefix)
 
-# orvek_generate(TASK <file> OUTPUT <file.c> [CRLF] [LF] [OPTIONS <option>...]
+# orvek_generate(TASK <file> OUTPUT <file.c> [CRLF] [LF] [VERIFY]
+#                [VERIFY_TARGET <target>] [LINE_MARKERS] [OPTIONS <option>...]
 #                [DEPENDS <file>...])
 #
 # Adds the custom command that generates OUTPUT and the header beside it
@@ -57,11 +58,18 @@ unset(_orvek_prefix)
 # every run, while the source and header keep their time when their text
 # stays: so the next build runs nothing, and Ninja does not compile again
 # what uses an unchanged file.  CRLF writes CR LF line ends instead of line
-# feeds (LF, the default, is accepted); OPTIONS are passed on to
-# `orvek-codegen generate`.  List OUTPUT among a target's sources, and the
-# folder of OUTPUT among its include folders for the header.
+# feeds (LF, the default, is accepted).  VERIFY compiles the generated code
+# with the project's C compiler (and its C++ compiler, when the project
+# enables C++) before anything is written, failing the build with each
+# message mapped to its template line; VERIFY_TARGET <target> does that too,
+# with the target's include folders and compile definitions.  LINE_MARKERS
+# writes #line markers, so that compilers and debuggers name the template's
+# lines.  OPTIONS are passed on to `orvek-codegen generate`.  List OUTPUT
+# among a target's sources, and the folder of OUTPUT among its include
+# folders for the header.
 function(orvek_generate)
-  cmake_parse_arguments(PARSE_ARGV 0 _orvek "CRLF;LF" "TASK;OUTPUT" "OPTIONS;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 0 _orvek "CRLF;LF;VERIFY;LINE_MARKERS" "TASK;OUTPUT;VERIFY_TARGET"
+                        "OPTIONS;DEPENDS")
   if(_orvek_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orvek_generate: unexpected arguments: ${_orvek_UNPARSED_ARGUMENTS}")
   endif()
@@ -87,15 +95,38 @@ function(orvek_generate)
   if(_orvek_CRLF)
     set(lineEnds --crlf)
   endif()
+  set(checks)
+  if(_orvek_VERIFY OR _orvek_VERIFY_TARGET)
+    if(CMAKE_C_COMPILER)
+      list(APPEND checks "--verify=${CMAKE_C_COMPILER}")
+    else()
+      list(APPEND checks --verify)
+    endif()
+    if(CMAKE_CXX_COMPILER)
+      list(APPEND checks "--verify-cxx=${CMAKE_CXX_COMPILER}")
+    endif()
+    if(_orvek_VERIFY_TARGET)
+      # Read when the build files are written, so the target may be defined
+      # after this call; each folder and definition becomes one flag.
+      set(includes "$<TARGET_PROPERTY:${_orvek_VERIFY_TARGET},INCLUDE_DIRECTORIES>")
+      set(definitions "$<TARGET_PROPERTY:${_orvek_VERIFY_TARGET},COMPILE_DEFINITIONS>")
+      list(APPEND checks
+           "$<$<BOOL:${includes}>:--verify-flag=-I$<JOIN:${includes},$<SEMICOLON>--verify-flag=-I>>"
+           "$<$<BOOL:${definitions}>:--verify-flag=-D$<JOIN:${definitions},$<SEMICOLON>--verify-flag=-D>>")
+    endif()
+  endif()
+  if(_orvek_LINE_MARKERS)
+    list(APPEND checks --line-markers)
+  endif()
   cmake_path(GET task FILENAME taskName)
   get_target_property(module OrvekCodeGen::orvek-codegen ORVEK_MODULE)
   add_custom_command(
     OUTPUT "${depfile}" "${source}" "${header}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}"
     COMMAND OrvekCodeGen::orvek-codegen generate "${task}" -o "${source}" --depfile "${depfile}"
-            ${lineEnds} ${_orvek_OPTIONS}
+            ${lineEnds} ${checks} ${_orvek_OPTIONS}
     DEPENDS "${task}" OrvekCodeGen::orvek-codegen "${module}" ${_orvek_DEPENDS}
     DEPFILE "${depfile}"
     COMMENT "Generating C code from ${taskName}"
-    VERBATIM)
+    VERBATIM COMMAND_EXPAND_LISTS)
 endfunction()

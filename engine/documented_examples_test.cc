@@ -76,15 +76,7 @@ std::vector<Block> markedBlocks(const std::string& page) {
 
 // The C compiler `cc` on the search path, or empty when there is none.
 std::string findCCompiler() {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/cc";
-    if (access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-  }
-  return "";
+  return orvek_testing::findOnPath("cc");
 }
 
 ProgramRun runCommand(const std::vector<std::string>& words) {

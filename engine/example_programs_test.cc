@@ -47,16 +47,7 @@ ProgramRun runCommand(const std::vector<std::string>& words) {
 // The compiler `name` (`cc`, `c++`) on the search path, or empty when there
 // is none.
 std::string findCompiler(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return "";
+  return orvek_testing::findOnPath(name);
 }
 
 // The generated function, from its first line to its closing brace.

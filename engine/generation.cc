@@ -17,6 +17,7 @@
 #include "frontend/parse_template.h"
 #include "model/large_buffers.h"
 #include "model/lookup_table.h"
+#include "model/token_writer.h"
 #include "model/run_failure.h"
 
 namespace CCodeGenerator {
@@ -82,6 +83,22 @@ ErrorDirectives readErrorDirectives(const Template& templateFile,
           std::string(templateFile.directiveValue(DirectiveKey::kErrorLabel).value_or(""))};
 }
 
+// Appends what `write` appends to `text`, and, when `marks` is given, marks
+// each of its lines with the template's line that `lines` gives for it.
+template <typename Write, typename Lines>
+void appendMarked(std::string& text, OriginMarks* marks, Write write, Lines lines) {
+  const size_t start = text.size();
+  write(text);
+  if (marks != nullptr && text.size() > start)
+    markWrittenLines(*marks, text, start, lines());
+}
+
+// The template's lines of a function's prototype, as it is written.
+std::vector<int32_t> declarationLines(const Function& function) {
+  return function.lines != nullptr ? writtenLines(function.declarationTokens, *function.lines)
+                                   : std::vector<int32_t>{};
+}
+
 // The texts that come from the settings and the template alone: the
 // preamble, the prologue, the start of the signature and the declaration of
 // the error variable.
@@ -90,7 +107,21 @@ void startTexts(const Template& templateFile, const GenerationSettings& settings
   texts.filePreamble = settings.filePreamble;
   texts.taskName = settings.taskName;
   texts.errorVarName = error.varName;
-  texts.prologue = templateFile.prologueText();
+  if (texts.origins == nullptr) {
+    texts.prologue = templateFile.prologueText();
+  } else {
+    // Piece by piece, as prologueText() writes it, each with the line it
+    // starts on.
+    std::string piece;
+    for (const auto& [first, end] : templateFile.prologuePieces()) {
+      const TokenSpan tokens = templateFile.tokens().subspan(first, end - first);
+      writeTokens(tokens, piece);
+      const size_t start = texts.prologue.size();
+      texts.prologue += piece;
+      markWrittenLines(texts.origins->prologue, texts.prologue, start,
+                       writtenLines(tokens, templateFile.lineTable()));
+    }
+  }
   texts.signature = error.type + " " + settings.functionName + "(";
   const std::string errorInit(templateFile.directiveValue(DirectiveKey::kErrorInit).value_or("0"));
   texts.steps.localDeclarations =
@@ -113,8 +144,15 @@ std::vector<const TemplateFunction*> writeSteps(const StepWriting& writing,
       if (usedNames.insert(function->getName()).second)
         usedTemplateFunctions.push_back(function);
       if (!function->isInline()) {
-        emitted.writeTemplatePrototype(*function, texts.templatePrototypes);
-        emitted.writeFunctionDefinition(*function, texts.templateDefinitions);
+        GeneratedTexts::Origins* const origins = texts.origins.get();
+        appendMarked(
+            texts.templatePrototypes, origins ? &origins->templatePrototypes : nullptr,
+            [&](std::string& text) { emitted.writeTemplatePrototype(*function, text); },
+            [&] { return declarationLines(*function); });
+        appendMarked(
+            texts.templateDefinitions, origins ? &origins->templateDefinitions : nullptr,
+            [&](std::string& text) { emitted.writeFunctionDefinition(*function, text); },
+            [&] { return function->writtenLines(); });
       }
     }
     lastSeen = function;
@@ -178,11 +216,22 @@ void writeSharedConstructs(const Template& templateFile,
   sortBySourcePosition(sharedConstructs);
   for (const CodeConstruct* construct : sharedFunctions) {
     const auto& function = static_cast<const Function&>(*construct);
-    writeSharedFunctionPrototype(function, texts.utilityPrototypes);
-    emitted.writeFunctionDefinition(function, texts.utilityDefinitions);
+    GeneratedTexts::Origins* const origins = texts.origins.get();
+    appendMarked(
+        texts.utilityPrototypes, origins ? &origins->utilityPrototypes : nullptr,
+        [&](std::string& text) { writeSharedFunctionPrototype(function, text); },
+        [&] { return declarationLines(function); });
+    appendMarked(
+        texts.utilityDefinitions, origins ? &origins->utilityDefinitions : nullptr,
+        [&](std::string& text) { emitted.writeFunctionDefinition(function, text); },
+        [&] { return function.writtenLines(); });
   }
   for (const CodeConstruct* construct : sharedConstructs) {
-    writeSharedConstruct(*construct, texts.sharedConstructText);
+    GeneratedTexts::Origins* const origins = texts.origins.get();
+    appendMarked(
+        texts.sharedConstructText, origins ? &origins->sharedConstructText : nullptr,
+        [&](std::string& text) { writeSharedConstruct(*construct, text); },
+        [&] { return construct->writtenLines(); });
   }
 }
 
@@ -195,6 +244,10 @@ void run(const Task& task, const GenerationSettings& settings, TemplateFile& fil
   const Template& templateFile = *file.parsed;
   const ErrorDirectives error = readErrorDirectives(templateFile, templatePath);
   GeneratedTexts texts;
+  if (settings.sourceMap || !settings.lineMarkersName.empty()) {
+    texts.origins = std::make_unique<GeneratedTexts::Origins>();
+    texts.steps.origins = std::make_unique<StepTexts::Origins>();
+  }
   startTexts(templateFile, settings, error, texts);
 
   const GenerationPlan plan = planGeneration(templateFile, task, settings.functionName);
@@ -212,11 +265,22 @@ void run(const Task& task, const GenerationSettings& settings, TemplateFile& fil
 
   std::string sourceText;
   std::string headerText;
-  composeSourceText(templateFile, texts, sourceText);
+  SourceMap map;
+  composeSourceText(templateFile, texts, sourceText, texts.origins != nullptr ? &map : nullptr);
   composeHeaderText(templateFile, texts, headerText);
+  if (!settings.lineMarkersName.empty()) {
+    SourceMap marked;
+    sourceText = withLineMarkers(sourceText, map, templatePath, settings.lineMarkersName, marked);
+    map = std::move(marked);
+  }
   const WrittenOutcome outcome =
       writeOutput(settings.receiver, sourceText, headerText, settings.sourcePath,
                   settings.headerPath, settings.lineEnding);
+  if (settings.sourceMap) {
+    if (settings.receiver != nullptr)
+      settings.receiver->receiveSourceMap(map);
+    result.sourceMap = std::move(map);
+  }
   if (settings.receiver == nullptr) {
     result.writtenFiles = {settings.sourcePath, settings.headerPath};
     if (outcome.sourceUnchanged)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/output_files.h"
+#include "engine/source_map.h"
 #include "engine/task.h"
 #include "platform/hresult.h"
 
@@ -22,6 +23,13 @@ struct GenerationSettings {
   std::string sourcePath;
   std::string headerPath;
   LineEnding lineEnding = LineEnding::CrLf;
+  // Whether the run makes the source map: the origin of each line of the
+  // source, handed over with the texts.
+  bool sourceMap = false;
+  // When not empty, the source carries `#line` markers into the template
+  // and back to its own lines, which this names (the source file as a
+  // compiler will see it).
+  std::string lineMarkersName;
 };
 
 struct GenerationResult {
@@ -39,6 +47,8 @@ struct GenerationResult {
   // them that already held what was written, and were left as they were.
   std::vector<std::string> writtenFiles;
   std::vector<std::string> unchangedFiles;
+  // The source map, when the settings asked for it.
+  SourceMap sourceMap;
 };
 
 // Reads the template of the first step, plans the task against it, writes

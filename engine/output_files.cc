@@ -76,52 +76,71 @@ std::string includeGuard(const std::string& taskName) {
   return guard + "_INCLUDE";
 }
 
-void composeSourceText(const Template& templateFile, const GeneratedTexts& texts, std::string& sourceText) {
+void composeSourceText(const Template& templateFile, const GeneratedTexts& texts,
+                       std::string& sourceText, SourceMap* map) {
   // Built aside, so that a missing error label leaves the caller's text alone;
   // the texts that grow with the task are copied once.
   std::string text;
   reserveLarge(text, texts.prologue.size() + texts.sharedConstructText.size() +
                          texts.utilityPrototypes.size() + texts.templatePrototypes.size() +
                          texts.signature.size() + texts.steps.localDeclarations.size() +
-                         texts.steps.initCode.size() + texts.steps.bodyCode.size() + texts.copyOutCode.size() +
-                         texts.steps.discardCode.size() + texts.templateDefinitions.size() +
-                         texts.utilityDefinitions.size() + texts.filePreamble.size() + 1024);
-  appendPreambleAndBanner(texts.filePreamble, text);
-  text += texts.prologue;
-  text += texts.sharedConstructText;
-  text += texts.utilityPrototypes;
-  text += texts.templatePrototypes;
-  text += "\n";
-  appendOptionalValue(templateFile, DirectiveKey::kBeforeGeneratedFunctionComment, text);
-  text += texts.signature;
+                         texts.steps.initCode.size() + texts.steps.bodyCode.size() +
+                         texts.copyOutCode.size() + texts.steps.discardCode.size() +
+                         texts.templateDefinitions.size() + texts.utilityDefinitions.size() +
+                         texts.filePreamble.size() + 1024);
+  MarkedText marked(text);
+  const GeneratedTexts::Origins* origins = texts.origins.get();
+  const StepTexts::Origins* stepOrigins = texts.steps.origins.get();
+  const auto of = [](const auto* all, auto member) -> const OriginMarks* {
+    return all != nullptr ? &(all->*member) : nullptr;
+  };
+  std::string own;
+  appendPreambleAndBanner(texts.filePreamble, own);
+  marked.append(own);
+  marked.append(texts.prologue, of(origins, &GeneratedTexts::Origins::prologue));
+  marked.append(texts.sharedConstructText,
+                of(origins, &GeneratedTexts::Origins::sharedConstructText));
+  marked.append(texts.utilityPrototypes, of(origins, &GeneratedTexts::Origins::utilityPrototypes));
+  marked.append(texts.templatePrototypes,
+                of(origins, &GeneratedTexts::Origins::templatePrototypes));
+  own = "\n";
+  appendOptionalValue(templateFile, DirectiveKey::kBeforeGeneratedFunctionComment, own);
+  own += texts.signature;
+  marked.append(own);
   // Each non-empty block ends with an empty line.
-  for (const std::string* block : {&texts.steps.localDeclarations, &texts.steps.initCode}) {
-    if (!block->empty()) {
-      text += *block;
-      text += '\n';
-    }
+  if (!texts.steps.localDeclarations.empty()) {
+    marked.append(texts.steps.localDeclarations,
+                  of(stepOrigins, &StepTexts::Origins::localDeclarations));
+    marked.append("\n");
   }
-  text += texts.steps.bodyCode;
+  if (!texts.steps.initCode.empty()) {
+    marked.append(texts.steps.initCode, of(stepOrigins, &StepTexts::Origins::initCode));
+    marked.append("\n");
+  }
+  marked.append(texts.steps.bodyCode, of(stepOrigins, &StepTexts::Origins::bodyCode));
   if (!texts.copyOutCode.empty()) {
-    text += texts.copyOutCode;
-    text += '\n';
+    marked.append(texts.copyOutCode, nullptr);
+    marked.append("\n");
   }
   const std::optional<std::string_view> errorLabel =
       templateFile.directiveValue(DirectiveKey::kErrorLabel);
   if (!errorLabel) {
     throw RunFailure(E_FAIL, std::string("the template has no ") + DirectiveKey::kErrorLabel +
-                                      " directive, which generation needs");
+                                 " directive, which generation needs");
   }
   if (texts.writesErrorLabel) {
-    text += *errorLabel;
-    text += ":\n";
+    marked.append(*errorLabel);
+    marked.append(":\n");
   }
-  text += texts.steps.discardCode;
-  text += "\treturn " + texts.errorVarName + ";\n";
-  text += "}\n\n";
-  appendOptionalValue(templateFile, DirectiveKey::kAfterGeneratedFunctionComment, text);
-  text += texts.templateDefinitions;
-  text += texts.utilityDefinitions;
+  marked.append(texts.steps.discardCode, of(stepOrigins, &StepTexts::Origins::discardCode));
+  own = "\treturn " + texts.errorVarName + ";\n}\n\n";
+  appendOptionalValue(templateFile, DirectiveKey::kAfterGeneratedFunctionComment, own);
+  marked.append(own);
+  marked.append(texts.templateDefinitions,
+                of(origins, &GeneratedTexts::Origins::templateDefinitions));
+  marked.append(texts.utilityDefinitions, of(origins, &GeneratedTexts::Origins::utilityDefinitions));
+  if (map != nullptr)
+    *map = marked.map();
   if (sourceText.empty()) {
     sourceText = std::move(text);
   } else {

@@ -377,6 +377,24 @@ class StepSubstitutions {
 
 // Phase 2: the step's locals, initialisation and clean-up.
 
+// From the end of the step's text `text` on, when the run keeps origins:
+// the step and the template's line `line`, its lines one for one when
+// `copied`.
+void markOrigin(StepWriter& writer, OriginMarks StepTexts::Origins::*marks,
+                const std::string& text, int32_t line) {
+  if (writer.out.origins != nullptr)
+    (writer.out.origins.get()->*marks).mark(text, {writer.stepIndex, line});
+}
+
+// Marks the lines of the step's text `text` from `from` on with the
+// template's lines that `lines` gives for them, when the run keeps origins.
+template <typename Lines>
+void markCopiedLines(StepWriter& writer, OriginMarks StepTexts::Origins::*marks,
+                     const std::string& text, size_t from, Lines lines) {
+  if (writer.out.origins != nullptr && text.size() > from)
+    markWrittenLines(writer.out.origins.get()->*marks, text, from, lines(), writer.stepIndex);
+}
+
 // The output's local, declared as the template declares the parameter.
 void declareOutputLocal(StepWriter& writer, size_t index, const PlannedParameter& planned,
                         StepSubstitutions& substitutions) {
@@ -387,6 +405,8 @@ void declareOutputLocal(StepWriter& writer, size_t index, const PlannedParameter
     written.addDirective(parameter.arraySizeDirective());
   if (parameter.initialValueDirective() != nullptr)
     written.addDirective(parameter.initialValueDirective());
+  markOrigin(writer, &StepTexts::Origins::localDeclarations, writer.out.localDeclarations,
+             parameter.line);
   writer.out.localDeclarations += writer.texts.outputLocalStarts[index];
   parameter.appendOutputLocalDeclarationRest(planned.variable,
                                              substitutions.forOutputLocal(parameter),
@@ -399,6 +419,7 @@ void declareInitialisedLocal(StepWriter& writer, const PlannedParameter& planned
                              std::string_view dimensions) {
   std::string& out = writer.out.localDeclarations;
   const size_t start = out.size();
+  markOrigin(writer, &StepTexts::Origins::localDeclarations, out, planned.parameter->line);
   writer.scratch.written.addType(planned.parameter);
   out.append(kStepIndentation, ' ');
   planned.parameter->appendLocalDeclaration(planned.variable, writer.scratch.literal, dimensions,
@@ -441,10 +462,12 @@ void declareConfiguredLocal(StepWriter& writer, const PlannedParameter& planned,
 void appendInitAndDiscard(StepWriter& writer, const Parameter& parameter,
                           StepSubstitutions& substitutions) {
   if (const Directive* code = parameter.initDirective()) {
+    markOrigin(writer, &StepTexts::Origins::initCode, writer.out.initCode, code->keyLine);
     appendIndentedCode(*code, substitutions.forCode(code), writer.out.initCode);
     writer.scratch.written.addDirective(code);
   }
   if (const Directive* code = parameter.discardDirective()) {
+    markOrigin(writer, &StepTexts::Origins::discardCode, writer.out.discardCode, code->keyLine);
     appendIndentedCode(*code, substitutions.forCode(code), writer.out.discardCode);
     writer.out.discardCode += '\n';
     writer.scratch.written.addDirective(code);
@@ -475,6 +498,12 @@ void writeParameterCode(StepWriter& writer, size_t index, const PlannedParameter
 // The template function's call wrapped in the error macro, and an empty line.
 void writeCall(StepWriter& writer) {
   std::string& out = writer.out.bodyCode;
+  if (writer.out.origins != nullptr) {
+    int line = 0;
+    int column = 0;
+    writer.function.getPosition(line, column);
+    markOrigin(writer, &StepTexts::Origins::bodyCode, out, line);
+  }
   {
     CallWriter call(out, out.size(), writer.texts.callOpening, 1, 4, 80);
     for (size_t p = 0; p < writer.parameters.size(); ++p) {
@@ -500,9 +529,13 @@ void writeInlineBody(StepWriter& writer) {
   for (size_t l = 0; l < names.size(); ++l) {
     appendSubstitution(localSubstitutions, writer.function.localVarDecls[l]->name, names[l]);
   }
+  const size_t localsStart = writer.out.localDeclarations.size();
   writer.function.appendLocalVarDeclBlockText(localSubstitutions, writer.out.localDeclarations);
+  markCopiedLines(writer, &StepTexts::Origins::localDeclarations, writer.out.localDeclarations,
+                  localsStart, [&] { return writer.function.localVarDeclLines(); });
   std::string& code = writer.out.bodyCode;
   const size_t codeStart = code.size();
+  markOrigin(writer, &StepTexts::Origins::bodyCode, code, 0);
   // Code that ends in a control statement without braces is put in a block
   // of its own: what follows it, indented otherwise, looks guarded by it.
   const bool inBlock = writer.function.inlineCodeEndsUnbraced();
@@ -512,6 +545,9 @@ void writeInlineBody(StepWriter& writer) {
   }
   const size_t textStart = code.size();
   writer.function.appendInlineCodeText(localSubstitutions, code);
+  markCopiedLines(writer, &StepTexts::Origins::bodyCode, code, textStart,
+                  [&] { return writer.function.inlineCodeLines(); });
+  markOrigin(writer, &StepTexts::Origins::bodyCode, code, 0);
   if (inBlock) {
     if (code.size() != textStart && code.back() != '\n')
       code += '\n';

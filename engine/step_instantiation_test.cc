@@ -79,7 +79,15 @@ Error:
 }
 )";
 
-void expectTexts(const StepTexts& expected, const StepTexts& actual) {
+// The four texts a step adds to, as a test expects them.
+struct ExpectedTexts {
+  std::string localDeclarations;
+  std::string initCode;
+  std::string bodyCode;
+  std::string discardCode;
+};
+
+void expectTexts(const ExpectedTexts& expected, const StepTexts& actual) {
   EXPECT_EQ(expected.localDeclarations, actual.localDeclarations);
   EXPECT_EQ(expected.initCode, actual.initCode);
   EXPECT_EQ(expected.bodyCode, actual.bodyCode);

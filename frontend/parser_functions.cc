@@ -262,6 +262,7 @@ Parameter* Parser::parseParameter() {
   writeTokens(tokenAt(typeFirst), tokenAt(typeLast + 1), typeText);
   Parameter* parameter = new Parameter(name, typeText, pointerLevel, isArray, directives);
   parameter->isConst = isConst;
+  parameter->line = positionInParse(first).line;
   directives.clear();  // the parameter owns them now
   return parameter;
 }

@@ -100,6 +100,21 @@ void lintInlineBody(const Template& parsed, const TemplateFunction& function,
   }
 }
 
+// A directive list in a template function's prototype: only the lists in
+// its definition are read, so this one would silently do nothing.
+void lintPrototypeDirectives(const Template& parsed, const TemplateFunction& function,
+                             std::vector<TemplateWarning>& warnings) {
+  for (const Token& token : function.declarationTokens) {
+    if (token.kind != TokenKind::StartDirective)
+      continue;
+    const TextPosition position = parsed.positionOf(token);
+    warnings.push_back(warningAt(position.line, position.column,
+                                 "a directive list in the prototype of " + function.getName() +
+                                     " is not read: write it on the parameter in the "
+                                     "definition"));
+  }
+}
+
 // Words of C, and names of its standard headers that templates use as if C
 // had them, which a directive's value may hold without a declaration.
 bool isKnownWord(std::string_view word) {
@@ -288,6 +303,7 @@ std::vector<TemplateWarning> lintTemplate(const Template& parsed) {
     }
     if (function->isInline())
       lintInlineBody(parsed, *function, warnings);
+    lintPrototypeDirectives(parsed, *function, warnings);
   }
 
   const DeclaredNames declared(parsed);

@@ -133,6 +133,14 @@ TEST(TemplateLint, WarnsAboutWhatAValidTemplateGetsWrong) {
        "utility static int g(void);\n"
        "utility static int g(void) { return 1; }\n",
        kNoTemplate},
+      {"a directive list in a prototype is not read; the definition's are",
+       "/*[[ ERROR_TYPE = \"int\" ]]*/\n"
+       "template static int F(int *a /*[[ OUT ]]*/, int n /*[[ ENUM = \"x\" ]]*/);\n"
+       "template static int F(int *a /*[[ OUT ]]*/, int n) { return 0; }\n",
+       "2:30: a directive list in the prototype of F is not read: write it on the parameter in "
+       "the definition\n"
+       "2:51: a directive list in the prototype of F is not read: write it on the parameter in "
+       "the definition\n"},
       {"an empty file", "", kNoTemplate},
       {"in source order, the warning about the whole file first",
        "/*[[ ERROR_TYPE = \"int\" ]]*/\n"
@@ -183,7 +191,11 @@ TEST(TemplateLint, TheBundledTemplatesHaveNoWarnings) {
       {"testdata/engine/acquire.c", "1:51: ERROR_MACRO names \"errChk\"" + undeclared},
       {"testdata/frontend/exclude_mode.c", "2:58: ERROR_INIT names \"STEP_OK\"" + undeclared +
                                                "3:6: ERROR_MACRO names \"stepCheck\"" + undeclared},
-      {"testdata/frontend/prologue_mode.c", "1:52: ERROR_MACRO names \"check\"" + undeclared},
+      // Its prototype carries an INITIAL_VALUE that the definition lacks.
+      {"testdata/frontend/prologue_mode.c",
+       "1:52: ERROR_MACRO names \"check\"" + undeclared +
+           "11:56: a directive list in the prototype of OpenDevice is not read: write it on the "
+           "parameter in the definition\n"},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.path);

@@ -352,4 +352,43 @@ INSTANTIATE_TEST_SUITE_P(
                               true}),
     [](const testing::TestParamInfo<BuildTool>& info) { return info.param.name; });
 
+// VERIFY_TARGET compiles the generated code with the project's compiler and
+// the target's include folders before it is written; a template fault then
+// fails the build at the template's line, and the last good files stay.
+TEST(InstalledTreeTest, AVerifiedBuildStopsAtATemplateFaultAndKeepsTheLastGoodCode) {
+  const ScratchFolder scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  install(scratch.file("installed"));
+  const std::string source = scratch.file("source");
+  fs::copy(std::string(ORVEK_SOURCE_DIR) + "/testdata/install/consumer", source);
+  const std::string build = scratch.file("build");
+  const ProgramRun configured =
+      run(ORVEK_CMAKE_COMMAND,
+          {"-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_PREFIX_PATH=" + scratch.file("installed"),
+           "-DCMAKE_MAKE_PROGRAM=" + std::string(ORVEK_NINJA_PROGRAM),
+           "-DCONSUMER_GENERATE_ARGUMENTS=VERIFY_TARGET;consumer;LINE_MARKERS"});
+  ASSERT_EQ(configured.exitStatus, 0) << configured.out;
+  const ProgramRun built = run(ORVEK_CMAKE_COMMAND, {"--build", build, "--verbose"});
+  ASSERT_EQ(built.exitStatus, 0) << built.out;
+  EXPECT_NE(built.out.find("--verify-flag=-I" + build + "/gen"), std::string::npos) << built.out;
+  EXPECT_NE(built.out.find("(verified with "), std::string::npos) << built.out;
+  EXPECT_EQ(run(build + "/consumer", {}).out, "0 10\n");
+  const std::string generated = readBytes(build + "/gen/scale_task.c");
+  EXPECT_NE(generated.find("#line 6 \"" + source + "/scale.c\"\n// Multiplies the input by a gain.\n"),
+            std::string::npos)
+      << generated;
+
+  std::string templateText = readBytes(source + "/scale.c");
+  const std::string product = "*output = gain * input;";
+  ASSERT_NE(templateText.find(product), std::string::npos);
+  templateText.replace(templateText.find(product), product.size(), "*output = gain * missing;");
+  std::ofstream(source + "/scale.c", std::ios::binary) << templateText;
+  const ProgramRun failed = run(ORVEK_CMAKE_COMMAND, {"--build", build});
+  EXPECT_NE(failed.exitStatus, 0);
+  EXPECT_NE(failed.out.find(source + "/scale.c:9:22: error: "), std::string::npos) << failed.out;
+  EXPECT_NE(failed.out.find("the generated code does not compile"), std::string::npos)
+      << failed.out;
+  EXPECT_EQ(readBytes(build + "/gen/scale_task.c"), generated);
+}
+
 }  // namespace

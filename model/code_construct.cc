@@ -111,6 +111,10 @@ void NamedTokenConstruct::collectReferences(ReferenceCandidates& candidates,
   collectTokenReferences(tokens, candidates, referenced);
 }
 
+std::vector<int32_t> NamedTokenConstruct::writtenLines() const {
+  return lines != nullptr ? CCodeGenerator::writtenLines(tokens, *lines) : std::vector<int32_t>{};
+}
+
 void NamedTokenConstruct::getPosition(int& line, int& column) const {
   const TextPosition first = positionOfFirst(tokens, lines);
   line = first.line;

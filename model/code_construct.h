@@ -80,6 +80,9 @@ class CodeConstruct {
                                  std::vector<const CodeConstruct*>& referenced) const = 0;
   // Line and column of the first token; std::out_of_range without tokens.
   virtual void getPosition(int& line, int& column) const = 0;
+  // The template's line of each line of getText's text (writtenLines);
+  // none for a construct without a line table.
+  virtual std::vector<int32_t> writtenLines() const { return {}; }
 };
 
 // A construct's position: that of its first token in the text whose lines
@@ -99,6 +102,7 @@ class NamedTokenConstruct : public CodeConstruct {
   void collectReferences(ReferenceCandidates& candidates,
                          std::vector<const CodeConstruct*>& referenced) const override;
   void getPosition(int& line, int& column) const override;
+  std::vector<int32_t> writtenLines() const override;
 
   std::string name;
   // The constants of the enumeration the declaration defines, if it does.

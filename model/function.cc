@@ -14,6 +14,11 @@ void Function::getText(std::string& out) const {
   writeTokens(definitionTokens, out);
 }
 
+std::vector<int32_t> Function::writtenLines() const {
+  return lines != nullptr ? CCodeGenerator::writtenLines(definitionTokens, *lines)
+                          : std::vector<int32_t>{};
+}
+
 void Function::getDeclarationText(std::string& out) const {
   writeTokens(declarationTokens, out);
 }

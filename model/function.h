@@ -20,6 +20,7 @@ class Function : public CodeConstruct {
   void collectReferences(ReferenceCandidates& candidates,
                          std::vector<const CodeConstruct*>& referenced) const override;
   void getPosition(int& line, int& column) const override;
+  std::vector<int32_t> writtenLines() const override;
   void getDeclarationText(std::string& out) const;
 
   const std::string& getName() const { return name; }

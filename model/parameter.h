@@ -97,6 +97,9 @@ class Parameter {
   std::string typeText;  // without a leading `const`, which isConst tells
   int pointerLevel = 0;
   bool isConst = false;
+  // The template's line of the parameter's declaration; 0 for a parameter
+  // made elsewhere than by the parser.
+  int32_t line = 0;
   std::vector<const Directive*> directives;  // owned
 
  private:

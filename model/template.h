@@ -75,6 +75,8 @@ class Template {
   std::span<const TokenIndexRange> prologuePieces() const { return prologuePieces_; }
   // Line and column of a token of the file (not of a directive value).
   TextPosition positionOf(const Token& token) const { return lines_.positionOf(token); }
+  // Where the file's lines start, which gives its tokens' positions.
+  const LineTable& lineTable() const { return lines_; }
   // The file starts with EXCLUDE_UNREFERENCED_CONSTRUCTS.
   bool inExcludeMode() const { return excludeMode_; }
 

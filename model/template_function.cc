@@ -5,6 +5,18 @@
 #include "platform/text/ascii.h"
 
 namespace CCodeGenerator {
+
+std::vector<int32_t> TemplateFunction::inlineCodeLines() const {
+  if (lines == nullptr || fileTokens == nullptr)
+    return {};
+  return CCodeGenerator::writtenLines(inlineCodeTokens(), *lines);
+}
+
+std::vector<int32_t> TemplateFunction::localVarDeclLines() const {
+  if (lines == nullptr)
+    return {};
+  return CCodeGenerator::writtenLines(localVarDeclBlock_, *lines);
+}
 namespace {
 
 // Width of `text` on screen, a tab taking `tabWidth` columns.

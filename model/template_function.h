@@ -121,6 +121,10 @@ class TemplateFunction : public Function {
   // braces (`if (x)` and a statement on the next line): a statement written
   // after the copied code, with other indentation, would look guarded by it.
   bool inlineCodeEndsUnbraced() const { return inlineCodeEndsUnbraced_; }
+  // The template's line of each line of the copied code and of the block of
+  // its locals, as writtenLines gives them; none without a line table.
+  std::vector<int32_t> inlineCodeLines() const;
+  std::vector<int32_t> localVarDeclLines() const;
 
   const std::vector<Token>* fileTokens;            // not owned
   std::vector<const Parameter*> parameters;        // owned, in the order declared

@@ -240,6 +240,30 @@ void CompiledTokens::append(const SubstitutionList& substitutions, std::string& 
   }
 }
 
+std::vector<int32_t> writtenLines(TokenSpan tokens, const LineTable& lines) {
+  std::vector<int32_t> result;
+  bool lineStarts = true;  // the next character written starts a line
+  uint32_t hint = 0;
+  forEachWrittenToken(tokens.data(), tokens.data() + tokens.size(), [&](const Token& token) {
+    const std::string_view text = token.text.view();
+    if (text.empty())
+      return;
+    if (lineStarts) {
+      result.push_back(lines.positionOf(text.data(), hint).line);
+      lineStarts = false;
+    }
+    // A comment or literal over several lines starts each of them; a line
+    // break ends the line it stands on.
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+      if (at + 1 < text.size())
+        result.push_back(lines.positionOf(text.data() + at + 1, hint).line);
+      else
+        lineStarts = true;
+    }
+  });
+  return result;
+}
+
 void writeTokens(TokenSpan tokens, std::string& out) {
   writeTokens(tokens, SubstitutionList(), out);
 }

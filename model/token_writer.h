@@ -8,6 +8,7 @@
 
 #include "model/token.h"
 #include "model/identifier_substitution.h"
+#include "model/line_table.h"
 
 namespace CCodeGenerator {
 
@@ -60,5 +61,10 @@ class CompiledTokens {
   std::vector<Identifier> identifiers_;
 };
 void writeTokens(TokenIterator first, TokenIterator last, std::string& out);
+
+// The template's line of each line of the text that writeTokens writes for
+// `tokens`, whose positions `lines` gives: the line of the text where the
+// written line's first character stands.  Substitutions change no line.
+std::vector<int32_t> writtenLines(TokenSpan tokens, const LineTable& lines);
 
 }  // namespace CCodeGenerator

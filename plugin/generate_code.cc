@@ -24,6 +24,20 @@ class HostExtensions {
     }
   }
 
+  // The name of the generated source that `#line` markers go back to; empty
+  // for a source without them.
+  std::string lineMarkersName() const {
+    const char* name = nullptr;
+    if (extensions_ && extensions_->UseLineMarkers(&name) == S_OK && name != nullptr)
+      return name;
+    return "";
+  }
+  bool wantsSourceMap() const { return extensions_ && extensions_->WantsSourceMap() == S_OK; }
+  void sendSourceMap(const SourceMap& map) const {
+    if (extensions_)
+      extensions_->ReceiveSourceMap(map.serialize().c_str());
+  }
+
   LineEnding lineEnding() const {
     return extensions_ && extensions_->UseBareLineFeeds() == S_OK ? LineEnding::Lf
                                                                    : LineEnding::CrLf;
@@ -48,12 +62,15 @@ class HostExtensions {
 // results are not looked at: what it does with the texts is its own affair.
 class CodeTargetReceiver final : public TextReceiver {
  public:
-  explicit CodeTargetReceiver(IOrvekCodeTarget* target) : target_(target) {}
+  CodeTargetReceiver(IOrvekCodeTarget* target, const HostExtensions& host)
+      : target_(target), host_(host) {}
   void receiveSource(const std::string& text) override { target_->ReceiveSource(text.c_str()); }
   void receiveHeader(const std::string& text) override { target_->ReceiveHeader(text.c_str()); }
+  void receiveSourceMap(const SourceMap& map) override { host_.sendSourceMap(map); }
 
  private:
   IOrvekCodeTarget* target_;
+  const HostExtensions& host_;
 };
 
 // The options' code target, released however the run ends.
@@ -82,7 +99,7 @@ HRESULT runGeneration(const CodeGenRequest* request, IUnknown* options,
   const GenerationOptions& chosen = resolved.options;
   std::optional<CodeTargetReceiver> receiver;
   if (chosen.codeTarget != nullptr)
-    receiver.emplace(chosen.codeTarget);
+    receiver.emplace(chosen.codeTarget, host);
   GenerationSettings settings;
   settings.taskName = chosen.taskName;
   settings.functionName = chosen.functionName;
@@ -91,6 +108,8 @@ HRESULT runGeneration(const CodeGenRequest* request, IUnknown* options,
   settings.sourcePath = chosen.sourcePath;
   settings.headerPath = chosen.headerPath;
   settings.lineEnding = host.lineEnding();
+  settings.lineMarkersName = host.lineMarkersName();
+  settings.sourceMap = receiver && host.wantsSourceMap();
 
   GenerationResult result = generate(task, settings);
   if (result.templateError) {

@@ -75,6 +75,18 @@ class IOrvekHostExtensions : public IUnknown {
   // Before ReportWrittenFiles, for each of those files that already held
   // what was written and was left as it was: its path.
   virtual HRESULT ReportUnchangedFile(const char*) { return E_NOTIMPL; }  // slot 6
+  // S_OK asks for a source with `#line` markers into the template and back to
+  // its own lines, which `*fileName` (8-bit text, kept by the host) names.
+  virtual HRESULT UseLineMarkers(const char** fileName) {  // slot 7
+    static_cast<void>(fileName);
+    return E_NOTIMPL;
+  }
+  // S_OK asks for the source map of a code target's source: after the
+  // texts, ReceiveSourceMap gets, for each line of the source, "STEP LINE\n"
+  // (the step the line is of, "-" for none; the template's line, 0 for the
+  // generator's own text).
+  virtual HRESULT WantsSourceMap() { return E_NOTIMPL; }                  // slot 8
+  virtual HRESULT ReceiveSourceMap(const char*) { return E_NOTIMPL; }     // slot 9
 
  protected:
   ~IOrvekHostExtensions() = default;

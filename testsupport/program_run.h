@@ -180,6 +180,25 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
   return run;
 }
 
+// The program `name` (`cc`, `gdb`) on the search path, or empty when there
+// is none.
+inline std::string findOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos)
+      end = folders.size();
+    const std::string folder = folders.substr(start, end - start);
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
 // The folder part of `path`, without the last slash.
 inline std::string folderOf(const std::string& path) {
   return path.substr(0, path.rfind('/'));

@@ -144,6 +144,15 @@ TEST_F(BashCompletionTest, OffersTheValuesOfEveryOptionThatTakesOne) {
         EXPECT_EQ(complete({command, option, "=", ""}), formats);
         EXPECT_EQ(complete({command, option, "=", formats.back().substr(0, 1)}),
                   Words{formats.back()});
+      } else if (valueName == "COMPILER") {
+        // Commands on the search path; gcc among them where there is one.
+        const Words offered = complete({command, option, "gc"});
+        if (!orvek_testing::findOnPath("gcc").empty())
+          EXPECT_NE(std::find(offered.begin(), offered.end(), "gcc"), offered.end());
+        for (const std::string& word : offered)
+          EXPECT_EQ(word.rfind("gc", 0), 0u) << word;
+      } else if (valueName == "FLAG") {
+        EXPECT_EQ(complete({command, option, ""}), Words{});
       } else {
         EXPECT_TRUE(valueName == "PATH" || valueName == "FILE") << "a value of a new kind";
         EXPECT_EQ(complete({command, "task.json", option, ""}), anyFile);
@@ -165,6 +174,12 @@ TEST_F(BashCompletionTest, OffersTemplatesAndTaskFilesWhereTheCommandsReadThem) 
   EXPECT_EQ(complete({"lsp", ""}), Words{});
   EXPECT_EQ(complete({"check", "s"}), templates);
   EXPECT_EQ(complete({"generate", "--lf", "t"}), Words{"task.json"});
+  // --verify's compiler follows "="; after a space comes the task.
+  EXPECT_EQ(complete({"generate", "--verify", ""}), tasks);
+  if (!orvek_testing::findOnPath("gcc").empty()) {
+    const Words compilers = complete({"generate", "--verify", "=", "gc"});
+    EXPECT_NE(std::find(compilers.begin(), compilers.end(), "gcc"), compilers.end());
+  }
 }
 
 }  // namespace

@@ -325,6 +325,19 @@ std::string usageErrorLine(const CLI::ParseError& error, const CLI::App& app) {
          helpCommand + " --help'";
 }
 
+// The help shows a flag that takes an optional value as "--verify", not as
+// the "--verify{}" it is declared with (its empty default value).
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool isPositional) const override {
+    std::string name = CLI::Formatter::make_option_name(option, isPositional);
+    for (std::string::size_type brace = name.find("{}"); brace != std::string::npos;
+         brace = name.find("{}"))
+      name.erase(brace, 2);
+    return name;
+  }
+};
+
 }  // namespace
 
 CLI::App* addCommand(CLI::App& app, const std::string& name, const std::string& description) {
@@ -345,6 +358,7 @@ int runCommandLine(int argc, char** argv) {
       "understood.",
       kProgramName);
   app.set_help_flag("-h,--help", "Show this help and exit");
+  app.formatter(std::make_shared<HelpFormatter>());
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
   app.require_subcommand(1);
   // --module may also follow the command's own arguments.

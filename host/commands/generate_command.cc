@@ -19,6 +19,7 @@
 #include "host/commands/command_line.h"
 #include "host/commands/dependency_file.h"
 #include "host/commands/generated_check.h"
+#include "host/verify/verification.h"
 #include "host/module/error_sink.h"
 #include "host/module/host_options.h"
 #include "host/module/memory_code_target.h"
@@ -173,6 +174,99 @@ std::string writtenFilesLine(const std::string& source, bool sourceUnchanged,
   return sourceWord + source + ", " + (headerUnchanged ? "unchanged " : "wrote ") + header;
 }
 
+// One generation through the module's generator, with an options object or
+// code target and an error sink; what a failure or a cancellation prints.
+struct GenerationCall {
+  IhbwCodeGenerator& generator;
+  const ModuleRequest& request;
+
+  // kExitSuccess once the module generated; `cause` is what the options
+  // object was told of a failure; `asksForPath` says whether a save dialog
+  // could have been shown.
+  int run(IUnknown* options, const std::string& cause, bool asksForPath,
+          const std::u16string& outputPath) const {
+    ComPtr<IhbwErrorSink> sinkHolder;
+    const ErrorSink* const sink =
+        ErrorSink::create(std::cerr, [&cause](HRESULT) { return cause; }, sinkHolder);
+    const HRESULT status = generator.GenerateCode(request.get(), options, sinkHolder.get());
+    std::fflush(stdout);
+    if (FAILED(status)) {
+      if (sink->reports().empty()) {
+        const std::string silent = "the code generator failed with status " + statusText(status) +
+                                   " and sent no message";
+        std::cerr << (cause.empty() ? "orvek-codegen: error: " + silent + "\n"
+                                    : failureLines(cause, silent))
+                  << std::flush;
+      }
+      return kExitGenerationFailed;
+    }
+    if (status != S_OK) {
+      // Without a path and without a terminal nobody was asked; say how to
+      // give a path.  A user who declined at the prompt knows why.
+      if (asksForPath && outputPath.empty() && !hasControllingTerminal()) {
+        std::cerr << "orvek-codegen: error: cancelled: no output path and no terminal to ask for "
+                     "one; give -o PATH or the task's \"output\""
+                  << std::endl;
+      } else {
+        std::cerr << "cancelled" << std::endl;
+      }
+      return kExitGenerationFailed;
+    }
+    return kExitSuccess;
+  }
+};
+
+// The name of the generated source as a compiler sees it: the file it is
+// written to, or, printed, the file the task names, or the module's
+// proposal.
+std::string generatedSourceName(const GenerateSettings& settings, const TaskFile& task,
+                                const std::u16string& outputPath) {
+  std::u16string path = outputPath;
+  if (path.empty() && settings.toStandardOutput && task.outputPath())
+    path = fromUtf8(*task.outputPath());
+  if (path.empty())
+    return "GeneratedCode.c";
+  std::string source;
+  std::string header;
+  writtenFiles(path, source, header);
+  return source;
+}
+
+// The folder of a file, as an absolute path, for a compiler's include path.
+std::string absoluteFolderOf(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::absolute(std::filesystem::path(path), ignored).parent_path().string();
+}
+
+// Compiles what `target` received with the user's compilers.
+VerifyOutcome verifyTexts(const GenerateSettings& settings, const TaskFile& task,
+                          const std::u16string& outputPath, const std::string& sourceName,
+                          const MemoryCodeTarget& target) {
+  VerifySettings verify;
+  verify.compiler = settings.verifyCompiler.empty() ? defaultCompiler() : settings.verifyCompiler;
+  verify.cxxRequired = !settings.verifyCxxCompiler.empty();
+  verify.cxxCompiler = verify.cxxRequired ? settings.verifyCxxCompiler : defaultCxxCompiler();
+  verify.flags = settings.verifyFlags;
+  std::string templatePath;
+  CCodeGenerator::NameConversion().pathFromUtf8(task.task().templatePathOf(task.task().steps[0]),
+                                                templatePath);
+  verify.includeFolders = {absoluteFolderOf(templatePath), absoluteFolderOf(settings.taskPath)};
+
+  GeneratedTexts texts;
+  texts.sourcePath = sourceName;
+  std::string source;
+  std::string header;
+  writtenFiles(outputPath.empty() ? fromUtf8(sourceName) : outputPath, source, header);
+  texts.headerPath = header;
+  texts.sourceText = target.source();
+  texts.headerText = target.header();
+  texts.map = CCodeGenerator::SourceMap::parse(target.sourceMap());
+  texts.templateName = templatePath;
+  for (const CCodeGenerator::TaskStep& step : task.task().steps)
+    texts.stepNames.push_back(task.task().names[step.function]);
+  return verifyGenerated(verify, texts);
+}
+
 // An option whose value is a path, shown as PATH in the help.
 CLI::Option* addPathOption(CLI::App& command, const std::string& names, std::string& path,
                            const std::string& description) {
@@ -213,6 +307,14 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
               << std::endl;
     return kExitUsageError;
   }
+  if (settings.verify && !settings.toStandardOutput && outputPath.empty()) {
+    // The files are named before they are compiled, so that the messages
+    // name them; a save dialog would come too late.
+    std::cerr << "orvek-codegen: error: --verify needs the path of the files: give -o PATH or "
+                 "the task's \"output\""
+              << std::endl;
+    return kExitUsageError;
+  }
   if (task->task().steps.empty()) {
     // Nothing to generate: the generator is not asked, so no file is
     // written and nobody is asked for a path.
@@ -226,52 +328,71 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
     std::cerr << std::endl;
     return kExitSuccess;
   }
+  const ModuleRequest request(task->task());
+  const GenerationCall call{*generator, request};
+  const std::string sourceName = generatedSourceName(settings, *task, outputPath);
+  std::string verifiedWith;
+  if (settings.verify) {
+    // Generated in memory first, with the map of where each line came
+    // from; nothing is written or printed unless the compilers take it.
+    ComPtr<IUnknown> options;
+    MemoryCodeTarget* const target = MemoryCodeTarget::create(names, options);
+    target->askForSourceMap();
+    if (settings.lineMarkers)
+      target->askForLineMarkers(sourceName);
+    const int status = call.run(options.get(), target->failureCause(), false, outputPath);
+    if (status != kExitSuccess)
+      return status;
+    const VerifyOutcome outcome = verifyTexts(settings, *task, outputPath, sourceName, *target);
+    std::cerr << outcome.messages << std::flush;
+    if (outcome.kind == VerifyOutcome::Kind::kCannotRun) {
+      std::cerr << outcome.problem << "; nothing was written" << std::endl;
+      return kExitGenerationFailed;
+    }
+    if (outcome.kind == VerifyOutcome::Kind::kFailed) {
+      std::cerr << "orvek-codegen: error: the generated code does not compile with "
+                << outcome.compilerLabel << "; nothing was written" << std::endl;
+      return kExitGenerationFailed;
+    }
+    if (settings.toStandardOutput) {
+      std::fwrite(target->source().data(), 1, target->source().size(), stdout);
+      std::fwrite(target->header().data(), 1, target->header().size(), stdout);
+      std::fflush(stdout);
+      if (std::ferror(stdout)) {
+        std::cerr << "orvek-codegen: error: cannot write to standard output" << std::endl;
+        return kExitGenerationFailed;
+      }
+      return kExitSuccess;
+    }
+    if (settings.check)
+      return reportCheck(settings, outputPath, *target);
+    verifiedWith = " (verified with " + outcome.compilerLabel + ")";
+  }
+
   ComPtr<IUnknown> options;
   HostOptions* fileOptions = nullptr;
   StreamCodeTarget* codeTarget = nullptr;
   MemoryCodeTarget* checkTarget = nullptr;
+  const std::string* cause = nullptr;
   if (settings.toStandardOutput) {
     codeTarget = StreamCodeTarget::create(names, stdout, options);
+    if (settings.lineMarkers)
+      codeTarget->askForLineMarkers(sourceName);
+    cause = &codeTarget->failureCause();
   } else if (settings.check) {
     checkTarget = MemoryCodeTarget::create(names, options);
+    if (settings.lineMarkers)
+      checkTarget->askForLineMarkers(sourceName);
+    cause = &checkTarget->failureCause();
   } else {
     fileOptions = HostOptions::create(names, outputPath, settings.bareLineFeeds, options);
+    if (settings.lineMarkers)
+      fileOptions->askForLineMarkers(sourceName);
+    cause = &fileOptions->failureCause();
   }
-  const auto reportedCause = [codeTarget, checkTarget, fileOptions]() -> const std::string& {
-    if (codeTarget != nullptr)
-      return codeTarget->failureCause();
-    return checkTarget != nullptr ? checkTarget->failureCause() : fileOptions->failureCause();
-  };
-
-  ComPtr<IhbwErrorSink> sinkHolder;
-  const ErrorSink* const sink = ErrorSink::create(
-      std::cerr, [&reportedCause](HRESULT) { return reportedCause(); }, sinkHolder);
-
-  const ModuleRequest request(task->task());
-  const HRESULT status = generator->GenerateCode(request.get(), options.get(), sinkHolder.get());
-  std::fflush(stdout);
-  if (FAILED(status)) {
-    if (sink->reports().empty()) {
-      const std::string silent =
-          "the code generator failed with status " + statusText(status) + " and sent no message";
-      std::cerr << (reportedCause().empty() ? "orvek-codegen: error: " + silent + "\n"
-                                            : failureLines(reportedCause(), silent))
-                << std::flush;
-    }
-    return kExitGenerationFailed;
-  }
-  if (status != S_OK) {
-    // Without a path and without a terminal nobody was asked; say how to
-    // give a path.  A user who declined at the prompt knows why.
-    if (fileOptions != nullptr && outputPath.empty() && !hasControllingTerminal()) {
-      std::cerr << "orvek-codegen: error: cancelled: no output path and no terminal to ask for "
-                   "one; give -o PATH or the task's \"output\""
-                << std::endl;
-    } else {
-      std::cerr << "cancelled" << std::endl;
-    }
-    return kExitGenerationFailed;
-  }
+  const int status = call.run(options.get(), *cause, fileOptions != nullptr, outputPath);
+  if (status != kExitSuccess)
+    return status;
   if (codeTarget != nullptr) {
     if (std::ferror(stdout)) {
       std::cerr << "orvek-codegen: error: cannot write to standard output" << std::endl;
@@ -290,7 +411,7 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   const std::string& header = fileOptions->writtenFiles()->header;
   std::cout << writtenFilesLine(source, fileOptions->leftUnchanged(source), header,
                                 fileOptions->leftUnchanged(header))
-            << std::endl;
+            << verifiedWith << std::endl;
   if (settings.dependencyFileGiven &&
       !dependencyFileWritten(settings.dependencyFilePath, *task, settings))
     return kExitGenerationFailed;
@@ -339,6 +460,28 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
                     "Also write a Make rule to PATH: the file itself depends on the task "
                     "file, the template and its lookup table");
   dependencyFile->excludes(toStandardOutput)->excludes(check);
+  CLI::Option* verify =
+      command
+          ->add_flag("--verify{}", settings->verifyCompiler,
+                     "Before writing or printing anything, compile the source (-std=c99) and "
+                     "the header alone as C and C++ with COMPILER ($CC, else cc); on a "
+                     "failure write nothing and map each message to its template line")
+          ->type_name("[=COMPILER]");
+  command
+      ->add_option("--verify-flag", settings->verifyFlags,
+                   "Add FLAG to the compilers' command lines when verifying (-I, -D, -Werror, "
+                   "--sysroot=...); repeatable")
+      ->type_name("FLAG")
+      ->allow_extra_args(false)
+      ->needs(verify);
+  command
+      ->add_option("--verify-cxx", settings->verifyCxxCompiler,
+                   "Compile the header as C++ with COMPILER (default $CXX, else c++ when found)")
+      ->type_name("COMPILER")
+      ->needs(verify);
+  command->add_flag("--line-markers", settings->lineMarkers,
+                    "Write #line markers into the source so that compilers and debuggers name "
+                    "the template's lines");
   command->footer(
       "--output is relative to the working directory. Without it the files go to the task's\n"
       "\"output\", relative to the task file's folder; without either, the program asks on\n"
@@ -349,12 +492,17 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       "\"would change: PATH\" for each file that differs or is missing.\n"
       "--depfile writes \"DEPFILE: TASK TEMPLATE TABLE\" in the form of compilers' -MD, on\n"
       "every run; make the dependency file the first output of the rule that generates.\n"
+      "--verify runs the compilers without a shell in a temporary folder, with the\n"
+      "template's and the task file's folders on the include path; with --check it checks\n"
+      "the texts compared, with --stdout it prints them only when they compile.\n"
       "Exit status: 0 generated (with --check: both files up to date), 1 generation failed\n"
-      "or cancelled or the module cannot be loaded (with --check: a file would change),\n"
+      "or cancelled, the generated code does not compile (--verify) or the module cannot be\n"
+      "loaded (with --check: a file would change),\n"
       "2 usage error or a task file that cannot be read, is not a valid task or does not\n"
       "fit its template.");
-  command->callback([&action, &modulePath, settings, output, dependencyFile] {
+  command->callback([&action, &modulePath, settings, output, dependencyFile, verify] {
     settings->outputGiven = output->count() > 0;
+    settings->verify = verify->count() > 0;
     settings->dependencyFileGiven = dependencyFile->count() > 0;
     action = withModule(
         modulePath, [settings](const ModuleHost& host) { return runGenerate(*settings, host); });

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -34,6 +35,15 @@ struct GenerateSettings {
   // --diff shows how they differ.
   bool check = false;
   bool diff = false;
+  // --verify[=COMPILER]: compile what was generated before anything is
+  // written or printed; --verify-flag adds to the compilers' command lines,
+  // --verify-cxx names the C++ compiler for the header.
+  bool verify = false;
+  std::string verifyCompiler;  // empty: $CC, else cc
+  std::vector<std::string> verifyFlags;
+  std::string verifyCxxCompiler;  // empty: $CXX, else c++, when there is one
+  // --line-markers: #line markers into the template and back.
+  bool lineMarkers = false;
 };
 
 class ModuleHost;

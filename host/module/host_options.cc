@@ -59,6 +59,15 @@ HRESULT HostOptions::ReportFailureCause(const char* cause) {
   return S_OK;
 }
 
+HRESULT HostOptions::UseLineMarkers(const char** fileName) {
+  if (fileName == nullptr)
+    return E_POINTER;
+  if (!lineMarkersName_)
+    return S_FALSE;
+  *fileName = lineMarkersName_->c_str();
+  return S_OK;
+}
+
 HRESULT HostOptions::UseBareLineFeeds() {
   return bareLineFeeds_ ? S_OK : S_FALSE;
 }

@@ -63,6 +63,9 @@ class HostOptions : public CVxComObjectRoot,
   HRESULT UseBareLineFeeds() override;
   HRESULT ReportWrittenFiles(const char* source, const char* header) override;
   HRESULT ReportUnchangedFile(const char* path) override;
+  // Asks for `#line` markers back to `fileName`, the source as it is named.
+  void askForLineMarkers(std::string fileName) { lineMarkersName_ = std::move(fileName); }
+  HRESULT UseLineMarkers(const char** fileName) override;
 
  protected:
   HostOptions(TaskNames names, std::u16string outputPath, bool bareLineFeeds);
@@ -74,6 +77,7 @@ class HostOptions : public CVxComObjectRoot,
   std::optional<WrittenFiles> writtenFiles_;
   std::vector<std::string> unchangedFiles_;
   std::string failureCause_;
+  std::optional<std::string> lineMarkersName_;
 };
 
 // Takes the generated texts and writes them to `out` exactly as received:

@@ -54,6 +54,20 @@ HRESULT NamedCodeTarget::GetFilePreamble(const char** preamble) {
   return giveText(preamble_, preamble);
 }
 
+HRESULT NamedCodeTarget::UseLineMarkers(const char** fileName) {
+  if (fileName == nullptr)
+    return E_POINTER;
+  if (!lineMarkersName_)
+    return S_FALSE;
+  *fileName = lineMarkersName_->c_str();
+  return S_OK;
+}
+
+HRESULT NamedCodeTarget::ReceiveSourceMap(const char* map) {
+  sourceMap_ = map != nullptr ? map : "";
+  return S_OK;
+}
+
 HRESULT NamedCodeTarget::ReportFailureCause(const char* cause) {
   appendFailureCause(cause, failureCause_);
   return S_OK;

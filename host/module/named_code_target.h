@@ -45,6 +45,15 @@ class NamedCodeTarget : public CVxComObjectRoot,
   // No files are written through a code target, so it chooses no line ends.
   HRESULT UseBareLineFeeds() override { return S_FALSE; }
 
+  // Asks for `#line` markers back to `fileName`, the source as it will be
+  // named; and for the source map, which sourceMap() then holds.
+  void askForLineMarkers(std::string fileName) { lineMarkersName_ = std::move(fileName); }
+  void askForSourceMap() { wantsSourceMap_ = true; }
+  const std::string& sourceMap() const { return sourceMap_; }
+  HRESULT UseLineMarkers(const char** fileName) override;
+  HRESULT WantsSourceMap() override { return wantsSourceMap_ ? S_OK : S_FALSE; }
+  HRESULT ReceiveSourceMap(const char* map) override;
+
  protected:
   // Absent names become "MyTask", "MyFunction" and "", as for files.
   explicit NamedCodeTarget(const TaskNames& names);
@@ -54,6 +63,9 @@ class NamedCodeTarget : public CVxComObjectRoot,
   std::string functionName_;
   std::string preamble_;
   std::string failureCause_;
+  std::optional<std::string> lineMarkersName_;
+  bool wantsSourceMap_ = false;
+  std::string sourceMap_;
 };
 
 }  // namespace OrvekHost

@@ -21,10 +21,13 @@ _orvek_codegen() {
   local prev=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
   # "--format=gcc" reaches a completion function as "--format", "=", "gcc".
+  local after_equals=""
   if [[ $cur == "=" ]]; then
     cur=""
+    after_equals=1
   elif [[ $prev == "=" && COMP_CWORD -ge 2 ]]; then
     prev=${COMP_WORDS[COMP_CWORD - 2]}
+    after_equals=1
   fi
 
   local commands="check dump generate generators graph lsp schema"
@@ -60,6 +63,7 @@ _orvek_codegen() {
       ;;
     generate)
       options="-h --help -o --output --stdout --lf --crlf --example --check --diff --depfile"
+      options+=" --verify --verify-flag --verify-cxx --line-markers"
       files="*.json"
       ;;
     generators)
@@ -97,6 +101,21 @@ _orvek_codegen() {
       ;;
     -o | --output | --depfile | --svg)
       _orvek_codegen_files ""
+      return 0
+      ;;
+    --verify-cxx)
+      COMPREPLY=($(compgen -c -- "$cur"))
+      return 0
+      ;;
+    --verify)
+      # Its compiler only follows "=": "--verify task.json" verifies with
+      # the default one.
+      if [[ -n $after_equals ]]; then
+        COMPREPLY=($(compgen -c -- "$cur"))
+        return 0
+      fi
+      ;;
+    --verify-flag)
       return 0
       ;;
   esac
