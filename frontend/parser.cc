@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/huge_pages.h"
 #include "platform/text/hex.h"
 
 namespace CCodeGenerator {
@@ -89,16 +88,10 @@ Parser::~Parser() = default;
 // lexical error ends the tokens; the parse reports it when it gets there, so
 // that the diagnostics keep their order.
 void Parser::scanFile() {
-  bool complete = false;
-  const size_t count = scanner.countTokens(complete);
-  if (!complete) {
+  if (!scanner.scanAll(tokens)) {
     scanFailed_ = true;
     scanError_ = scanner.lastError();
   }
-  scanner.restart();
-  tokens.reserve(count);
-  adviseHugePages(tokens.data(), count * sizeof(Token));
-  scanner.appendTokens(tokens, count);
   // The template keeps the text the tokens view, and its lines.
   ScannedText scanned = scanner.releaseText();
   result_->text_ = std::move(scanned.text);

@@ -188,9 +188,8 @@ TEST(ParserDirectives, ValueIsScannedAnewIntoTokensOfItsOwn) {
   CCodeGenErrorManager errors;
   Scanner valueScanner(errors);
   valueScanner.setTextView(valueText);
-  bool complete = false;
-  valueScanner.countTokens(complete);
-  ASSERT_TRUE(complete);
+  std::vector<Token> scanned;
+  ASSERT_TRUE(valueScanner.scanAll(scanned));
   std::string tokens;
   for (const Token& token : valueTokens) {
     const TextPosition position = valueScanner.positionOf(token);

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/huge_pages.h"
 #include "platform/regular_file.h"
 
 namespace CCodeGenerator {
@@ -61,7 +60,6 @@ size_t joinCrLf(char* const begin, size_t size) {
 bool readTextFile(RegularFile& file, std::unique_ptr<char[]>& out, size_t& size) {
   const auto capacity = static_cast<size_t>(file.size()) + 1;
   out = std::make_unique_for_overwrite<char[]>(capacity);
-  adviseHugePages(out.get(), capacity);
   size = 0;
   // A file that grows meanwhile is read at the size it had.
   while (size + 1 < capacity) {
@@ -162,23 +160,18 @@ bool Scanner::scanToken(Token& out) {
   return scanNext(out);
 }
 
-size_t Scanner::countTokens(bool& complete) {
-  complete = false;
-  size_t count = 0;
+bool Scanner::scanAll(std::vector<Token>& out) {
+  // One pass: room for one token per two bytes is reserved first, more than
+  // templates take (about one per three), and only the part written is ever
+  // touched; a text of denser tokens makes the vector grow as any does.
+  out.reserve(out.size() + remaining() / 2 + 1);
   Token token;
-  while (!complete && scanNext(token)) {
-    ++count;
-    complete = token.kind == TokenKind::EndOfInput;
-  }
-  return count;
-}
-
-void Scanner::appendTokens(std::vector<Token>& out, size_t count) {
-  Token token;
-  for (size_t i = 0; i < count; ++i) {
-    scanNext(token);
+  while (scanNext(token)) {
     out.push_back(token);
+    if (token.kind == TokenKind::EndOfInput)
+      return true;
   }
+  return false;
 }
 
 // The hot cases work on a local copy of the position, which the compiler

@@ -44,8 +44,6 @@ class Scanner {
   // Scans `text` from its start without copying it: the caller keeps the
   // characters alive for as long as the tokens are used.
   void setTextView(std::string_view text);
-  // Starts again at the beginning of the current text.
-  void restart() { setTextView(text_); }
   // Hands over the text of openFile and the table of the lines scanned so
   // far; the scanner goes on with an empty text.
   ScannedText releaseText();
@@ -55,11 +53,9 @@ class Scanner {
   // unspecified after an error.
   bool scanToken(Token& out);
   const ScanError& lastError() const { return error_; }
-  // The number of tokens from here to EndOfInput, that one included, which
-  // then sets `complete`; or to a lexical error, which leaves it false.
-  size_t countTokens(bool& complete);
-  // Appends the next `count` tokens, which countTokens found without error.
-  void appendTokens(std::vector<Token>& out, size_t count);
+  // Appends the tokens from here to EndOfInput, that one included, and
+  // returns true; or those up to a lexical error, and returns false.
+  bool scanAll(std::vector<Token>& out);
 
   // Where the lines of the text scanned so far start.
   const LineTable& lines() const { return lines_; }

@@ -399,9 +399,8 @@ TEST(Scanner, LexicalErrorsStopTheScanAtTheirPosition) {
     Scanner scanner(errors);
     const std::string text = testCase.text;
     scanner.setTextView(text);
-    bool complete = true;
-    scanner.countTokens(complete);
-    EXPECT_FALSE(complete) << testCase.text;
+    std::vector<Token> tokens;
+    EXPECT_FALSE(scanner.scanAll(tokens)) << testCase.text;
     const ScanError& error = scanner.lastError();
     EXPECT_EQ(std::to_string(error.line) + ":" + std::to_string(error.column) + " " + error.message,
               testCase.error)
@@ -452,9 +451,8 @@ TEST(Scanner, ALeadingByteOrderMarkIsSkipped) {
     ASSERT_TRUE(scanner.scanToken(first));
     EXPECT_EQ(first.text, "int");
     EXPECT_EQ(scanner.positionOf(first).column, 1);
-    bool complete = true;
-    scanner.countTokens(complete);
-    EXPECT_FALSE(complete);
+    std::vector<Token> rest;
+    EXPECT_FALSE(scanner.scanAll(rest));
     EXPECT_EQ(scanner.lastError().line, 2);
     EXPECT_EQ(scanner.lastError().column, 1);
   }

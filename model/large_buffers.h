@@ -1,47 +1,30 @@
-// Memory for the buffers of a run that grow with its task: the kernel is
-// asked to back them with huge pages (platform/huge_pages.h), so that a task
-// of a million steps takes some hundreds of page faults for them instead of
-// some hundreds of thousands.  New memory is advised before anything is
-// written to it; the advice changes no byte.
+// Memory for the buffers of a run that grow with its task, and an arena for
+// its many small parts.  The memory is the standard allocator's, in the
+// kernel's ordinary pages: huge pages cost more to fault in on a first run
+// (the kernel zeroes, and may first have to compact, 2 MiB at a time) than
+// they save in page faults (docs/performance.md); a user who wants them
+// for large tasks asks glibc's allocator for them (GLIBC_TUNABLES).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <memory_resource>
+#include <new>
 #include <string>
-#include <utility>
 #include <vector>
-
-#include "platform/huge_pages.h"
 
 namespace CCodeGenerator {
 
-// Gives `vector` room for `count` elements, its new memory advised; the
-// elements are moved over as by reserve.
+// Gives `vector` room for `count` elements.
 template <typename T>
 void reserveLarge(std::vector<T>& vector, size_t count) {
-  if (count <= vector.capacity()) {
-    return;
-  }
-  std::vector<T> larger;
-  larger.reserve(count);
-  adviseHugePages(larger.data(), larger.capacity() * sizeof(T));
-  std::move(vector.begin(), vector.end(), std::back_inserter(larger));
-  vector.swap(larger);
+  vector.reserve(count);
 }
 
 // The same for text.
 inline void reserveLarge(std::string& text, size_t count) {
-  if (count <= text.capacity()) {
-    return;
-  }
-  std::string larger;
-  larger.reserve(count);
-  adviseHugePages(larger.data(), larger.capacity());
-  larger += text;
-  text.swap(larger);
+  text.reserve(count);
 }
 
 // Room for one more element, growing geometrically as push_back would.
@@ -52,32 +35,10 @@ void roomForOneMore(std::vector<T>& vector) {
   }
 }
 
-// The memory a run's arenas take their blocks from: the standard allocator,
-// the large blocks advised.  It holds nothing of any run.
-class LargeBlockMemory final : public std::pmr::memory_resource {
- public:
-  static LargeBlockMemory& instance() {
-    static LargeBlockMemory memory;
-    return memory;
-  }
-
- private:
-  void* do_allocate(size_t bytes, size_t alignment) override {
-    void* block = std::pmr::new_delete_resource()->allocate(bytes, alignment);
-    adviseHugePages(block, bytes);
-    return block;
-  }
-  void do_deallocate(void* block, size_t bytes, size_t alignment) override {
-    std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
-  }
-  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
-    return this == &other;
-  }
-};
-
 // Memory handed out in order and released all at once with the arena, in
-// blocks from LargeBlockMemory that double in size: for the many small parts
-// of a run that live as long as it does.  Giving back a part is a no-op.
+// blocks of the standard allocator that double in size: for the many small
+// parts of a run that live as long as it does.  Giving back a part is a
+// no-op.
 class Arena final : public std::pmr::memory_resource {
  public:
   Arena() = default;
@@ -99,7 +60,7 @@ class Arena final : public std::pmr::memory_resource {
   void release() {
     while (blocks_ != nullptr) {
       Block* const next = blocks_->next;
-      LargeBlockMemory::instance().deallocate(blocks_, blocks_->size, alignof(Block));
+      ::operator delete(blocks_, blocks_->size);
       blocks_ = next;
     }
     current_ = end_ = 0;
@@ -114,7 +75,7 @@ class Arena final : public std::pmr::memory_resource {
   void* allocateInNewBlock(size_t bytes, size_t alignment) {
     const size_t needed = sizeof(Block) + bytes + alignment;
     nextBlockSize_ = std::max(nextBlockSize_ * 2, needed);
-    void* memory = LargeBlockMemory::instance().allocate(nextBlockSize_, alignof(Block));
+    void* memory = ::operator new(nextBlockSize_);
     auto* block = static_cast<Block*>(memory);
     block->next = blocks_;
     block->size = nextBlockSize_;

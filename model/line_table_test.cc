@@ -17,9 +17,8 @@ TEST(LineTable, LookUpsFromAHintGiveThePlainPositions) {
   CCodeGenErrorManager errors;
   Scanner scanner(errors);
   scanner.setTextView(text);
-  bool complete = false;
-  scanner.countTokens(complete);
-  ASSERT_TRUE(complete);
+  std::vector<Token> tokens;
+  ASSERT_TRUE(scanner.scanAll(tokens));
   const LineTable& lines = scanner.lines();
 
   std::vector<size_t> order;

@@ -83,12 +83,8 @@ void TemplateDocument::check() {
   CCodeGenerator::CCodeGenErrorManager errors;
   CCodeGenerator::Scanner scanner(errors);
   scanner.setTextView(document_.text());
-  bool complete = false;
-  const size_t count = scanner.countTokens(complete);
-  scanner.restart();
   tokens_.clear();
-  tokens_.reserve(count);
-  scanner.appendTokens(tokens_, count);
+  const bool complete = scanner.scanAll(tokens_);
   scannedEnd_ = tokens_.empty() ? 0 : offsetOf(tokens_.back()) + tokens_.back().text.size();
   if (complete)
     scannedEnd_ = document_.text().size();

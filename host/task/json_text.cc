@@ -7,7 +7,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <new>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -16,49 +16,8 @@
 namespace OrvekHost {
 namespace {
 
-bool isJsonSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// True for the JSON grammar of a number; `integer` tells whether it has
-// neither a fraction nor an exponent.
-bool isJsonNumber(std::string_view text, bool& integer) {
-  size_t i = 0;
-  const size_t n = text.size();
-  const auto digits = [&] {
-    const size_t start = i;
-    while (i < n && isDigit(text[i])) {
-      ++i;
-    }
-    return i > start;
-  };
-  if (i < n && text[i] == '-')
-    ++i;
-  if (i < n && text[i] == '0') {
-    ++i;
-  } else if (!digits()) {
-    return false;
-  }
-  integer = true;
-  if (i < n && text[i] == '.') {
-    integer = false;
-    ++i;
-    if (!digits())
-      return false;
-  }
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    integer = false;
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-      ++i;
-    if (!digits())
-      return false;
-  }
-  return i == n;
 }
 
 // The nearest double, as strtod gives it: a number too small for a double
@@ -219,47 +178,225 @@ class TextCheck final : public nlohmann::json_sax<nlohmann::json> {
 
 // ---------------------------------------------------------------------------
 
-void failJson(simdjson::error_code error) {
-  if (error == simdjson::MEMALLOC)
-    throw std::bad_alloc();
-  throw JsonTextInvalid{error};
+namespace {
+
+bool isHexDigit(char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-JsonTextReader::JsonTextReader(std::string_view text) {
-  checkJson(parser_.iterate(text.data(), text.size(), text.size() + kJsonPadding).get(document_));
-  checkJson(document_.get_value().get(root_));
+unsigned hexValue(char c) {
+  if (isDigit(c))
+    return static_cast<unsigned>(c - '0');
+  return static_cast<unsigned>((c | 0x20) - 'a' + 10);
 }
 
-void JsonTextReader::finish() {
-  // Past the end of the root the cursor stands on whatever follows it; at
-  // the end of the text there is nothing to stand on.
-  const char* following = nullptr;
-  if (root_.current_location().get(following) != simdjson::OUT_OF_BOUNDS)
-    throw JsonTextInvalid{};
-}
-
-std::string_view escapedStringOf(JsonCursor& value) {
-  std::string_view text;
-  checkJson(value.get_string().get(text));
-  return text;
-}
-
-std::string_view escapedNameOf(simdjson::ondemand::field& member) {
-  std::string_view name;
-  checkJson(member.unescaped_key().get(name));
-  return name;
-}
-
-JsonNumberText numberTextOf(JsonCursor& value) {
-  // The token runs up to the next structural character, white space included.
-  std::string_view token = value.raw_json_token();
-  while (!token.empty() && isJsonSpace(token.back())) {
-    token.remove_suffix(1);
+// The code unit of the four hex digits after "\u" at `escape`.
+unsigned codeUnitAt(const char* escape) {
+  unsigned unit = 0;
+  for (size_t i = 2; i < 6; ++i) {
+    if (!isHexDigit(escape[i]))
+      throw JsonTextInvalid{};
+    unit = unit << 4 | hexValue(escape[i]);
   }
-  JsonNumberText number{token, false};
-  if (!isJsonNumber(token, number.integer))
+  return unit;
+}
+
+// The character of the escape at `escape` (its backslash), and its end: a
+// pair of \u escapes for a character beyond the first plane, a high
+// surrogate never without the low one after it nor a low one alone.
+const char* passEscape(const char* escape, char32_t& character) {
+  switch (escape[1]) {
+    case '"':
+    case '\\':
+    case '/':
+      character = static_cast<unsigned char>(escape[1]);
+      return escape + 2;
+    case 'b':
+      character = '\b';
+      return escape + 2;
+    case 'f':
+      character = '\f';
+      return escape + 2;
+    case 'n':
+      character = '\n';
+      return escape + 2;
+    case 'r':
+      character = '\r';
+      return escape + 2;
+    case 't':
+      character = '\t';
+      return escape + 2;
+    case 'u':
+      break;
+    default:
+      throw JsonTextInvalid{};
+  }
+  const unsigned unit = codeUnitAt(escape);
+  if (unit >= 0xDC00 && unit <= 0xDFFF)
     throw JsonTextInvalid{};
-  return number;
+  if (unit < 0xD800 || unit > 0xDBFF) {
+    character = unit;
+    return escape + 6;
+  }
+  if (escape[6] != '\\' || escape[7] != 'u')
+    throw JsonTextInvalid{};
+  const unsigned low = codeUnitAt(escape + 6);
+  if (low < 0xDC00 || low > 0xDFFF)
+    throw JsonTextInvalid{};
+  character = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+  return escape + 12;
+}
+
+bool isContinuation(char c, unsigned char low = 0x80, unsigned char high = 0xBF) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= low && byte <= high;
+}
+
+// The end of the well-formed UTF-8 character of more than one byte at
+// `character`: no overlong form, no surrogate, nothing beyond U+10FFFF.
+const char* passCharacter(const char* character) {
+  const auto lead = static_cast<unsigned char>(character[0]);
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    if (isContinuation(character[1]))
+      return character + 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    if (isContinuation(character[1], low, high) && isContinuation(character[2]))
+      return character + 3;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    if (isContinuation(character[1], low, high) && isContinuation(character[2]) &&
+        isContinuation(character[3]))
+      return character + 4;
+  }
+  throw JsonTextInvalid{};
+}
+
+char* appendUtf8(char32_t character, char* out) {
+  if (character < 0x80) {
+    *out++ = static_cast<char>(character);
+  } else if (character < 0x800) {
+    *out++ = static_cast<char>(0xC0 | character >> 6);
+    *out++ = static_cast<char>(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | character >> 12);
+    *out++ = static_cast<char>(0x80 | (character >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | character >> 18);
+    *out++ = static_cast<char>(0x80 | (character >> 12 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (character >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (character & 0x3F));
+  }
+  return out;
+}
+
+bool literalAt(const char* at, std::string_view literal) {
+  return std::memcmp(at, literal.data(), literal.size()) == 0;
+}
+
+}  // namespace
+
+std::string_view JsonCursor::stringWithEscapes(const char* start, bool* escaped) {
+  // First the string is checked and its end found; then, only if it has
+  // escapes, its characters are written out.  An escape never writes more
+  // bytes than it takes.
+  bool hasEscapes = false;
+  const char* end = start;
+  for (;;) {
+    const auto byte = static_cast<unsigned char>(*end);
+    if (byte == '"')
+      break;
+    if (byte < 0x20)
+      throw JsonTextInvalid{};  // a control character, or the end of the text
+    if (byte == '\\') {
+      char32_t character = 0;
+      end = passEscape(end, character);
+      hasEscapes = true;
+    } else if (byte >= 0x80) {
+      end = passCharacter(end);
+    } else {
+      ++end;
+    }
+  }
+  at_ = end + 1;
+  passSpace();
+  if (!hasEscapes)
+    return std::string_view(start, static_cast<size_t>(end - start));
+  if (escaped != nullptr)
+    *escaped = true;
+  char* const text =
+      static_cast<char*>(unescaped_.allocateBytes(static_cast<size_t>(end - start), 1));
+  char* out = text;
+  for (const char* in = start; in != end;) {
+    if (*in != '\\') {
+      *out++ = *in++;
+      continue;
+    }
+    char32_t character = 0;
+    in = passEscape(in, character);
+    out = appendUtf8(character, out);
+  }
+  return std::string_view(text, static_cast<size_t>(out - text));
+}
+
+JsonNumberText JsonCursor::number() {
+  const char* const start = at_;
+  const char* end = start;
+  const auto digits = [&end] {
+    const char* const first = end;
+    while (isDigit(*end)) {
+      ++end;
+    }
+    return end != first;
+  };
+  if (*end == '-')
+    ++end;
+  if (*end == '0') {
+    ++end;
+  } else if (!digits()) {
+    throw JsonTextInvalid{};
+  }
+  bool integer = true;
+  if (*end == '.') {
+    integer = false;
+    ++end;
+    if (!digits())
+      throw JsonTextInvalid{};
+  }
+  if (*end == 'e' || *end == 'E') {
+    integer = false;
+    ++end;
+    if (*end == '+' || *end == '-')
+      ++end;
+    if (!digits())
+      throw JsonTextInvalid{};
+  }
+  at_ = end;
+  passSpace();
+  return JsonNumberText{std::string_view(start, static_cast<size_t>(end - start)), integer};
+}
+
+bool JsonCursor::boolean() {
+  if (literalAt(at_, "true")) {
+    at_ += 4;
+    passSpace();
+    return true;
+  }
+  if (!literalAt(at_, "false"))
+    throw JsonTextInvalid{};
+  at_ += 5;
+  passSpace();
+  return false;
+}
+
+void JsonCursor::null() {
+  if (!literalAt(at_, "null"))
+    throw JsonTextInvalid{};
+  at_ += 4;
+  passSpace();
 }
 
 bool smallSigned(const JsonNumberText& number, int32_t& out) {
@@ -337,22 +474,9 @@ bool smallUnsigned(const JsonNumberText& number, uint64_t high, uint64_t& out) {
   return true;
 }
 
-bool booleanOf(JsonCursor& value) {
-  bool result = false;
-  checkJson(value.get_bool().get(result));
-  return result;
-}
-
-void nullOf(JsonCursor& value) {
-  bool isNull = false;
-  checkJson(value.is_null().get(isNull));
-  if (!isNull)
-    throw JsonTextInvalid{};
-}
-
 JsonValue valueOf(JsonCursor& value, size_t depth) {
   JsonValue result;
-  switch (kindOf(value)) {
+  switch (value.kind()) {
     case JsonKind::object:
       result.kind = JsonValue::Kind::object;
       forEachMember(value, depth, [&](std::string_view name, JsonCursor& member) {
@@ -367,24 +491,24 @@ JsonValue valueOf(JsonCursor& value, size_t depth) {
       break;
     case JsonKind::string:
       result.kind = JsonValue::Kind::string;
-      result.text = stringOf(value);
+      result.text = value.string();
       break;
     case JsonKind::number:
-      result = numberOf(value);
+      result = numberValue(value.number());
       break;
     case JsonKind::boolean:
       result.kind = JsonValue::Kind::boolean;
-      result.boolean = booleanOf(value);
+      result.boolean = value.boolean();
       break;
     case JsonKind::null:
-      nullOf(value);
+      value.null();
       break;
   }
   return result;
 }
 
 void skipValue(JsonCursor& value, size_t depth) {
-  switch (kindOf(value)) {
+  switch (value.kind()) {
     case JsonKind::object:
       forEachMember(value, depth,
                     [&](std::string_view, JsonCursor& member) { skipValue(member, depth + 1); });
@@ -394,16 +518,16 @@ void skipValue(JsonCursor& value, size_t depth) {
                      [&](size_t, JsonCursor& element) { skipValue(element, depth + 1); });
       break;
     case JsonKind::string:
-      stringOf(value);
+      value.string();
       break;
     case JsonKind::number:
-      numberOf(value);
+      numberValue(value.number());  // refuses a number too large for a double
       break;
     case JsonKind::boolean:
-      booleanOf(value);
+      value.boolean();
       break;
     case JsonKind::null:
-      nullOf(value);
+      value.null();
       break;
   }
 }

@@ -153,9 +153,10 @@ class FormMembers {
  public:
   explicit FormMembers(const ObjectForm& form) : form_(form) {}
 
-  // Adds the name of `member` and tells which of the form's members it is:
-  // names.size() for none of them.
-  [[gnu::always_inline]] size_t add(simdjson::ondemand::field& member) {
+  // Reads the key of the member at `cursor` and the colon after it, adds
+  // its name and tells which of the form's members it is: names.size() for
+  // none of them.
+  [[gnu::always_inline]] size_t add(JsonCursor& cursor) {
     // Files mostly write the members in the form's order: the one after the
     // last is tried first, against the key as the text writes it.  Matching
     // bytes followed by the closing quote are the whole key, which then has
@@ -163,15 +164,16 @@ class FormMembers {
     const size_t next = current_ + 1;
     if (next < form_.names.size()) [[likely]] {
       const std::string_view expected = form_.names[next];
-      const char* const key = member.key().raw();
+      const char* const key = cursor.keyCharacters();
       if (sameText(std::string_view(key, expected.size()), expected) &&
           key[expected.size()] == '"' && (given_ & 1u << next) == 0) [[likely]] {
+        cursor.passKey(expected.size());
         current_ = next;
         given_ |= 1u << next;
         return next;
       }
     }
-    name_ = memberNameOf(member);
+    name_ = cursor.key();
     addAny(name_);
     return current_;
   }
@@ -392,7 +394,7 @@ class TaskText {
   std::string_view text() const {
     if (mapping_ != nullptr)
       return std::string_view(static_cast<const char*>(mapping_), size_);
-    return std::string_view(copy_.data(), copy_.size());
+    return copy_.text();
   }
 
  private:
@@ -405,7 +407,7 @@ class TaskText {
     throw TaskFileError::atPath(path, "", "cannot read the task file: " + reason);
   }
 
-  simdjson::padded_string copy_;
+  PaddedText copy_;
   void* mapping_ = nullptr;
   size_t mappingSize_ = 0;
   size_t size_ = 0;
@@ -420,7 +422,7 @@ TaskText TaskText::read(const std::string& path) {
 
   TaskText result;
   if (file.size() == 0) {
-    result.copy_ = simdjson::padded_string(std::string());
+    result.copy_ = PaddedText(std::string_view());
     return result;
   }
   // The file's pages, then zero pages for the padding: a region of the
@@ -547,27 +549,24 @@ class TaskFileReader {
                   const ObjectForm& form, ReadMember&& read) {
     if (depth > kMaxJsonNesting)
       throw JsonTextInvalid{};
-    simdjson::ondemand::object object;
-    if (const simdjson::error_code error = value.get_object().get(object)) [[unlikely]] {
-      if (error != simdjson::INCORRECT_TYPE)
-        failJson(error);
+    if (value.kind() != JsonKind::object) [[unlikely]] {
       rank[slot] = kNotAnObject;
       problems_.note(rank, path, "expected an object, found " + describe(valueOf(value, depth)));
       return false;
     }
     FormMembers members(form);
-    for (auto found : object) {
-      simdjson::ondemand::field member;
-      checkJson(std::move(found).get(member));
-      const size_t k = members.add(member);
-      if (k == form.names.size()) [[unlikely]] {
-        skipValue(member.value(), depth + 1);
-        rank[slot] = kUnknownMember;
-        problems_.note(rank, path.member(members.name()), unknownMemberMessage(form.names));
-        continue;
-      }
-      rank[slot] = wrongMember(k);
-      read(k, member.value(), rank);
+    if (value.openObject()) {
+      do {
+        const size_t k = members.add(value);
+        if (k == form.names.size()) [[unlikely]] {
+          skipValue(value, depth + 1);
+          rank[slot] = kUnknownMember;
+          problems_.note(rank, path.member(members.name()), unknownMemberMessage(form.names));
+          continue;
+        }
+        rank[slot] = wrongMember(k);
+        read(k, value, rank);
+      } while (value.nextMember());
     }
     if (!members.givenAll(form.required)) [[unlikely]] {
       for (size_t k = 0; k < form.names.size(); ++k) {
@@ -587,10 +586,7 @@ class TaskFileReader {
                 ReadElement&& read) {
     if (depth > kMaxJsonNesting)
       throw JsonTextInvalid{};
-    simdjson::ondemand::array elements;
-    if (const simdjson::error_code error = list.get_array().get(elements)) [[unlikely]] {
-      if (error != simdjson::INCORRECT_TYPE)
-        failJson(error);
+    if (list.kind() != JsonKind::array) [[unlikely]] {
       rank[slot] = kNotAList;
       problems_.note(rank, path, "expected an array, found " + describe(valueOf(list, depth)));
       return;
@@ -598,12 +594,12 @@ class TaskFileReader {
     rank[slot] = kListEntries;
     Rank elementRank = rank;
     uint32_t i = 0;
-    for (auto found : elements) {
-      JsonCursor element;
-      checkJson(std::move(found).get(element));
+    if (!list.openArray())
+      return;
+    do {
       elementRank[slot + 1] = i;
-      read(i++, element, elementRank, slot + 2);
-    }
+      read(i++, list, elementRank, slot + 2);
+    } while (list.nextElement());
   }
 
   // ----- Members and their types.
@@ -612,9 +608,9 @@ class TaskFileReader {
                                                                       size_t depth,
                                                                       const Rank& rank,
                                                                       const JsonPath& path) {
-    if (kindOf(value) == JsonKind::string) [[likely]] {
+    if (value.kind() == JsonKind::string) [[likely]] {
       bool escaped = false;
-      const std::string_view text = stringOf(value, &escaped);
+      const std::string_view text = value.string(&escaped);
       if (!escaped) [[likely]]
         return text;
       return checkedText(text, rank, path);
@@ -642,20 +638,17 @@ class TaskFileReader {
   }
 
   uint32_t stepIndex(JsonCursor& value, size_t depth, const Rank& rank, const JsonPath& path) {
-    // Most indexes are plain integers, which the parser reads and checks.
-    uint64_t plain = 0;
-    if (value.get_uint64().get(plain) == simdjson::SUCCESS && plain <= UINT32_MAX)
-      return static_cast<uint32_t>(plain);
-    JsonValue number;
-    if (kindOf(value) == JsonKind::number) {
-      const JsonNumberText text = numberTextOf(value);
+    if (value.kind() == JsonKind::number) [[likely]] {
+      const JsonNumberText text = value.number();
       uint64_t index = 0;
-      if (smallUnsigned(text, UINT32_MAX, index))
+      if (smallUnsigned(text, UINT32_MAX, index)) [[likely]]
         return static_cast<uint32_t>(index);
-      number = numberValue(text);
-    } else {
-      number = valueOf(value, depth);
+      return notAStepIndex(numberValue(text), rank, path);
     }
+    return notAStepIndex(valueOf(value, depth), rank, path);
+  }
+
+  uint32_t notAStepIndex(const JsonValue& number, const Rank& rank, const JsonPath& path) {
     if (number.kind != JsonValue::Kind::unsignedInteger || number.unsignedValue > UINT32_MAX) {
       problems_.note(rank, path,
                      "expected a step index (an integer from 0 to 4294967295), found " +
@@ -671,16 +664,16 @@ class TaskFileReader {
   [[gnu::always_inline]] void readValue(JsonCursor& cursor, size_t depth, const JsonPath& path,
                                         const Rank& rank) {
     VARIANT& variant = newValue();
-    switch (kindOf(cursor)) {
+    switch (cursor.kind()) {
       case JsonKind::number: {
-        const JsonNumberText number = numberTextOf(cursor);
+        const JsonNumberText number = cursor.number();
         if (readPlainNumber(number, variant)) [[likely]]
           return;
         readWholeValue(numberValue(number), path, rank, variant);
         return;
       }
       case JsonKind::string: {
-        const std::string_view text = stringOf(cursor);
+        const std::string_view text = cursor.string();
         if (readPlainString(text, variant)) [[likely]]
           return;
         JsonValue value;
@@ -749,15 +742,14 @@ class TaskFileReader {
   // The position of the string at `value` when it is one of the recent
   // texts, which is then read; kNoText otherwise.
   [[gnu::always_inline]] static uint32_t recentText(JsonCursor& value, RecentTexts& recent) {
-    const char* const token = value.raw_json_token().data();
+    const char* const token = value.here();
     std::string_view text;
     if (*token != '"')
       return kNoText;
     const uint32_t kept = recent.find(token + 1, text);
     if (kept == kNoText)
       return kNoText;
-    simdjson::ondemand::raw_json_string raw;
-    checkJson(value.get_raw_json_string().get(raw));
+    value.passString(text.size());
     return kept;
   }
 
@@ -846,21 +838,23 @@ class TaskFileReader {
   // the order of the file is kept.
   void readValues(JsonCursor& values, size_t stepIndex, const JsonPath& path, Rank rank,
                   size_t slot) {
-    simdjson::ondemand::object object;
-    simdjson::error_code error = values.get_object().get(object);
-    if (error == simdjson::SUCCESS) [[likely]] {
+    const JsonKind kind = values.kind();
+    if (kind == JsonKind::object) [[likely]] {
       rank[slot] = kListEntries;
       Rank valueRank = rank;
       uint32_t j = 0;
       MemberNames names;
-      for (auto found : object) {
-        simdjson::ondemand::field member;
-        checkJson(std::move(found).get(member));
+      if (!values.openObject())
+        return;
+      do {
         bool escaped = false;
         NameId parameter = kNoText;
         std::string_view text;
-        if (!isRecentName(member.key().raw(), NameField::valueParameter, parameter, text))
-          text = memberNameOf(member, &escaped);
+        if (isRecentName(values.keyCharacters(), NameField::valueParameter, parameter, text)) {
+          values.passKey(text.size());
+        } else {
+          text = values.key(&escaped);
+        }
         names.add(text);
         const JsonPath place = path.member(text);
         valueRank[slot + 1] = j++;
@@ -869,30 +863,24 @@ class TaskFileReader {
                          "the parameter's name holds a NUL character (\\u0000), which would cut it "
                          "short");
         }
-        readValue(member.value(), 5, place, valueRank);
+        readValue(values, 5, place, valueRank);
         addValue(parameter != kNoText ? parameter : keptName(text, NameField::valueParameter));
-      }
+      } while (values.nextMember());
       return;
     }
-    if (error != simdjson::INCORRECT_TYPE)
-      failJson(error);
-    simdjson::ondemand::array entries;
-    error = values.get_array().get(entries);
-    if (error == simdjson::SUCCESS) {
+    if (kind == JsonKind::array) {
       rank[slot] = kListEntries;
       file_.places_.valueArraySteps_.push_back(static_cast<uint32_t>(stepIndex));
       Rank entryRank = rank;
       uint32_t j = 0;
-      for (auto found : entries) {
-        JsonCursor entry;
-        checkJson(std::move(found).get(entry));
+      if (!values.openArray())
+        return;
+      do {
         entryRank[slot + 1] = j;
-        readValueEntry(entry, path.element(j++), entryRank, slot + 2);
-      }
+        readValueEntry(values, path.element(j++), entryRank, slot + 2);
+      } while (values.nextElement());
       return;
     }
-    if (error != simdjson::INCORRECT_TYPE)
-      failJson(error);
     rank[slot] = kNotAList;
     problems_.note(rank, path,
                    "expected an object of parameter values or an array of {\"parameter\", "
@@ -1147,14 +1135,14 @@ std::unique_ptr<TaskFile> TaskFile::readText(std::string_view text, const std::s
       throw TaskFileError::atPath(path, "", "expected a task object, found " + rootKind);
     }
     std::unique_ptr<TaskFile> task(new TaskFile());
-    JsonTextReader document(json);
+    JsonCursor document(json);
     TaskFileReader reader(*task, path);
-    reader.read(document.root());
+    reader.read(document);
     document.finish();
     reader.raise();
     reader.linkValues();
     return task;
-  } catch (const JsonTextInvalid& invalid) {
+  } catch (const JsonTextInvalid&) {
     const std::optional<TaskFileError> problem = jsonTextProblem(text, path);
     if (problem)
       throw *problem;
@@ -1164,16 +1152,15 @@ std::unique_ptr<TaskFile> TaskFile::readText(std::string_view text, const std::s
     const size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
       throw TaskFileError::atText(text, nul, path, "a NUL byte after the end of the JSON document");
-    // Text that only the fast parser refuses, such as more than it can hold.
-    throw TaskFileError::atPath(
-        path, "",
-        std::string("cannot read the task file: ") + simdjson::error_message(invalid.parserError));
+    // Text that the slow parse takes and the reader does not, which the
+    // tests of the grammar show there is none of.
+    throw TaskFileError::atPath(path, "", "cannot read the task file: its JSON text is refused");
   }
 }
 
 std::unique_ptr<TaskFile> TaskFile::fromText(const std::string& text, const std::string& path) {
-  const simdjson::padded_string padded(text);
-  return readText(std::string_view(padded.data(), padded.size()), path);
+  const PaddedText padded(text);
+  return readText(padded.text(), path);
 }
 
 std::string TaskFile::pathInTaskFolder(const std::string& taskFilePath, std::string_view path) {

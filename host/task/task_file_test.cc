@@ -452,6 +452,42 @@ TEST(TaskFileTest, TheTextIsTakenAsJsonTakesIt) {
   EXPECT_EQ(errorOf("\xEF\xBB\xBF{\"steps\": []}"), "(no error)");
 }
 
+// The reader tokenises as it walks; every byte of a task changed, dropped or
+// doubled leaves a text that it refuses exactly when the grammar's own parser
+// does, whatever the byte stood in: a key, an escape, a character beyond
+// ASCII, a number, a literal, white space.
+TEST(TaskFileTest, EveryChangedByteIsJudgedAsTheGrammarJudgesIt) {
+  const std::string task =
+      "{\"taskName\": \"T\\u00e9\\n\\\"\\/\", \"preamble\": "
+      "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\",\r\n"
+      " \"steps\": [{\"template\": \"t.c\", \"function\": \"F\", \"values\": {\"a\": -0.5e+3,\t"
+      "\"b\": [10, 2E-2, true, false, null], \"c\": {\"type\": \"I2\", \"value\": 7}},\n"
+      "  \"links\": [{\"parameter\": \"p\", \"fromStep\": 0, \"from\": \"q\\ud83d\\ude00\"}]}],"
+      " \"x\": {\"\": [[], {}]}}";
+  ASSERT_TRUE(nlohmann::json::accept(task));
+  const char replacements[] = {'"', '\\', ',',    ':',    '}',    ']',    '{',
+                               '[', '0',  '9',    '-',    '.',    'e',    'u',
+                               ' ', '\n', '\x01', '\x7f', '\x80', '\xbf', '\xf5'};
+  const auto judged = [](const std::string& text) {
+    SCOPED_TRACE(text);
+    const std::string error = errorOf(text);
+    // Text that is not JSON is named by its line and column.
+    const bool refused = error.size() > 10 && error.compare(0, 10, "task.json:") == 0 &&
+                         error[10] >= '0' && error[10] <= '9';
+    EXPECT_EQ(refused, !nlohmann::json::accept(text)) << error;
+  };
+  for (size_t i = 0; i < task.size(); ++i) {
+    SCOPED_TRACE(i);
+    judged(task.substr(0, i) + task.substr(i + 1));
+    judged(task.substr(0, i + 1) + task.substr(i));
+    for (const char replacement : replacements) {
+      std::string changed = task;
+      changed[i] = replacement;
+      judged(changed);
+    }
+  }
+}
+
 // A NUL would cut a name, a path or a text short where the generator and the
 // generated code take it as a C string, and nothing may follow the document.
 TEST(TaskFileTest, NulCharactersAndBytesAfterTheDocumentAreErrors) {
