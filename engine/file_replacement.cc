@@ -81,6 +81,14 @@ int writeAll(int descriptor, std::string_view bytes) {
   return 0;
 }
 
+int writeAll(int descriptor, const std::vector<std::string_view>& pieces) {
+  for (const std::string_view piece : pieces) {
+    if (const int error = writeAll(descriptor, piece); error != 0)
+      return error;
+  }
+  return 0;
+}
+
 mode_t newFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -147,15 +155,18 @@ std::string headOf(const std::string& path, unsigned long long size) {
   return head;
 }
 
-// Whether the open file holds exactly `bytes` (its size already matched),
-// compared a chunk at a time so that neither the file nor a copy of it is
-// held in memory.  No value when reading fails (errno says why).
-std::optional<bool> holdsExactly(int descriptor, std::string_view bytes) {
+// Whether the open file holds exactly the pieces (its size already
+// matched), compared a chunk at a time so that neither the file nor a copy
+// of it is held in memory.  No value when reading fails (errno says why).
+std::optional<bool> holdsExactly(int descriptor, const std::vector<std::string_view>& pieces,
+                                 size_t size) {
   constexpr size_t kChunk = size_t(1) << 20;
-  std::string chunk(std::min(bytes.size(), kChunk), '\0');
+  std::string chunk(std::min(size, kChunk), '\0');
+  size_t piece = 0;    // the piece that the next byte read is compared with
+  size_t inPiece = 0;  // and the place in it
   size_t compared = 0;
-  while (compared < bytes.size()) {
-    const size_t want = std::min(kChunk, bytes.size() - compared);
+  while (compared < size) {
+    const size_t want = std::min(kChunk, size - compared);
     const ssize_t count = ::pread(descriptor, chunk.data(), want, static_cast<off_t>(compared));
     if (count < 0) {
       if (errno == EINTR)
@@ -164,10 +175,20 @@ std::optional<bool> holdsExactly(int descriptor, std::string_view bytes) {
     }
     if (count == 0)
       return false;  // shorter than it was a moment ago
-    if (std::string_view(chunk.data(), static_cast<size_t>(count)) !=
-        bytes.substr(compared, static_cast<size_t>(count)))
-      return false;
-    compared += static_cast<size_t>(count);
+    std::string_view read(chunk.data(), static_cast<size_t>(count));
+    compared += read.size();
+    while (!read.empty()) {
+      const std::string_view rest = pieces[piece].substr(inPiece);
+      const size_t length = std::min(rest.size(), read.size());
+      if (read.substr(0, length) != rest.substr(0, length))
+        return false;
+      read.remove_prefix(length);
+      inPiece += length;
+      if (inPiece == pieces[piece].size()) {
+        ++piece;
+        inPiece = 0;
+      }
+    }
   }
   return true;
 }
@@ -270,14 +291,14 @@ class GroupReplacement {
     if (::faccessat(AT_FDCWD, file.target.c_str(), W_OK, AT_EACCESS) != 0)
       return failure(i, errno);
 
-    const std::string_view bytes = files_[i].bytes;
+    const size_t bytes = files_[i].size();
     const auto size = static_cast<unsigned long long>(file.status.st_size);
     std::string head;
-    if (size == bytes.size()) {
+    if (size == bytes) {
       RegularFile existing(file.target, UINT64_MAX);
       if (!existing.isOpen())
         return failure(i, existing.error(), existing.reason());
-      const std::optional<bool> same = holdsExactly(existing.descriptor(), bytes);
+      const std::optional<bool> same = holdsExactly(existing.descriptor(), files_[i].pieces, bytes);
       if (!same)
         return failure(i, errno);
       if (*same) {
@@ -319,7 +340,7 @@ class GroupReplacement {
       error = ::fchmod(descriptor, newFileMode()) != 0 ? errno : 0;
     }
     if (error == 0)
-      error = writeAll(descriptor, files_[i].bytes);
+      error = writeAll(descriptor, files_[i].pieces);
     if (error == 0 && ::fsync(descriptor) != 0)
       error = errno;
     if (::close(descriptor) != 0 && error == 0)
@@ -368,6 +389,13 @@ int followLinks(const std::string& path, std::string& target) {
     target = (!link.empty() && link[0] == '/') ? link : folderOf(target) + "/" + link;
   }
   return ELOOP;
+}
+
+size_t FileReplacement::size() const {
+  size_t total = 0;
+  for (const std::string_view piece : pieces)
+    total += piece.size();
+  return total;
 }
 
 std::optional<ReplacementFailure> replaceFiles(const std::vector<FileReplacement>& files,

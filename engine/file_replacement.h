@@ -8,17 +8,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace CCodeGenerator {
 
-// One file of a group and the bytes it is to hold (the caller's, which
-// must outlive the replacement: a generated text is not copied again).  A
+// One file of a group and the bytes it is to hold, in pieces that are
+// written one after the other: the caller's texts, which must outlive the
+// replacement, so that a generated text is never copied to be written.  A
 // symbolic link at `path` is followed and its final target replaced; the
 // link stays.
 struct FileReplacement {
+  FileReplacement(std::string path, std::string_view bytes)
+      : path(std::move(path)), pieces{bytes} {}
+  FileReplacement(std::string path, std::vector<std::string_view> pieces)
+      : path(std::move(path)), pieces(std::move(pieces)) {}
+
+  size_t size() const;
+
   std::string path;
-  std::string_view bytes;
+  std::vector<std::string_view> pieces;
 };
 
 // A file that a run must never write: its path and what it is, in words

@@ -71,6 +71,47 @@ TEST(FileReplacementTest, IdenticalContentLeavesTheFileAndItsTimeAlone) {
   EXPECT_NE(statusOf(path).st_mtime, 946684800);
 }
 
+// A file written in pieces is compared with the one on disk a chunk at a
+// time: a difference anywhere, also past the first mebibyte or where one
+// piece meets the next, replaces it; the same bytes leave it alone.
+TEST(FileReplacementTest, PiecesAreComparedWithTheFileAcrossChunksAndPieceBoundaries) {
+  const std::string big(size_t(3) << 20, 'x');  // three chunks
+  const std::string on = std::string(big) + "tail\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> pieces;
+    bool unchanged;
+  };
+  const std::vector<Case> cases = {
+      {"same bytes in pieces",
+       {std::string_view(big).substr(0, 5), "", std::string_view(big).substr(5), "tail\n"},
+       true},
+      {"same bytes in one piece", {on}, true},
+      {"a byte past the first chunk",
+       {std::string_view(big).substr(0, (size_t(1) << 20) + 7), "y",
+        std::string_view(big).substr((size_t(1) << 20) + 8), "tail\n"},
+       false},
+      {"a byte where two pieces meet", {big, "Tail\n"}, false},
+      {"the last byte", {big, "tail", "!"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScratchFolder folder;
+    const std::string path = folder.file("big.c");
+    folder.write("big.c", on);
+    const ino_t inode = statusOf(path).st_ino;
+    std::vector<bool> unchanged;
+    ASSERT_FALSE(replaceFiles({FileReplacement(path, c.pieces)}, {}, &unchanged).has_value());
+    ASSERT_EQ(unchanged.size(), 1u);
+    EXPECT_EQ(unchanged[0], c.unchanged);
+    EXPECT_EQ(statusOf(path).st_ino == inode, c.unchanged);
+    std::string expected;
+    for (const std::string_view piece : c.pieces)
+      expected += piece;
+    EXPECT_TRUE(readBytes(path) == expected);  // not printed: megabytes
+  }
+}
+
 TEST(FileReplacementTest, ALinkIsFollowedAndItsTargetReplaced) {
   const ScratchFolder folder;
   std::filesystem::create_directory(folder.file("real"));

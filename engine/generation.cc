@@ -1,5 +1,6 @@
 #include "engine/generation.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +20,8 @@
 #include "model/c_identifier.h"
 #include "model/large_buffers.h"
 #include "model/lookup_table.h"
-#include "model/token_writer.h"
 #include "model/run_failure.h"
+#include "model/token_writer.h"
 
 namespace CCodeGenerator {
 namespace {
@@ -77,8 +78,7 @@ void readTemplate(const std::string& templatePath, TemplateFile& file) {
     file.errors.throwIfErrors();
 }
 
-ErrorDirectives readErrorDirectives(const Template& templateFile,
-                                    const std::string& templatePath) {
+ErrorDirectives readErrorDirectives(const Template& templateFile, const std::string& templatePath) {
   return {requiredDirective(templateFile, DirectiveKey::kErrorType, templatePath),
           requiredDirective(templateFile, DirectiveKey::kErrorVarName, templatePath),
           requiredDirective(templateFile, DirectiveKey::kErrorMacro, templatePath),
@@ -237,6 +237,15 @@ void writeSharedConstructs(const Template& templateFile,
   }
 }
 
+void noteWrittenFiles(const WrittenOutcome& outcome, const GenerationSettings& settings,
+                      GenerationResult& result) {
+  result.writtenFiles = {settings.sourcePath, settings.headerPath};
+  if (outcome.sourceUnchanged)
+    result.unchangedFiles.push_back(settings.sourcePath);
+  if (outcome.headerUnchanged)
+    result.unchangedFiles.push_back(settings.headerPath);
+}
+
 void run(const Task& task, const GenerationSettings& settings, TemplateFile& file,
          GenerationResult& result) {
   if (task.steps.empty())
@@ -268,11 +277,26 @@ void run(const Task& task, const GenerationSettings& settings, TemplateFile& fil
   texts.writesErrorLabel = reachesErrorLabel(templateFile, used, scratch.written, error);
   writeSharedConstructs(templateFile, used, scratch.written, emitted, texts);
 
-  std::string sourceText;
   std::string headerText;
+  composeHeaderText(templateFile, texts, headerText);
+  if (settings.receiver == nullptr && texts.origins == nullptr) {
+    // Files without markers or a map: the texts are written where they
+    // are, without a composed copy of the source.
+    std::deque<std::string> own;
+    std::vector<std::string_view> pieces;
+    for (const SourcePiece& piece : sourcePieces(templateFile, texts, own))
+      pieces.push_back(piece.text);
+    OutputRules rules;
+    rules.replaceAnyFile = settings.replaceAnyFile;
+    rules.inputs = generationInputs(&templateFile, templatePath);
+    noteWrittenFiles(writeFiles(pieces, headerText, settings.sourcePath, settings.headerPath,
+                                settings.lineEnding, rules),
+                     settings, result);
+    return;
+  }
+  std::string sourceText;
   SourceMap map;
   composeSourceText(templateFile, texts, sourceText, texts.origins != nullptr ? &map : nullptr);
-  composeHeaderText(templateFile, texts, headerText);
   if (!settings.lineMarkersName.empty()) {
     SourceMap marked;
     sourceText = withLineMarkers(sourceText, map, templatePath, settings.lineMarkersName, marked);
@@ -290,13 +314,8 @@ void run(const Task& task, const GenerationSettings& settings, TemplateFile& fil
       settings.receiver->receiveSourceMap(map);
     result.sourceMap = std::move(map);
   }
-  if (settings.receiver == nullptr) {
-    result.writtenFiles = {settings.sourcePath, settings.headerPath};
-    if (outcome.sourceUnchanged)
-      result.unchangedFiles.push_back(settings.sourcePath);
-    if (outcome.headerUnchanged)
-      result.unchangedFiles.push_back(settings.headerPath);
-  }
+  if (settings.receiver == nullptr)
+    noteWrittenFiles(outcome, settings, result);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/output_files.h"
 
+#include <deque>
+
 #include <optional>
 #include <string_view>
 
@@ -23,14 +25,18 @@ void appendPreambleAndBanner(const std::string& filePreamble, std::string& text)
 }
 
 // The bytes as they go to disk with CR LF for every line feed.
-std::string withCrLf(const std::string& text) {
-  std::string bytes;
-  reserveLarge(bytes, text.size() + text.size() / 16);
+void appendWithCrLf(std::string_view text, std::string& bytes) {
   for (const char c : text) {
     if (c == '\n')
       bytes += '\r';
     bytes += c;
   }
+}
+
+std::string withCrLf(std::string_view text) {
+  std::string bytes;
+  reserveLarge(bytes, text.size() + text.size() / 16);
+  appendWithCrLf(text, bytes);
   return bytes;
 }
 
@@ -71,51 +77,47 @@ std::string includeGuard(const std::string& taskName) {
   return guard + "_INCLUDE";
 }
 
-void composeSourceText(const Template& templateFile, const GeneratedTexts& texts,
-                       std::string& sourceText, SourceMap* map) {
-  // Built aside, so that a missing error label leaves the caller's text alone;
-  // the texts that grow with the task are copied once.
-  std::string text;
-  reserveLarge(text, texts.prologue.size() + texts.sharedConstructText.size() +
-                         texts.utilityPrototypes.size() + texts.templatePrototypes.size() +
-                         texts.signature.size() + texts.steps.localDeclarations.size() +
-                         texts.steps.initCode.size() + texts.steps.bodyCode.size() +
-                         texts.copyOutCode.size() + texts.steps.discardCode.size() +
-                         texts.templateDefinitions.size() + texts.utilityDefinitions.size() +
-                         texts.filePreamble.size() + 1024);
-  MarkedText marked(text);
+std::vector<SourcePiece> sourcePieces(const Template& templateFile, const GeneratedTexts& texts,
+                                      std::deque<std::string>& own) {
+  std::vector<SourcePiece> pieces;
+  pieces.reserve(24);
   const GeneratedTexts::Origins* origins = texts.origins.get();
   const StepTexts::Origins* stepOrigins = texts.steps.origins.get();
   const auto of = [](const auto* all, auto member) -> const OriginMarks* {
     return all != nullptr ? &(all->*member) : nullptr;
   };
-  std::string own;
-  appendPreambleAndBanner(texts.filePreamble, own);
-  marked.append(own);
-  marked.append(texts.prologue, of(origins, &GeneratedTexts::Origins::prologue));
-  marked.append(texts.sharedConstructText,
-                of(origins, &GeneratedTexts::Origins::sharedConstructText));
-  marked.append(texts.utilityPrototypes, of(origins, &GeneratedTexts::Origins::utilityPrototypes));
-  marked.append(texts.templatePrototypes,
-                of(origins, &GeneratedTexts::Origins::templatePrototypes));
-  own = "\n";
-  appendOptionalValue(templateFile, DirectiveKey::kBeforeGeneratedFunctionComment, own);
-  own += texts.signature;
-  marked.append(own);
+  const auto generated = [&pieces](const std::string& text, const OriginMarks* marks) {
+    pieces.push_back({text, marks});
+  };
+  // The generator's own text, kept in `own` (a deque: its texts stay where they are).
+  const auto ownText = [&pieces, &own](std::string text) {
+    pieces.push_back({own.emplace_back(std::move(text)), nullptr});
+  };
+  std::string banner;
+  appendPreambleAndBanner(texts.filePreamble, banner);
+  ownText(std::move(banner));
+  generated(texts.prologue, of(origins, &GeneratedTexts::Origins::prologue));
+  generated(texts.sharedConstructText, of(origins, &GeneratedTexts::Origins::sharedConstructText));
+  generated(texts.utilityPrototypes, of(origins, &GeneratedTexts::Origins::utilityPrototypes));
+  generated(texts.templatePrototypes, of(origins, &GeneratedTexts::Origins::templatePrototypes));
+  std::string signature = "\n";
+  appendOptionalValue(templateFile, DirectiveKey::kBeforeGeneratedFunctionComment, signature);
+  signature += texts.signature;
+  ownText(std::move(signature));
   // Each non-empty block ends with an empty line.
   if (!texts.steps.localDeclarations.empty()) {
-    marked.append(texts.steps.localDeclarations,
-                  of(stepOrigins, &StepTexts::Origins::localDeclarations));
-    marked.append("\n");
+    generated(texts.steps.localDeclarations,
+              of(stepOrigins, &StepTexts::Origins::localDeclarations));
+    ownText("\n");
   }
   if (!texts.steps.initCode.empty()) {
-    marked.append(texts.steps.initCode, of(stepOrigins, &StepTexts::Origins::initCode));
-    marked.append("\n");
+    generated(texts.steps.initCode, of(stepOrigins, &StepTexts::Origins::initCode));
+    ownText("\n");
   }
-  marked.append(texts.steps.bodyCode, of(stepOrigins, &StepTexts::Origins::bodyCode));
+  generated(texts.steps.bodyCode, of(stepOrigins, &StepTexts::Origins::bodyCode));
   if (!texts.copyOutCode.empty()) {
-    marked.append(texts.copyOutCode, nullptr);
-    marked.append("\n");
+    generated(texts.copyOutCode, nullptr);
+    ownText("\n");
   }
   const std::optional<std::string_view> errorLabel =
       templateFile.directiveValue(DirectiveKey::kErrorLabel);
@@ -123,18 +125,31 @@ void composeSourceText(const Template& templateFile, const GeneratedTexts& texts
     throw RunFailure(E_FAIL, std::string("the template has no ") + DirectiveKey::kErrorLabel +
                                  " directive, which generation needs");
   }
-  if (texts.writesErrorLabel) {
-    marked.append(*errorLabel);
-    marked.append(":\n");
-  }
-  marked.append(texts.steps.discardCode, of(stepOrigins, &StepTexts::Origins::discardCode));
-  own = "\treturn " + texts.errorVarName + ";\n}\n\n";
-  appendOptionalValue(templateFile, DirectiveKey::kAfterGeneratedFunctionComment, own);
-  marked.append(own);
-  marked.append(texts.templateDefinitions,
-                of(origins, &GeneratedTexts::Origins::templateDefinitions));
-  marked.append(texts.utilityDefinitions,
-                of(origins, &GeneratedTexts::Origins::utilityDefinitions));
+  if (texts.writesErrorLabel)
+    ownText(std::string(*errorLabel) + ":\n");
+  generated(texts.steps.discardCode, of(stepOrigins, &StepTexts::Origins::discardCode));
+  std::string end = "\treturn " + texts.errorVarName + ";\n}\n\n";
+  appendOptionalValue(templateFile, DirectiveKey::kAfterGeneratedFunctionComment, end);
+  ownText(std::move(end));
+  generated(texts.templateDefinitions, of(origins, &GeneratedTexts::Origins::templateDefinitions));
+  generated(texts.utilityDefinitions, of(origins, &GeneratedTexts::Origins::utilityDefinitions));
+  return pieces;
+}
+
+void composeSourceText(const Template& templateFile, const GeneratedTexts& texts,
+                       std::string& sourceText, SourceMap* map) {
+  // Built aside, so that a missing error label leaves the caller's text alone;
+  // the texts that grow with the task are copied once.
+  std::deque<std::string> own;
+  const std::vector<SourcePiece> pieces = sourcePieces(templateFile, texts, own);
+  size_t size = 0;
+  for (const SourcePiece& piece : pieces)
+    size += piece.text.size();
+  std::string text;
+  reserveLarge(text, size);
+  MarkedText marked(text);
+  for (const SourcePiece& piece : pieces)
+    marked.append(piece.text, piece.marks);
   if (map != nullptr)
     *map = marked.map();
   if (sourceText.empty()) {
@@ -172,19 +187,34 @@ WrittenOutcome writeOutput(TextReceiver* receiver, const std::string& sourceText
                            const std::string& headerText, const std::string& sourcePath,
                            const std::string& headerPath, LineEnding lineEnding,
                            const OutputRules& rules) {
-  WrittenOutcome outcome;
   if (receiver != nullptr) {
     receiver->receiveSource(sourceText);
     receiver->receiveHeader(headerText);
-    return outcome;
+    return {};
   }
-  // Only CR LF makes new texts; bare line feeds write the texts themselves.
+  return writeFiles({sourceText}, headerText, sourcePath, headerPath, lineEnding, rules);
+}
+
+WrittenOutcome writeFiles(const std::vector<std::string_view>& sourcePieces,
+                          std::string_view headerText, const std::string& sourcePath,
+                          const std::string& headerPath, LineEnding lineEnding,
+                          const OutputRules& rules) {
+  // Only CR LF makes new texts; bare line feeds write the pieces themselves.
   const bool bare = lineEnding == LineEnding::Lf;
-  const std::string sourceCrLf = bare ? std::string() : withCrLf(sourceText);
-  const std::string headerCrLf = bare ? std::string() : withCrLf(headerText);
+  std::string sourceCrLf;
+  std::string headerCrLf;
+  if (!bare) {
+    size_t size = 0;
+    for (const std::string_view piece : sourcePieces)
+      size += piece.size();
+    reserveLarge(sourceCrLf, size + size / 16);
+    for (const std::string_view piece : sourcePieces)
+      appendWithCrLf(piece, sourceCrLf);
+    headerCrLf = withCrLf(headerText);
+  }
   const std::vector<FileReplacement> files = {
-      {sourcePath, bare ? std::string_view(sourceText) : std::string_view(sourceCrLf)},
-      {headerPath, bare ? std::string_view(headerText) : std::string_view(headerCrLf)}};
+      bare ? FileReplacement(sourcePath, sourcePieces) : FileReplacement(sourcePath, sourceCrLf),
+      {headerPath, bare ? headerText : std::string_view(headerCrLf)}};
   ReplacementPolicy policy;
   if (!rules.replaceAnyFile)
     policy.refusal = notGeneratedReason;
@@ -195,6 +225,7 @@ WrittenOutcome writeOutput(TextReceiver* receiver, const std::string& sourceText
     failToWrite(failure->file == 0 ? "source file" : "header file", files[failure->file].path,
                 failure->reason);
   }
+  WrittenOutcome outcome;
   outcome.sourceUnchanged = unchanged[0];
   outcome.headerUnchanged = unchanged[1];
   return outcome;

@@ -1,6 +1,7 @@
 // The generated source and header texts, and where they go.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,8 +70,18 @@ std::string notGeneratedReason(std::string_view head);
 // The header's include guard for a task name ("MyTask" gives MYTASK_INCLUDE).
 std::string includeGuard(const std::string& taskName);
 
-// E_FAIL when the template has no ERROR_LABEL directive.  With `map`, also
-// the origin of each line of the text, read from the texts' origins.
+// A piece of the source file: a view of one of the generated texts, or of
+// the generator's own text between them, with the origins it carries.
+struct SourcePiece {
+  std::string_view text;
+  const OriginMarks* marks = nullptr;
+};
+// The pieces of the source file in order; the generator's own texts are
+// kept in `own`.  E_FAIL when the template has no ERROR_LABEL directive.
+std::vector<SourcePiece> sourcePieces(const Template& templateFile, const GeneratedTexts& texts,
+                                      std::deque<std::string>& own);
+// The pieces as one text.  With `map`, also the origin of each line of the
+// text, read from the texts' origins.
 void composeSourceText(const Template& templateFile, const GeneratedTexts& texts,
                        std::string& sourceText, SourceMap* map = nullptr);
 void composeHeaderText(const Template& templateFile, const GeneratedTexts& texts,
@@ -114,5 +125,11 @@ WrittenOutcome writeOutput(TextReceiver* receiver, const std::string& sourceText
                            const std::string& headerText, const std::string& sourcePath,
                            const std::string& headerPath, LineEnding lineEnding = LineEnding::CrLf,
                            const OutputRules& rules = {});
+// Replaces the two files (as writeOutput does without a receiver) with the
+// source in pieces, written where they are rather than composed first.
+WrittenOutcome writeFiles(const std::vector<std::string_view>& sourcePieces,
+                          std::string_view headerText, const std::string& sourcePath,
+                          const std::string& headerPath, LineEnding lineEnding,
+                          const OutputRules& rules);
 
 }  // namespace CCodeGenerator

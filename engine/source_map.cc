@@ -47,7 +47,7 @@ void MarkedText::append(std::string_view own) {
   text_ += own;
 }
 
-void MarkedText::append(const std::string& piece, const OriginMarks* marks) {
+void MarkedText::append(std::string_view piece, const OriginMarks* marks) {
   const size_t start = text_.size();
   marks_.endMark(text_);
   text_ += piece;

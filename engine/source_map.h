@@ -74,7 +74,7 @@ class MarkedText {
   // Appends the generator's own text.
   void append(std::string_view own);
   // Appends a piece, with its marks when it has them.
-  void append(const std::string& piece, const OriginMarks* marks);
+  void append(std::string_view piece, const OriginMarks* marks);
   // Appends a piece of one origin.
   void append(std::string_view piece, SourceOrigin origin);
 
