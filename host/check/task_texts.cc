@@ -71,16 +71,20 @@ class TextCheck {
       text(name, *value);
   }
 
-  void name(const std::string& path, CCodeGenerator::NameId id) {
+  // The JSON paths are made only for an error: a task has millions of
+  // places, and nearly every text is fine.
+  template <typename Path>
+  void name(const Path& path, CCodeGenerator::NameId id) {
     if (names_[id] == kUnknown)
       names_[id] = represents(task_.names[id]) ? kRepresented : kLost;
     if (names_[id] == kLost)
-      error(path, shown(task_.names[id]) + " " + unrepresentableTextReason());
+      error(path(), shown(task_.names[id]) + " " + unrepresentableTextReason());
   }
 
-  void value(const std::string& path, const VARIANT& variant) {
+  template <typename Path>
+  void value(const Path& path, const VARIANT& variant) {
     if (!representsValue(variant))
-      error(path, "a string of the value " + unrepresentableTextReason());
+      error(path(), "a string of the value " + unrepresentableTextReason());
   }
 
   // Every string of a value: itself, or each element of an array of
@@ -119,27 +123,27 @@ class TextCheck {
       if (paths_[step.templatePath] == kLost)
         text(places_.stepTemplate(s), task_.templatePaths[step.templatePath]);
     }
-    name(places_.stepFunction(s), step.function);
+    name([&] { return places_.stepFunction(s); }, step.function);
     const std::span<const CCodeGenerator::TaskValue> values = task_.valuesOf(step);
     for (size_t i = 0; i < values.size(); ++i) {
-      name(places_.valueParameter(s, i), values[i].parameter);
+      name([&] { return places_.valueParameter(s, i); }, values[i].parameter);
       if (values[i].value != nullptr)
-        value(places_.value(s, i), *values[i].value);
+        value([&] { return places_.value(s, i); }, *values[i].value);
     }
     const std::span<const CCodeGenerator::TaskLink> links = task_.linksOf(step);
     for (size_t j = 0; j < links.size(); ++j) {
-      name(places_.link(s, j, LinkPart::parameter), links[j].parameter);
-      name(places_.link(s, j, LinkPart::from), links[j].from);
+      name([&] { return places_.link(s, j, LinkPart::parameter); }, links[j].parameter);
+      name([&] { return places_.link(s, j, LinkPart::from); }, links[j].from);
     }
   }
 
   void entries(const std::vector<CCodeGenerator::TaskEntry>& list, bool outputs) {
     for (size_t k = 0; k < list.size(); ++k) {
-      name(outputs ? places_.output(k, EntryPart::name) : places_.input(k, EntryPart::name),
-           list[k].name);
-      name(outputs ? places_.output(k, EntryPart::parameter)
-                   : places_.input(k, EntryPart::parameter),
-           list[k].parameter);
+      const auto place = [&](EntryPart part) {
+        return [&, part] { return outputs ? places_.output(k, part) : places_.input(k, part); };
+      };
+      name(place(EntryPart::name), list[k].name);
+      name(place(EntryPart::parameter), list[k].parameter);
     }
   }
 
