@@ -126,8 +126,9 @@ class FreshCopy {
     for (const char* folder : {"examples", "docs", "testdata/host/verify"})
       copyFolder(kSourceDir + "/" + folder, root() + "/" + folder);
     fs::create_directories(root() + "/build");
-    for (const std::string& built : {std::string(ORVEK_CODEGEN_PATH), std::string(ORVEK_MODULE_PATH),
-                                    std::string(ORVEK_HBWTASK_PATH)})
+    for (const std::string& built :
+         {std::string(ORVEK_CODEGEN_PATH), std::string(ORVEK_MODULE_PATH),
+          std::string(ORVEK_HBWTASK_PATH)})
       fs::copy_file(built, root() + "/build/" + fs::path(built).filename().string());
   }
   const std::string& root() const { return scratch_.path(); }
@@ -191,14 +192,16 @@ void runPage(const std::string& page) {
       continue;
     }
     if (block.action == "excerpt") {
-      const std::string problem = shownIn(block.lines, linesOf(readBytes(kSourceDir + "/" + block.path)));
+      const std::string problem =
+          shownIn(block.lines, linesOf(readBytes(kSourceDir + "/" + block.path)));
       EXPECT_EQ(problem, "") << "the excerpt of " << block.path << " is not the file's text";
       continue;
     }
     std::vector<std::string> commands;
     std::vector<std::vector<std::string>> shown;
-    const bool prompted = std::any_of(block.lines.begin(), block.lines.end(),
-                                      [](const std::string& line) { return line.rfind("$ ", 0) == 0; });
+    const bool prompted =
+        std::any_of(block.lines.begin(), block.lines.end(),
+                    [](const std::string& line) { return line.rfind("$ ", 0) == 0; });
     for (const std::string& line : block.lines) {
       if (!prompted) {
         commands.push_back(line);
@@ -224,12 +227,14 @@ void runPage(const std::string& page) {
   }
 }
 
-TEST(DocumentedCommands, TheReadmeRunsAsShown) { runPage("README.md"); }
+TEST(DocumentedCommands, TheReadmeRunsAsShown) {
+  runPage("README.md");
+}
 
 TEST(DocumentedCommands, TheGuidesRunAsShown) {
-  for (const char* page : {"docs/template-language.md", "docs/build.md", "docs/editors.md",
-                           "docs/module.md", "docs/dump-schema.md", "docs/performance.md",
-                           "docs/architecture.md"})
+  for (const char* page :
+       {"docs/template-language.md", "docs/build.md", "docs/editors.md", "docs/module.md",
+        "docs/dump-schema.md", "docs/performance.md", "docs/architecture.md"})
     runPage(page);
 }
 

@@ -78,8 +78,9 @@ std::string nameNoteCause(const Template& templateFile, const GenerationPlan& pl
       return what + " is named like the macro " + std::string(entries[note.index].name) +
              " that the template defines, which would replace the parameter's name";
     case PlanNote::Kind::kEntryNamedLikeKeyword:
-      return what + " is named like a keyword of C or C++, which no parameter of the generated "
-                    "function can be named";
+      return what +
+             " is named like a keyword of C or C++, which no parameter of the generated "
+             "function can be named";
     case PlanNote::Kind::kEntryNamedLikeFunction: {
       const std::string_view name = entries[note.index].name;
       return what + " is named like the " +

@@ -556,19 +556,19 @@ TEST(GenerateCommandTest, ADependencyFileThatCannotBeWrittenFailsTheRun) {
 // and leaves nothing behind.
 TEST(GenerateCommandTest, MissingFoldersOfTheFilesAreMade) {
   const ScratchFolder folder;
-  const CodegenRun made = runCodegen({"generate", taskPath("chain.json"), "-o",
-                                      folder.file("new/deep/x.c"), "--depfile",
-                                      folder.file("deps/x.d")});
+  const CodegenRun made =
+      runCodegen({"generate", taskPath("chain.json"), "-o", folder.file("new/deep/x.c"),
+                  "--depfile", folder.file("deps/x.d")});
   EXPECT_EQ(made.exitStatus, 0) << made.err;
-  EXPECT_EQ(made.out, "wrote " + folder.file("new/deep/x.c") + " and " +
-                          folder.file("new/deep/x.h") + "\n");
+  EXPECT_EQ(made.out,
+            "wrote " + folder.file("new/deep/x.c") + " and " + folder.file("new/deep/x.h") + "\n");
   EXPECT_TRUE(fileExists(folder.file("new/deep/x.h")));
   EXPECT_TRUE(fileExists(folder.file("deps/x.d")));
 
   std::ofstream(folder.file("plain")) << "a file, not a folder";
-  const CodegenRun refused = runCodegen({"generate", taskPath("chain.json"), "-o",
-                                         folder.file("other/x.c"), "--depfile",
-                                         folder.file("plain/sub/x.d")});
+  const CodegenRun refused =
+      runCodegen({"generate", taskPath("chain.json"), "-o", folder.file("other/x.c"), "--depfile",
+                  folder.file("plain/sub/x.d")});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.err, "orvek-codegen: error: cannot create the folder '" +
                              folder.file("plain/sub") + "' for '" + folder.file("plain/sub/x.d") +

@@ -16,7 +16,8 @@ OutputFolders::OutputFolders(const std::vector<std::string>& files) {
     std::vector<std::filesystem::path> missing;
     std::error_code error;
     for (std::filesystem::path folder = std::filesystem::path(file).parent_path();
-         !folder.empty() && !std::filesystem::exists(std::filesystem::symlink_status(folder, error));
+         !folder.empty() &&
+         !std::filesystem::exists(std::filesystem::symlink_status(folder, error));
          folder = folder.parent_path()) {
       missing.insert(missing.begin(), folder);
       if (folder == folder.parent_path())
@@ -35,7 +36,9 @@ OutputFolders::OutputFolders(const std::vector<std::string>& files) {
   }
 }
 
-OutputFolders::~OutputFolders() { removeMade(); }
+OutputFolders::~OutputFolders() {
+  removeMade();
+}
 
 void OutputFolders::removeMade() {
   for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder)

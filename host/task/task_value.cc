@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/bstr.h"
-#include "platform/variant_date.h"
 #include "platform/text/shortened.h"
 #include "platform/text/unicode.h"
+#include "platform/variant_date.h"
 
 namespace OrvekHost {
 
