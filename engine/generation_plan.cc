@@ -11,6 +11,7 @@
 #include "engine/configured_values.h"
 #include "model/template.h"
 #include "model/ascii_folded_hash.h"
+#include "model/c_identifier.h"
 #include "model/directive.h"
 #include "model/local_var_decl.h"
 #include "model/parameter.h"
@@ -844,6 +845,17 @@ class GenerationPlanner {
       return !name.empty() && macroStarts[static_cast<unsigned char>(name.front())] &&
              macroNames.contains(name);
     };
+    // A name that no parameter can have, or that hides a function the
+    // generated code may call: noted for inputs and outputs alike.
+    const auto noteUnusableName = [&](const PlannedEntry& entry, uint32_t k, bool isOutput) {
+      if (isMacro(entry.name))
+        noteEntry(PlanNote::Kind::kEntryNamedLikeMacro, entry, k, isOutput);
+      else if (isCOrCppKeyword(entry.name))
+        noteEntry(PlanNote::Kind::kEntryNamedLikeKeyword, entry, k, isOutput);
+      else if (template_.templateFunction(entry.name) != nullptr ||
+               template_.utilityFunction(entry.name) != nullptr)
+        noteEntry(PlanNote::Kind::kEntryNamedLikeFunction, entry, k, isOutput);
+    };
     std::unordered_map<std::string_view, uint32_t, AsciiFoldedHash, AsciiFoldedEqual> inputNames;
     for (uint32_t k = 0; k < plan_.inputs.size(); ++k) {
       const PlannedEntry& input = plan_.inputs[k];
@@ -854,8 +866,7 @@ class GenerationPlanner {
         noteEntry(PlanNote::Kind::kInputsDifferInCase, input, k, false, first->second);
       if (input.name == plan_.errorVariable)
         noteEntry(PlanNote::Kind::kInputNamedLikeErrorVariable, input, k, false);
-      if (isMacro(input.name))
-        noteEntry(PlanNote::Kind::kEntryNamedLikeMacro, input, k, false);
+      noteUnusableName(input, k, false);
     }
     const bool anyRenamed =
         std::any_of(plan_.outputs.begin(), plan_.outputs.end(), [](const PlannedEntry& output) {
@@ -875,8 +886,7 @@ class GenerationPlanner {
       } else if (const auto [first, isNew] = outputNames.try_emplace(output.name, k); !isNew) {
         noteEntry(PlanNote::Kind::kOutputNamedLikeOutput, output, k, true, first->second);
       }
-      if (isMacro(output.name))
-        noteEntry(PlanNote::Kind::kEntryNamedLikeMacro, output, k, true);
+      noteUnusableName(output, k, true);
     }
     if (!functionName_.empty() &&
         (template_.templateFunction(functionName_) != nullptr ||

@@ -176,6 +176,11 @@ struct PlanNote {
     // generated function cannot declare them. (fatal)
     kInputNamedLikeErrorVariable,
     kEntryNamedLikeMacro,
+    // An input or output named like a keyword of C or C++, which no
+    // parameter can be, or like a template or utility function of the
+    // template, which the parameter would hide. (fatal)
+    kEntryNamedLikeKeyword,
+    kEntryNamedLikeFunction,
     // The generated function's name is that of a template or utility
     // function or of a macro of the template. (fatal)
     kFunctionNameTaken,
@@ -194,6 +199,7 @@ struct PlanNote {
            kind == Kind::kEntryNamesNoStep || kind == Kind::kEntryNamesNoParameter ||
            kind == Kind::kSizeParamLoop || kind == Kind::kOutputNotOut ||
            kind == Kind::kInputNamedLikeErrorVariable || kind == Kind::kEntryNamedLikeMacro ||
+           kind == Kind::kEntryNamedLikeKeyword || kind == Kind::kEntryNamedLikeFunction ||
            kind == Kind::kFunctionNameTaken;
   }
   // A note about the generated function's inputs or outputs or its name,
@@ -203,7 +209,8 @@ struct PlanNote {
            kind == Kind::kSizeParamLoop || kind == Kind::kOutputNotOut ||
            kind == Kind::kOutputNamedLikeOutput || kind == Kind::kOutputNamedLikeInput ||
            kind == Kind::kInputsDifferInCase || kind == Kind::kInputNamedLikeErrorVariable ||
-           kind == Kind::kEntryNamedLikeMacro || kind == Kind::kFunctionNameTaken;
+           kind == Kind::kEntryNamedLikeMacro || kind == Kind::kEntryNamedLikeKeyword ||
+           kind == Kind::kEntryNamedLikeFunction || kind == Kind::kFunctionNameTaken;
   }
 };
 

@@ -116,6 +116,19 @@ TEST(GenerationPlan, NotesStandAtTheirPlacesAndTheFirstFatalOneEndsTheRun) {
                    -1});
   cases.back().task.addStep("Gain").addStep("Gain", {{"gain", values.real(2)}},
                                             {{"in", 0, "out"}, {"GAIN", 0, "gain"}});
+  cases.push_back({"entries named like a keyword of C or C++ or like a template function",
+                   TaskBuilder(),
+                   {{Kind::kEntryNamedLikeKeyword, 0, 0},
+                    {Kind::kEntryNamedLikeFunction, 0, 1},
+                    {Kind::kEntryNamedLikeKeyword, 0, 0, 0, true},
+                    {Kind::kEntryNamedLikeFunction, 0, 1, 0, true}},
+                   0});
+  cases.back()
+      .task.addStep("Gain")
+      .addInput("double", 0, "in")
+      .addInput("Gain", 0, "gain")
+      .addOutput("class", 0, "out")
+      .addOutput("Fill", 0, "out");
   cases.push_back({"names the generated function cannot have, and an output of an input",
                    TaskBuilder(),
                    {{Kind::kInputsDifferInCase, 0, 2, 0},

@@ -77,6 +77,17 @@ std::string nameNoteCause(const Template& templateFile, const GenerationPlan& pl
     case PlanNote::Kind::kEntryNamedLikeMacro:
       return what + " is named like the macro " + std::string(entries[note.index].name) +
              " that the template defines, which would replace the parameter's name";
+    case PlanNote::Kind::kEntryNamedLikeKeyword:
+      return what +
+             " is named like a keyword of C or C++, which no parameter of the generated "
+             "function can be named";
+    case PlanNote::Kind::kEntryNamedLikeFunction: {
+      const std::string_view name = entries[note.index].name;
+      return what + " is named like the " +
+             (templateFile.templateFunction(name) != nullptr ? "template" : "utility") +
+             " function " + std::string(name) + " of " + templateFile.path() +
+             ", which a parameter of that name would hide in the generated function";
+    }
     case PlanNote::Kind::kFunctionNameTaken: {
       const std::string name = quoted(shownFunctionName);
       for (const TemplateFunction* function : templateFile.templateFunctions()) {
@@ -124,6 +135,8 @@ std::string planFailureCause(const Template& templateFile, const GenerationPlan&
     case PlanNote::Kind::kOutputNotOut:
     case PlanNote::Kind::kInputNamedLikeErrorVariable:
     case PlanNote::Kind::kEntryNamedLikeMacro:
+    case PlanNote::Kind::kEntryNamedLikeKeyword:
+    case PlanNote::Kind::kEntryNamedLikeFunction:
       return nameNoteCause(templateFile, plan, note, std::string(entries[note.index].name),
                            functionName);
     case PlanNote::Kind::kFunctionNameTaken:

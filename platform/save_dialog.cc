@@ -67,9 +67,20 @@ bool chooseSaveFile(const SaveDialogSettings& settings, std::u16string& path, st
     return false;
   chosen = chosen.lexically_normal();
 
-  if (std::filesystem::exists(chosen, error)) {
-    prompts << chosen.string()
-            << " already exists.\nDo you want to replace it? [y/N]: " << std::flush;
+  const std::vector<std::string> written = settings.filesWritten
+                                               ? settings.filesWritten(chosen.string())
+                                               : std::vector<std::string>{chosen.string()};
+  std::vector<std::string> existing;
+  for (const std::string& file : written) {
+    if (std::filesystem::exists(file, error))
+      existing.push_back(file);
+  }
+  if (!existing.empty()) {
+    for (size_t i = 0; i < existing.size(); ++i)
+      prompts << (i == 0 ? "" : i + 1 == existing.size() ? " and " : ", ") << existing[i];
+    prompts << (existing.size() == 1 ? " already exists.\nDo you want to replace it? [y/N]: "
+                                     : " already exist.\nDo you want to replace them? [y/N]: ")
+            << std::flush;
     if (!readAnswer(answers, answer) || !isYes(answer))
       return false;
   }

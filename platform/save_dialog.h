@@ -3,12 +3,15 @@
 // There is no window system here: the dialog asks on the controlling terminal.
 // It shows the title and proposes the initial file name; an empty answer takes
 // the proposal, a name without an extension gets the default extension, and
-// an existing file is replaced only when the user agrees.  End of input, a
+// an existing file is replaced only when the user agrees (every file the
+// path will write, when the caller says which).  End of input, a
 // refusal or no terminal at all cancel the dialog.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace CCodeGenerator {
 
@@ -17,6 +20,10 @@ struct SaveDialogSettings {
   std::u16string defaultExtension = u"c";
   std::u16string initialFileName = u"GeneratedCode.c";
   std::u16string filter = u"C Source Files (*.c)|*.c|All Files|*.*||";
+  // The files that a chosen full path makes the caller write; those of them
+  // that exist are what the user is asked to replace.  Without it, the chosen
+  // path itself.
+  std::function<std::vector<std::string>(const std::string& chosen)> filesWritten;
 };
 
 // Shows the dialog; true with the chosen full path when the user confirms.

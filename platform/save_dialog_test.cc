@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/narrow_text.h"
 
@@ -30,11 +31,11 @@ class SaveDialogTest : public ::testing::Test {
   }
 
   // The dialog's answer for the typed lines, "" when it was cancelled.
-  std::string choose(const std::string& typed) {
+  std::string choose(const std::string& typed, const SaveDialogSettings& settings = {}) {
     std::istringstream answers(typed);
     prompts.str("");
     std::u16string path = u"untouched";
-    if (!chooseSaveFile(SaveDialogSettings{}, path, answers, prompts))
+    if (!chooseSaveFile(settings, path, answers, prompts))
       return path == u"untouched" ? "" : "cancelled, but the path changed";
     std::string narrow;
     utf16ToNarrow(std::u16string_view(path), narrow);
@@ -72,6 +73,29 @@ TEST_F(SaveDialogTest, ExistingFileIsReplacedOnlyWhenTheUserAgrees) {
   EXPECT_EQ(choose("demo.c\nn\n"), "");
   EXPECT_EQ(choose("demo.c\n\n"), "");
   EXPECT_EQ(choose("demo.c\n"), "");  // end of input
+}
+
+// The question names the files the caller will write for the path, not the
+// name as typed: "X.C" writes "X.C.c" and "X.C.h".
+TEST_F(SaveDialogTest, TheQuestionNamesTheFilesThatWillBeWritten) {
+  SaveDialogSettings settings;
+  settings.filesWritten = [](const std::string& chosen) {
+    return std::vector<std::string>{chosen + ".c", chosen + ".h"};
+  };
+  const std::string asked = "Save File As\nFile name [GeneratedCode.c]: ";
+  std::ofstream(folder / "X.C") << "typed name, never written";
+  EXPECT_EQ(choose("X.C\n", settings), inFolder("X.C"));
+  EXPECT_EQ(prompts.str(), asked);
+
+  std::ofstream(folder / "X.C.h") << "old";
+  EXPECT_EQ(choose("X.C\nn\n", settings), "");
+  EXPECT_EQ(prompts.str(),
+            asked + inFolder("X.C.h") + " already exists.\nDo you want to replace it? [y/N]: ");
+
+  std::ofstream(folder / "X.C.c") << "old";
+  EXPECT_EQ(choose("X.C\ny\n", settings), inFolder("X.C"));
+  EXPECT_EQ(prompts.str(), asked + inFolder("X.C.c") + " and " + inFolder("X.C.h") +
+                               " already exist.\nDo you want to replace them? [y/N]: ");
 }
 
 TEST_F(SaveDialogTest, EndOfInputOrNoTerminalCancels) {

@@ -1,7 +1,9 @@
 #include "plugin/generation_options.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "model/run_failure.h"
 #include "platform/bstr.h"
@@ -148,7 +150,12 @@ void resolveOptions(IUnknown* options, GenerationOptions& out, const SaveFileCho
   bool dialogUsed = false;
   if (path.empty()) {
     std::u16string chosen;
-    if (!chooseFile(SaveDialogSettings{}, chosen))
+    SaveDialogSettings settings;
+    settings.filesWritten = [](const std::string& chosenPath) {
+      const OutputFilePaths files = outputFilePaths(chosenPath);
+      return std::vector<std::string>{files.source, files.header};
+    };
+    if (!chooseFile(settings, chosen))
       throw RunFailure(S_FALSE, "the save dialog was cancelled");
     if (!utf16ToNarrow(chosen.c_str(), path))
       failUnrepresentable("output path", chosen.c_str());

@@ -272,6 +272,10 @@ TEST(GenerationOptionsTest, EmptyPathAsksAndStoresTheChosenPath) {
   EXPECT_EQ(dialog.settings.initialFileName, u"GeneratedCode.c");
   EXPECT_EQ(dialog.settings.defaultExtension, u"c");
   EXPECT_EQ(dialog.settings.filter, u"C Source Files (*.c)|*.c|All Files|*.*||");
+  // The dialog asks about replacing the files that are written, not the name as typed.
+  ASSERT_TRUE(dialog.settings.filesWritten);
+  EXPECT_EQ(dialog.settings.filesWritten("/out/X.C"),
+            (std::vector<std::string>{"/out/X.C.c", "/out/X.C.h"}));
   EXPECT_EQ(options.sourcePath, "/out/demo.c");
   EXPECT_EQ(options.headerPath, "/out/demo.h");
   // Stored as chosen, without the ".c" added for the source file.

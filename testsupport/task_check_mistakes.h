@@ -187,6 +187,14 @@ inline const Mistake kMistakes[] = {
      error("steps[0].values.mode",
            "the section [Mode] of control.lut has no item \"fsat\", and a string passed as it is "
            "cannot be the enumeration's value; did you mean \"fast\"?")},
+    {"an output array whose SIZE_PARAM nothing gives, with AUTO_GEN_ARRAY_SIZE_PARAMS",
+     "blocks.json",
+     R"([{"op": "add", "path": "/steps/-", "value": {"template": "blocks.c", "function": "BlkFill"}},
+         {"op": "add", "path": "/outputs/-", "value": {"name": "block", "step": 1, "parameter": "filled"}}])",
+     2,
+     error("steps[1]",
+           "the parameter \"count\" of \"BlkFill\" has no value, no link and no function input, "
+           "so the generated code passes \"count\", which is declared nowhere")},
     {"an ENUM string without a table", "blocks.json",
      R"([{"op": "add", "path": "/steps/-", "value": {"template": "blocks.c", "function": "BlkPick", "values": {"mode": "fast"}}}])",
      2,
@@ -383,6 +391,26 @@ inline const Mistake kMistakes[] = {
      error("outputs[0].name",
            "the function output \"CTL_PERIOD\" is named like the macro CTL_PERIOD that the "
            "template defines, which would replace the parameter's name")},
+    {"an input named like a keyword of C", "control.json",
+     R"([{"op": "replace", "path": "/inputs/0/name", "value": "double"}])", 2,
+     error("inputs[0].name",
+           "the function input \"double\" is named like a keyword of C or C++, which no "
+           "parameter of the generated function can be named")},
+    {"an output named like a keyword of C++", "control.json",
+     R"([{"op": "replace", "path": "/outputs/1/name", "value": "class"}])", 2,
+     error("outputs[1].name",
+           "the function output \"class\" is named like a keyword of C or C++, which no "
+           "parameter of the generated function can be named")},
+    {"an input named like a template function", "control.json",
+     R"([{"op": "replace", "path": "/inputs/0/name", "value": "CtlScale"}])", 2,
+     error("inputs[0].name",
+           "the function input \"CtlScale\" is named like the template function CtlScale of "
+           "control.c, which a parameter of that name would hide in the generated function")},
+    {"an output named like a template function", "control.json",
+     R"([{"op": "replace", "path": "/outputs/0/name", "value": "CtlSettle"}])", 2,
+     error("outputs[0].name",
+           "the function output \"CtlSettle\" is named like the template function CtlSettle of "
+           "control.c, which a parameter of that name would hide in the generated function")},
     {"a function name that a template function has", "control.json",
      R"([{"op": "add", "path": "/functionName", "value": "CtlScale"}])", 2,
      error("functionName",

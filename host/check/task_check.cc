@@ -338,6 +338,8 @@ void reportEntryNote(CheckContext& context, const PlanNote& note) {
       return;
     case PlanNote::Kind::kInputNamedLikeErrorVariable:
     case PlanNote::Kind::kEntryNamedLikeMacro:
+    case PlanNote::Kind::kEntryNamedLikeKeyword:
+    case PlanNote::Kind::kEntryNamedLikeFunction:
       context.findings.error(place(entry, note.isOutput, EntryPart::name),
                              CCodeGenerator::nameNoteCause(context.templateFile, context.plan, note,
                                                            name, context.writtenFunctionName));
@@ -753,24 +755,17 @@ void checkValues(CheckContext& context, Findings& out) {
 // ---------------------------------------------------------------------------
 // The names of the generated function.
 
-// A parameter passed by a name that nothing gives a value, unless a size
-// output of the generated function returns it: an error when neither the
-// template nor a header it includes beside it declares the name, a warning
-// when only such a header does.
+// A parameter passed by a name that nothing gives a value: an error when
+// neither the template nor a header it includes beside it declares the name,
+// a warning when only such a header does.  A size output of the generated
+// function that returns such a parameter (its output array's SIZE_PARAM,
+// which the step is given) would copy the same undeclared name.
 void checkUnset(CheckContext& context, Findings& out) {
-  std::unordered_map<uint32_t, std::unordered_set<std::string_view>> sizeOutputs;
-  for (const PlannedEntry& output : context.plan.outputs) {
-    if (output.addedForSize)
-      sizeOutputs[output.step].insert(output.parameterName);
-  }
   for (uint32_t s = 0; s < context.plan.steps.size(); ++s) {
     for (const PlannedParameter& planned : context.plan.parametersOf(s)) {
       if (planned.binding != Binding::kUnset)
         continue;
       const std::string& name = planned.parameter->name;
-      const auto sizes = sizeOutputs.find(s);
-      if (sizes != sizeOutputs.end() && sizes->second.contains(name))
-        continue;
       const CCodeGenerator::DeclaredNames& declared = context.declared();
       if (declared.inTemplate(planned.variable))
         continue;

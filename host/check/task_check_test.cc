@@ -76,10 +76,23 @@ TEST(TaskCheckTest, ATemplateWithErrorsIsReportedUnchecked) {
 // meant to compile: each mistake's fixed case.  The source is compiled as C,
 // the header also as C++.
 TEST(TaskCheckTest, TheFixedCasesCompile) {
-  for (const std::string task : {"blocks.json", "sensor.json"}) {
-    SCOPED_TRACE(task);
+  const struct {
+    std::string task;
+    std::string patch;
+  } cases[] = {
+      {"blocks.json", "[]"},
+      {"sensor.json", "[]"},
+      // An output array's SIZE_PARAM given to the step: the size output
+      // returns what the step was given.
+      {"blocks.json",
+       R"([{"op": "add", "path": "/steps/-", "value": {"template": "blocks.c", "function": "BlkFill", "values": {"count": 4}}},
+           {"op": "add", "path": "/outputs/-", "value": {"name": "block", "step": 1, "parameter": "filled"}}])"},
+  };
+  for (const auto& [task, patch] : cases) {
+    SCOPED_TRACE(task + patch);
     const TaskFolder folder;
-    folder.writeTask(nlohmann::ordered_json::parse(fixture(task)));
+    folder.writeTask(
+        nlohmann::ordered_json::parse(fixture(task)).patch(nlohmann::ordered_json::parse(patch)));
     const orvek_testing::ProgramRun generated =
         folder.run({"generate", "task.json", "-o", "out.c"});
     ASSERT_EQ(generated.exitStatus, 0) << generated.err;

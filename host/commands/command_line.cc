@@ -235,7 +235,7 @@ void addTemplateArguments(CLI::App& command, std::vector<std::string>& paths) {
 
 void addCheckCommand(CLI::App& app, CommandAction& action, const std::string& modulePath) {
   CLI::App* command =
-      addCommand(app, "check", "Parse a template file and report whether it is valid");
+      addCommand(app, "check", "Parse template files and report whether each is valid");
   auto options = std::make_shared<CheckOptions>();
   addTemplateArguments(*command, options->templatePaths);
   addFormatOption(*command, options->format,
@@ -366,8 +366,9 @@ int runCommandLine(int argc, char** argv) {
   app.fallthrough();
   std::string modulePath;
   app.add_option("--module", modulePath,
-                 "The plug-in module to load; default $ORVEK_MODULE, else OrvekCodeGen.hbw "
-                 "beside the program")
+                 "The plug-in module to load; default $ORVEK_MODULE (an empty value counts as "
+                 "none), else OrvekCodeGen.hbw beside the program, else in lib/orvek-codegen/ "
+                 "beside the program's folder")
       ->type_name("PATH");
   // Defined after --module, so that the module path is read when the
   // version's callback interrupts the parse.
@@ -377,7 +378,8 @@ int runCommandLine(int argc, char** argv) {
   app.footer(
       "Every command but lsp and schema loads the module first.\n"
       "Exit status: 0 success, 1 template errors, a failed or cancelled generation, or a\n"
-      "module that cannot be loaded, 2 usage error.\n"
+      "module that cannot be loaded, 2 usage error, a task file that cannot be read or is\n"
+      "not a valid task, or a file that may not be written where the run would write it.\n"
       "Run 'orvek-codegen COMMAND --help' for the arguments of a command.");
 
   // One add...Command function per command; each sets the action when chosen.

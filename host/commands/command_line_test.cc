@@ -136,6 +136,26 @@ TEST(CommandLineTest, HelpGoesToStandardOutputAndSucceeds) {
   }
 }
 
+// The help says what the program does: where the module is looked for, every
+// exit status, and that check takes several templates.
+TEST(CommandLineTest, HelpSaysWhatTheProgramDoes) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string phrase;
+  } cases[] = {
+      {{"--help"}, "default $ORVEK_MODULE (an empty value counts as none)"},
+      {{"--help"}, "else in lib/orvek-codegen/ beside the program's folder"},
+      {{"--help"}, "2 usage error, a task file that cannot be read or is\nnot a valid task"},
+      {{"--help"}, "check                       Parse template files"},
+      {{"check", "--help"}, "Parse template files and report whether each is valid"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testing::PrintToString(testCase.arguments));
+    const ProgramRun run = runCodegen(testCase.arguments);
+    EXPECT_NE(run.out.find(testCase.phrase), std::string::npos) << run.out;
+  }
+}
+
 // check and dump print exactly what the library's entry points print.
 TEST(CommandLineTest, CheckAndDumpPrintTheParserOutput) {
   struct Case {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/file_replacement.h"
 #include "host/check/diagnostic_format.h"
@@ -24,6 +25,7 @@
 #include "host/commands/command_line.h"
 #include "host/commands/dependency_file.h"
 #include "host/commands/generated_check.h"
+#include "host/commands/output_folders.h"
 #include "host/verify/verification.h"
 #include "host/module/error_sink.h"
 #include "host/module/host_options.h"
@@ -462,6 +464,9 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   StreamCodeTarget* codeTarget = nullptr;
   MemoryCodeTarget* checkTarget = nullptr;
   const std::string* cause = nullptr;
+  // Missing folders of the files are made for the run and removed again
+  // when it writes nothing.
+  std::optional<OutputFolders> folders;
   if (settings.toStandardOutput) {
     codeTarget = StreamCodeTarget::create(names, stdout, options);
     if (settings.lineMarkers)
@@ -473,6 +478,16 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
       checkTarget->askForLineMarkers(sourceName);
     cause = &checkTarget->failureCause();
   } else {
+    std::vector<std::string> files;
+    if (!sourcePath.empty())
+      files = {sourcePath, headerPath};
+    if (settings.dependencyFileGiven)
+      files.push_back(settings.dependencyFilePath);
+    folders.emplace(files);
+    if (!folders->problem().empty()) {
+      std::cerr << "orvek-codegen: error: " << folders->problem() << std::endl;
+      return kExitGenerationFailed;
+    }
     fileOptions = HostOptions::create(names, outputPath, settings.bareLineFeeds, options);
     if (settings.force)
       fileOptions->allowReplacingAnyFile();
@@ -497,6 +512,7 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
               << "' generated the files but did not say which it wrote" << std::endl;
     return kExitGenerationFailed;
   }
+  folders->keep();
   const std::string& source = fileOptions->writtenFiles()->source;
   const std::string& header = fileOptions->writtenFiles()->header;
   std::cout << writtenFilesLine(source, fileOptions->leftUnchanged(source), header,

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -299,9 +300,13 @@ TEST(GenerateCommandTest, FailuresGiveTheCauseThenTheSinkMessage) {
       {"no_label.json", folder.file("out.c"), 1,
        "orvek-codegen: error: the template has no ERROR_LABEL directive, which generation "
        "needs\n"},
-      {"chain.json", folder.file("missing/out.c"), 1,
-       "orvek-codegen: error: cannot write the source file '" + folder.file("missing/out.c") +
-           "': No such file or directory\n" + kWriteNote},
+      // The folders made for a run that fails are removed again.
+      {"no_label.json", folder.file("new/deep/out.c"), 1,
+       "orvek-codegen: error: the template has no ERROR_LABEL directive, which generation "
+       "needs\n"},
+      {"chain.json", taskPath("chain.json") + "/out.c", 1,
+       "orvek-codegen: error: cannot write the source file '" + taskPath("chain.json") +
+           "/out.c': Not a directory\n" + kWriteNote},
   };
   for (const std::vector<std::string>& generator : kGeneratorChoices) {
     for (const Case& testCase : cases) {
@@ -538,12 +543,37 @@ TEST(GenerateCommandTest, DependencyFileNamesTheTaskTheTemplateAndTheTable) {
 TEST(GenerateCommandTest, ADependencyFileThatCannotBeWrittenFailsTheRun) {
   const ScratchFolder folder;
   const CodegenRun run = runCodegen({"generate", taskPath("chain.json"), "-o", folder.file("x.c"),
-                                     "--depfile", folder.file("missing/x.d")});
+                                     "--depfile", taskPath("chain.json") + "/x.d"});
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.err, "orvek-codegen: error: cannot write the dependency file '" +
-                         folder.file("missing/x.d") + "': No such file or directory\n");
+                         taskPath("chain.json") + "/x.d': Not a directory\n");
   // The code itself was generated.
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"x.c", "x.h"}));
+}
+
+// The folders of the files and of the dependency file are made when they are
+// missing; one that cannot be made (a file stands in its place) fails the run
+// and leaves nothing behind.
+TEST(GenerateCommandTest, MissingFoldersOfTheFilesAreMade) {
+  const ScratchFolder folder;
+  const CodegenRun made =
+      runCodegen({"generate", taskPath("chain.json"), "-o", folder.file("new/deep/x.c"),
+                  "--depfile", folder.file("deps/x.d")});
+  EXPECT_EQ(made.exitStatus, 0) << made.err;
+  EXPECT_EQ(made.out,
+            "wrote " + folder.file("new/deep/x.c") + " and " + folder.file("new/deep/x.h") + "\n");
+  EXPECT_TRUE(fileExists(folder.file("new/deep/x.h")));
+  EXPECT_TRUE(fileExists(folder.file("deps/x.d")));
+
+  std::ofstream(folder.file("plain")) << "a file, not a folder";
+  const CodegenRun refused =
+      runCodegen({"generate", taskPath("chain.json"), "-o", folder.file("other/x.c"), "--depfile",
+                  folder.file("plain/sub/x.d")});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.err, "orvek-codegen: error: cannot create the folder '" +
+                             folder.file("plain/sub") + "' for '" + folder.file("plain/sub/x.d") +
+                             "': Not a directory\n");
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"deps", "new", "plain"}));
 }
 
 // What a folder holds, with each file's bytes and modification time.

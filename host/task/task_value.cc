@@ -13,6 +13,7 @@
 #include "platform/bstr.h"
 #include "platform/text/shortened.h"
 #include "platform/text/unicode.h"
+#include "platform/variant_date.h"
 
 namespace OrvekHost {
 
@@ -562,6 +563,14 @@ class ValueReader : private JsonPlaceChecks {
 
   void readDate(const JsonValue& value, const Place& place, VARIANT& out) const {
     if (value.isNumber()) {
+      // A day number the calendar conversion cannot break down would give a
+      // time stamp of -1 in every field.
+      BrokenDownDate fields;
+      if (!breakDownDate(value.asReal(), fields)) {
+        fail(place, "the day number " + numberText(value) +
+                        " is outside the years 100 to 9999 that a date may have (day numbers "
+                        "-657434 to 2958465.99999)");
+      }
       out.date = value.asReal();
       return;
     }

@@ -104,6 +104,8 @@ TEST(TaskValueTest, ValuesBecomeVariants) {
       {"{\"type\": \"DATE\", \"value\": \"1899-12-29T06:00:00\"}", "DATE -1.25"},
       {"{\"type\": \"DATE\", \"value\": \"2000-02-29T12:00:00\"}", "DATE 36585.5"},
       {"{\"type\": \"DATE\", \"value\": 43000.5}", "DATE 43000.5"},
+      {"{\"type\": \"DATE\", \"value\": -657434}", "DATE -657434"},
+      {"{\"type\": \"DATE\", \"value\": 2958465.5}", "DATE 2958465.5"},
       {"{\"type\": \"BSTR\", \"value\": \"x\"}", "BSTR \"x\""},
       {"{\"type\": \"BOOL\", \"value\": true}", "BOOL -1"},
       {"{\"type\": \"ERROR\", \"value\": 2147614724}", "ERROR -2147352572"},
@@ -275,6 +277,15 @@ TEST(TaskValueTest, ValuesThatCannotBeVariantsAreRejectedWithThePlace) {
        at + ".value: the time must be 00:00:00 to 23:59:59"},
       {"{\"type\": \"DATE\", \"value\": \"0099-01-01T00:00:00\"}",
        at + ".value: the year must be 100 or later"},
+      {"{\"type\": \"DATE\", \"value\": 2958466}",
+       at + ".value: the day number 2958466 is outside the years 100 to 9999 that a date may have "
+            "(day numbers -657434 to 2958465.99999)"},
+      {"{\"type\": \"DATE\", \"value\": -657435}",
+       at + ".value: the day number -657435 is outside the years 100 to 9999 that a date may have "
+            "(day numbers -657434 to 2958465.99999)"},
+      {"{\"type\": \"DATE\", \"value\": 1e20}",
+       at + ".value: the day number 1e20 is outside the years 100 to 9999 that a date may have "
+            "(day numbers -657434 to 2958465.99999)"},
       {"{\"type\": \"DATE\", \"value\": true}",
        at + ".value: expected a date written YYYY-MM-DDThh:mm:ss or a day number, found a "
             "boolean"},

@@ -25,3 +25,20 @@ template static int BlkPick(int mode /*[[ ENUM = "Mode" ]]*/)
 {
     return mode < 0;
 }
+
+// An output array whose size the step is given: with
+// AUTO_GEN_ARRAY_SIZE_PARAMS the generated function returns that size too.
+#include <string.h>
+
+/// Fills count values of a block of 8.
+template static int BlkFill(int count, double filled[]);
+
+template static int BlkFill(int count,
+    double filled[] /*[[ OUT, ARRAY_SIZE = "8", SIZE_PARAM = "count" ]]*/)
+{
+    int i;
+
+    for (i = 0; i < count; i++)
+        filled[i] = i;
+    return 0;
+}
