@@ -197,7 +197,6 @@ class GroupReplacement {
         return failure(i, errno);
       file.temporary.clear();
     }
-    syncFolders();
     if (unchanged != nullptr) {
       unchanged->clear();
       for (const PlannedFile& file : planned_)
@@ -260,7 +259,7 @@ class GroupReplacement {
     return refusedForItsContent(policy_, i, file.status, content);
   }
 
-  // The new bytes of file i, complete on disk beside it.
+  // The new bytes of file i, complete in a file beside it.
   std::optional<ReplacementFailure> writeTemporaryFile(size_t i) {
     PlannedFile& file = planned_[i];
     std::string temporary = temporaryPattern(file.target);
@@ -288,31 +287,18 @@ class GroupReplacement {
     } else {
       error = ::fchmod(descriptor, newFileMode()) != 0 ? errno : 0;
     }
+    // No fsync: the rename alone keeps a killed or concurrent run from
+    // leaving a partial file, and a full disk fails the write or the close.
+    // Only a crash of the system could lose the new bytes, as it loses a
+    // compiler's objects; the files can always be generated again, and an
+    // empty one is replaced by the next run.
     if (error == 0)
       error = writeAll(descriptor, files_[i].bytes);
-    if (error == 0 && ::fsync(descriptor) != 0)
-      error = errno;
     if (::close(descriptor) != 0 && error == 0)
       error = errno;
     if (error != 0)
       return failure(i, error);
     return std::nullopt;
-  }
-
-  // The renames last once the folders are on disk too.
-  void syncFolders() const {
-    std::vector<std::string> synced;
-    for (const PlannedFile& file : planned_) {
-      const std::string folder = folderOf(file.target);
-      if (file.unchanged || std::find(synced.begin(), synced.end(), folder) != synced.end())
-        continue;
-      synced.push_back(folder);
-      const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-      }
-    }
   }
 
   const std::vector<FileReplacement>& files_;

@@ -62,7 +62,7 @@ struct ReplacementFailure {
 //
 // A file that already holds its bytes is not touched, so its modification
 // time stays.  Every other file gets its new bytes in a temporary file in
-// its folder (".NAME.XXXXXX"), flushed to disk, with the old file's
+// its folder (".NAME.XXXXXX"), not synced (see docs/performance.md), with the old file's
 // permission bits, owner and group (as far as the process may set them);
 // only when every one of them is complete are they renamed over the old
 // files, in order.  A file is never written in place: when no temporary
