@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -508,12 +509,44 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   return kExitSuccess;
 }
 
+int runGenerateBatch(const GenerateSettings& settings, const ModuleHost& host) {
+  // The statuses rank as their numbers do: a usage error over a failed
+  // generation over success.
+  static_assert(kExitSuccess < kExitGenerationFailed && kExitGenerationFailed < kExitUsageError);
+  int worst = kExitSuccess;
+  GenerateSettings one = settings;
+  for (const std::string& path : settings.taskPaths) {
+    one.taskPath = path;
+    worst = std::max(worst, runGenerate(one, host));
+  }
+  return worst;
+}
+
+// Options that name the files of one task, refused with several tasks.
+void refuseWithSeveralTasks(const GenerateSettings& settings, const CLI::Option& output,
+                            const CLI::Option& dependencyFile, const CLI::Option& toStandardOutput) {
+  if (settings.taskPaths.size() < 2)
+    return;
+  for (const auto& [option, problem] :
+       {std::pair<const CLI::Option*, const char*>{
+            &output, "--output names the files of one task; without it each task's files go "
+                     "to its \"output\""},
+        {&dependencyFile, "--depfile writes the rule of one task; give one TASK"},
+        {&toStandardOutput, "--stdout prints the code of one task; give one TASK"}}) {
+    if (option->count() > 0)
+      throw CLI::ValidationError(problem);
+  }
+}
+
 void addGenerateCommand(CLI::App& app, std::function<int()>& action,
                         const std::string& modulePath) {
   CLI::App* command =
       addCommand(app, "generate", "Generate a C source file and a header from a task file");
   auto settings = std::make_shared<GenerateSettings>();
-  command->add_option("TASK", settings->taskPath, "Task file (JSON) naming the steps to generate")
+  command
+      ->add_option("TASK", settings->taskPaths,
+                   "Task files (JSON) naming the steps to generate; several are generated one "
+                   "after the other, each to its \"output\"")
       ->required()
       ->type_name("FILE");
   CLI::Option* output = addPathOption(*command, "-o,--output", settings->outputPath,
@@ -590,17 +623,24 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       "--verify runs the compilers without a shell in a temporary folder, with the\n"
       "template's and the task file's folders on the include path; with --check it checks\n"
       "the texts compared, with --stdout it prints them only when they compile.\n"
+      "Several TASKs are generated one after the other with the module loaded once, each\n"
+      "to its task's \"output\" and with the messages and lines of a run of its own; a\n"
+      "failed task does not stop the others. --check, --diff and --verify apply to each\n"
+      "task; --output, --depfile and --stdout need a single TASK.\n"
       "Exit status: 0 generated (with --check: both files up to date), 1 generation failed\n"
       "or cancelled, the generated code does not compile (--verify) or the module cannot be\n"
       "loaded (with --check: a file would change),\n"
       "2 usage error or a task file that cannot be read, is not a valid task or does not\n"
-      "fit its template.");
-  command->callback([&action, &modulePath, settings, output, dependencyFile, verify] {
+      "fit its template; of several tasks the worst of theirs, 2 over 1 over 0.");
+  command->callback([&action, &modulePath, settings, output, dependencyFile, verify,
+                     toStandardOutput] {
+    refuseWithSeveralTasks(*settings, *output, *dependencyFile, *toStandardOutput);
+    settings->taskPath = settings->taskPaths.front();
     settings->outputGiven = output->count() > 0;
     settings->verify = verify->count() > 0;
     settings->dependencyFileGiven = dependencyFile->count() > 0;
     action = withModule(
-        modulePath, [settings](const ModuleHost& host) { return runGenerate(*settings, host); });
+        modulePath, [settings](const ModuleHost& host) { return runGenerateBatch(*settings, host); });
   });
 }
 

@@ -19,7 +19,10 @@ namespace OrvekHost {
 constexpr int kExitGenerationFailed = 1;
 
 struct GenerateSettings {
-  std::string taskPath;
+  std::string taskPath;  // the task that runGenerate generates
+  // Every TASK of the command line, in order; several are generated one
+  // after the other by one process, each to its task's "output".
+  std::vector<std::string> taskPaths;
   bool outputGiven = false;
   std::string outputPath;  // --output as typed
   bool toStandardOutput = false;
@@ -56,6 +59,12 @@ class ModuleHost;
 // (or, with --check, which files would change), on failure the cause and
 // what the error sink received on standard error.
 int runGenerate(const GenerateSettings& settings, const ModuleHost& host);
+
+// runGenerate for each of settings.taskPaths in turn, with the module
+// loaded once: each task prints and writes what a run of its own would.
+// The exit status is the worst of theirs: a usage error (2) over a failed
+// generation (1) over success (0).
+int runGenerateBatch(const GenerateSettings& settings, const ModuleHost& host);
 
 // Adds the command to the program; `action` is set to run it when the
 // command line names it.  `modulePath` is the program's --module option,
