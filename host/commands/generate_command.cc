@@ -132,16 +132,25 @@ bool hasControllingTerminal() {
   return true;
 }
 
-// The rule of the dependency file, which names the files the generation
-// reads: none, after saying why, when a path cannot be written so that Make
-// and Ninja read it back.
-std::optional<std::string> dependencyFileRule(const std::string& path, const TaskFile& task,
-                                              const GenerateSettings& settings) {
+// What the dependency file of a run names: the inputs of every task that
+// it generated, each once, and the files it must never replace.
+struct DependencyInputs {
+  std::vector<std::string> inputs;
+  std::vector<CCodeGenerator::ProtectedFile> protectedFiles;
+};
+
+// The files the generation of `task` reads: none, after saying why, when a
+// path cannot be written so that Make and Ninja read it back.
+std::optional<std::vector<std::string>> dependencyInputs(const std::string& path,
+                                                         const TaskFile& task,
+                                                         const GenerateSettings& settings) {
   std::string templatePath;
   CCodeGenerator::NameConversion().pathFromUtf8(task.task().templatePathOf(task.task().steps[0]),
                                                 templatePath);
+  std::vector<std::string> inputs = generationInputs(settings.taskPath, templatePath);
   try {
-    return dependencyRule({path}, generationInputs(settings.taskPath, templatePath));
+    static_cast<void>(dependencyRule({path}, inputs));
+    return inputs;
   } catch (const DependencyFileError& failure) {
     std::cerr << "orvek-codegen: error: cannot write the dependency file '" << path
               << "': " << failure.what() << std::endl;
@@ -165,16 +174,15 @@ bool dependencyFileIsWritable(const std::string& path) {
   return false;
 }
 
-// Replaces the dependency file whole with `rule`; false, after saying why,
-// when it cannot.  It is never the source or the header, and without
-// --force it replaces only a rule written before.
-bool writeDependencyFile(const std::string& path, const std::string& rule,
-                         const std::string& source, const std::string& header,
+// Replaces the dependency file whole with the rule that names `inputs`;
+// false, after saying why, when it cannot.  It is never a task file, a
+// source or a header of the run, and without --force it replaces only a
+// rule written before.
+bool writeDependencyFile(const std::string& path, const DependencyInputs& inputs,
                          const GenerateSettings& settings) {
+  const std::string rule = dependencyRule({path}, inputs.inputs);
   CCodeGenerator::ReplacementPolicy policy;
-  policy.protectedFiles = {{settings.taskPath, "the task file, which the run reads"},
-                           {source, "the source file that the run writes"},
-                           {header, "the header file that the run writes"}};
+  policy.protectedFiles = inputs.protectedFiles;
   if (!settings.force)
     policy.refusal = notDependencyFileReason;
   policy.replaceLinkedFiles = settings.force;
@@ -319,9 +327,12 @@ CLI::Option* addPathOption(CLI::App& command, const std::string& names, std::str
   return command.add_option(names, path, description)->type_name("PATH");
 }
 
-}  // namespace
 
-int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
+// The generation of the one task settings.taskPath; with --depfile, what
+// the dependency file names of it is added to `dependencies` once its files
+// are written.
+int generateTask(const GenerateSettings& settings, const ModuleHost& host,
+                 DependencyInputs& dependencies) {
   const UserCtypeLocale locale;
   // Paths of the command line reach the module as the locale's text.
   for (const auto& [option, path] :
@@ -409,12 +420,12 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
       return kExitUsageError;
   }
   // The dependency file is checked before anything is written.
-  std::optional<std::string> rule;
+  std::optional<std::vector<std::string>> inputs;
   if (settings.dependencyFileGiven) {
     if (!dependencyFileIsWritable(settings.dependencyFilePath))
       return kExitGenerationFailed;
-    rule = dependencyFileRule(settings.dependencyFilePath, *task, settings);
-    if (!rule)
+    inputs = dependencyInputs(settings.dependencyFilePath, *task, settings);
+    if (!inputs)
       return kExitGenerationFailed;
   }
   const ModuleRequest request(task->task());
@@ -503,40 +514,59 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   std::cout << writtenFilesLine(source, fileOptions->leftUnchanged(source), header,
                                 fileOptions->leftUnchanged(header))
             << verifiedWith << std::endl;
-  if (settings.dependencyFileGiven &&
-      !writeDependencyFile(settings.dependencyFilePath, *rule, source, header, settings))
-    return kExitGenerationFailed;
+  if (inputs) {
+    for (std::string& input : *inputs) {
+      if (std::find(dependencies.inputs.begin(), dependencies.inputs.end(), input) ==
+          dependencies.inputs.end())
+        dependencies.inputs.push_back(std::move(input));
+    }
+    dependencies.protectedFiles.push_back({settings.taskPath, "the task file, which the run reads"});
+    dependencies.protectedFiles.push_back({source, "the source file that the run writes"});
+    dependencies.protectedFiles.push_back({header, "the header file that the run writes"});
+  }
   return kExitSuccess;
 }
 
-int runGenerateBatch(const GenerateSettings& settings, const ModuleHost& host) {
+}  // namespace
+
+int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   // The statuses rank as their numbers do: a usage error over a failed
   // generation over success.
   static_assert(kExitSuccess < kExitGenerationFailed && kExitGenerationFailed < kExitUsageError);
   int worst = kExitSuccess;
+  DependencyInputs dependencies;
   GenerateSettings one = settings;
-  for (const std::string& path : settings.taskPaths) {
+  for (const std::string& path :
+       settings.taskPaths.empty() ? std::vector<std::string>{settings.taskPath}
+                                  : settings.taskPaths) {
     one.taskPath = path;
-    worst = std::max(worst, runGenerate(one, host));
+    worst = std::max(worst, generateTask(one, host, dependencies));
   }
+  // The rule of every task, once all of them are written.
+  if (settings.dependencyFileGiven && worst == kExitSuccess && !dependencies.inputs.empty() &&
+      !writeDependencyFile(settings.dependencyFilePath, dependencies, settings))
+    return kExitGenerationFailed;
   return worst;
 }
 
+namespace {
+
 // Options that name the files of one task, refused with several tasks.
 void refuseWithSeveralTasks(const GenerateSettings& settings, const CLI::Option& output,
-                            const CLI::Option& dependencyFile, const CLI::Option& toStandardOutput) {
+                            const CLI::Option& toStandardOutput) {
   if (settings.taskPaths.size() < 2)
     return;
   for (const auto& [option, problem] :
        {std::pair<const CLI::Option*, const char*>{
             &output, "--output names the files of one task; without it each task's files go "
                      "to its \"output\""},
-        {&dependencyFile, "--depfile writes the rule of one task; give one TASK"},
         {&toStandardOutput, "--stdout prints the code of one task; give one TASK"}}) {
     if (option->count() > 0)
       throw CLI::ValidationError(problem);
   }
 }
+
+}  // namespace
 
 void addGenerateCommand(CLI::App& app, std::function<int()>& action,
                         const std::string& modulePath) {
@@ -581,7 +611,7 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
   CLI::Option* dependencyFile =
       addPathOption(*command, "--depfile", settings->dependencyFilePath,
                     "Also write a Make rule to PATH: the file itself depends on the task "
-                    "file, the template and its lookup table");
+                    "file, the template and its lookup table (of every TASK)");
   dependencyFile->excludes(toStandardOutput)->excludes(check);
   command->add_flag("--force", settings->force,
                     "Also replace existing files that the generator did not write (without its "
@@ -626,7 +656,8 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       "Several TASKs are generated one after the other with the module loaded once, each\n"
       "to its task's \"output\" and with the messages and lines of a run of its own; a\n"
       "failed task does not stop the others. --check, --diff and --verify apply to each\n"
-      "task; --output, --depfile and --stdout need a single TASK.\n"
+      "task; --output and --stdout need a single TASK; --depfile writes one rule naming the\n"
+      "inputs of every task, once all of them are written.\n"
       "Exit status: 0 generated (with --check: both files up to date), 1 generation failed\n"
       "or cancelled, the generated code does not compile (--verify) or the module cannot be\n"
       "loaded (with --check: a file would change),\n"
@@ -634,13 +665,13 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       "fit its template; of several tasks the worst of theirs, 2 over 1 over 0.");
   command->callback([&action, &modulePath, settings, output, dependencyFile, verify,
                      toStandardOutput] {
-    refuseWithSeveralTasks(*settings, *output, *dependencyFile, *toStandardOutput);
+    refuseWithSeveralTasks(*settings, *output, *toStandardOutput);
     settings->taskPath = settings->taskPaths.front();
     settings->outputGiven = output->count() > 0;
     settings->verify = verify->count() > 0;
     settings->dependencyFileGiven = dependencyFile->count() > 0;
     action = withModule(
-        modulePath, [settings](const ModuleHost& host) { return runGenerateBatch(*settings, host); });
+        modulePath, [settings](const ModuleHost& host) { return runGenerate(*settings, host); });
   });
 }
 

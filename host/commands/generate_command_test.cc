@@ -473,9 +473,6 @@ TEST(GenerateCommandTest, UnusableTaskFilesAndUsageErrorsExitWithTwo) {
       {{"generate", taskPath("chain.json"), "extra.json", "-o", output},
        "orvek-codegen: error: --output names the files of one task; without it each task's "
        "files go to its \"output\"; try 'orvek-codegen generate --help'\n"},
-      {{"generate", taskPath("chain.json"), "extra.json", "--depfile", output},
-       "orvek-codegen: error: --depfile writes the rule of one task; give one TASK; try "
-       "'orvek-codegen generate --help'\n"},
       {{"generate", taskPath("chain.json"), "extra.json", "--stdout"},
        "orvek-codegen: error: --stdout prints the code of one task; give one TASK; try "
        "'orvek-codegen generate --help'\n"},
@@ -574,6 +571,44 @@ TEST(GenerateCommandTest, ABatchDoesWhatOneRunPerTaskDoes) {
     EXPECT_EQ(batch.out, out);
     EXPECT_EQ(batch.err, err);
     EXPECT_EQ(contentsOf(batchFolder.path()), contentsOf(separateFolder.path()));
+  }
+}
+
+// Of several tasks the dependency file names the inputs of all, each once,
+// and is written only when every task was.
+TEST(GenerateCommandTest, ABatchsDependencyFileNamesEveryTasksInputs) {
+  const std::string chain = readBytes(taskPath("chain.json"));
+  struct Case {
+    std::vector<std::string> tasks;
+    int expectedStatus;
+    std::string expectedRule;  // empty: all.d stays as it was
+  };
+  const Case cases[] = {
+      {{"a.json", "b.json"}, 0, "all.d: a.json scale.c b.json\n"},
+      {{"a.json", "sub/c.json"}, 0, "all.d: a.json scale.c sub/c.json sub/scale.c\n"},
+      {{"a.json", "no_label.json", "b.json"}, 1, ""},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testing::PrintToString(testCase.tasks));
+    const ScratchFolder folder;
+    std::filesystem::create_directory(folder.file("sub"));
+    folder.write("scale.c", readBytes(taskPath("scale.c")));
+    folder.write("sub/scale.c", readBytes(taskPath("scale.c")));
+    folder.write("no_label.c", readBytes(taskPath("no_label.c")));
+    const std::string steps = chain.substr(chain.find('{') + 1);
+    folder.write("a.json", "{\"output\": \"a.c\"," + steps);
+    folder.write("b.json", "{\"output\": \"b.c\"," + steps);
+    folder.write("sub/c.json", "{\"output\": \"c.c\"," + steps);
+    folder.write("no_label.json",
+                 "{\"output\": \"n.c\", " + readBytes(taskPath("no_label.json")).substr(1));
+    folder.write("all.d", "all.d: old\n");
+    std::vector<std::string> arguments = {"generate"};
+    arguments.insert(arguments.end(), testCase.tasks.begin(), testCase.tasks.end());
+    arguments.insert(arguments.end(), {"--depfile", "all.d"});
+    const CodegenRun run = runCodegen(arguments, folder.path());
+    EXPECT_EQ(run.exitStatus, testCase.expectedStatus) << run.err;
+    EXPECT_EQ(readBytes(folder.file("all.d")),
+              testCase.expectedRule.empty() ? "all.d: old\n" : testCase.expectedRule);
   }
 }
 
