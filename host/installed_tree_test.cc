@@ -352,6 +352,75 @@ INSTANTIATE_TEST_SUITE_P(
                               true}),
     [](const testing::TestParamInfo<BuildTool>& info) { return info.param.name; });
 
+// With TASKS one command generates every task, each to its "output": the
+// next build runs nothing, and a touched template generates them once.
+TEST(InstalledTreeTest, ABatchOfTasksIsOneCommandThatRunsWhenAnInputChanges) {
+  const ScratchFolder scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  install(scratch.file("installed"));
+  const std::string consumer = std::string(ORVEK_SOURCE_DIR) + "/testdata/install/consumer";
+  const std::string task = readBytes(consumer + "/scale.json");
+  const std::string source = scratch.file("source");
+  fs::create_directory(source);
+  fs::copy_file(consumer + "/scale.c", source + "/scale.c");
+  for (const std::string name : {"One", "Two"}) {
+    std::string text = task;
+    text.replace(text.find("ScaleTask"), 9, name);
+    text.replace(text.find("ScaleInput"), 10, "Scale" + name);
+    text.insert(1, "\n  \"output\": \"gen/" + name + ".c\",");
+    writeFile(source + "/" + name + ".json", text);
+  }
+  writeFile(source + "/main.c",
+            "#include <stdio.h>\n#include \"One.h\"\n#include \"Two.h\"\n"
+            "int main(void) {\n  double one = 0, two = 0;\n"
+            "  const int error = ScaleOne(4.0, &one) + ScaleTwo(2.0, &two);\n"
+            "  printf(\"%d %g %g\\n\", error, one, two);\n  return error;\n}\n");
+  writeFile(source + "/CMakeLists.txt",
+            "cmake_minimum_required(VERSION 3.20)\nproject(Batch C)\n"
+            "find_package(OrvekCodeGen 1.0 REQUIRED)\n"
+            "orvek_generate(TASKS One.json Two.json OUTPUTS gen/One.c gen/Two.c)\n"
+            "add_executable(batch main.c gen/One.c gen/Two.c)\n"
+            "target_include_directories(batch PRIVATE gen)\n");
+  for (const std::string generator : {"Ninja", "Unix Makefiles"}) {
+    SCOPED_TRACE(generator);
+    const std::string build = scratch.file("build " + generator);
+    const ProgramRun configured =
+        run(ORVEK_CMAKE_COMMAND,
+            {"-S", source, "-B", build, "-G", generator,
+             "-DCMAKE_PREFIX_PATH=" + scratch.file("installed"),
+             "-DCMAKE_MAKE_PROGRAM=" + std::string(generator == "Ninja" ? ORVEK_NINJA_PROGRAM
+                                                                        : ORVEK_MAKE_PROGRAM)});
+    ASSERT_EQ(configured.exitStatus, 0) << configured.out;
+    const auto buildNow = [&build] {
+      const ProgramRun built = run(ORVEK_CMAKE_COMMAND, {"--build", build});
+      EXPECT_EQ(built.exitStatus, 0) << built.out;
+      return built.out;
+    };
+    const auto generations = [](const std::string& out) {
+      size_t count = 0;
+      for (size_t at = out.find("Generating C code from 2 task files"); at != std::string::npos;
+           at = out.find("Generating C code from 2 task files", at + 1))
+        ++count;
+      return count;
+    };
+    const auto expectNothingRun = [&](const char* when) {
+      const std::string out = buildNow();
+      for (const std::string& phrase : kCMakeWork)
+        EXPECT_EQ(out.find(phrase), std::string::npos) << when << ":\n" << out;
+    };
+    EXPECT_EQ(generations(buildNow()), 1u);
+    EXPECT_EQ(run(build + "/batch", {}).out, "0 10 5\n");
+    expectNothingRun("after the first build");
+    waitPast({source, build});
+    fs::last_write_time(source + "/scale.c", fs::file_time_type::clock::now());
+    waitPast({source, build});
+    EXPECT_EQ(generations(buildNow()), 1u);
+    expectNothingRun("after touching the template");
+    // Fresh source and header again for the next generator's first build.
+    fs::remove_all(source + "/gen");
+  }
+}
+
 // VERIFY_TARGET compiles the generated code with the project's compiler and
 // the target's include folders before it is written; a template fault then
 // fails the build at the template's line, and the last good files stay.
