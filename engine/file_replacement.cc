@@ -189,9 +189,9 @@ class GroupReplacement {
       const std::string& target = planned_[i].target;
       if (!lock.holds(target) || !isFirstWithTarget(i))
         continue;
-      const auto same = std::find_if(byFolder.begin(), byFolder.end(), [&target](const auto& group) {
-        return folderOf(group.front()) == folderOf(target);
-      });
+      const auto same = std::find_if(
+          byFolder.begin(), byFolder.end(),
+          [&target](const auto& group) { return folderOf(group.front()) == folderOf(target); });
       if (same == byFolder.end())
         byFolder.push_back({target});
       else

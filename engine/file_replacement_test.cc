@@ -190,10 +190,9 @@ TEST(FileReplacementTest, TheTemporaryFilesOfKilledRunsAreRemoved) {
   std::filesystem::create_directory(group.file("sub"));
   for (const char* name : {".x.c.AbC123", ".x.h.Zz0Zz0", ".y.c.AbC123", "sub/.z.h.q1w2e3"})
     group.write(name, "left");
-  ASSERT_FALSE(replaceFiles({{group.file("x.c"), "c\n"},
-                             {group.file("x.h"), "h\n"},
-                             {group.file("sub/z.h"), "z\n"}},
-                            ReplacementPolicy{}));
+  ASSERT_FALSE(replaceFiles(
+      {{group.file("x.c"), "c\n"}, {group.file("x.h"), "h\n"}, {group.file("sub/z.h"), "z\n"}},
+      ReplacementPolicy{}));
   EXPECT_EQ(group.names(), (std::vector<std::string>{".y.c.AbC123", "sub", "x.c", "x.h"}));
   EXPECT_FALSE(std::filesystem::exists(group.file("sub/.z.h.q1w2e3")));
 }

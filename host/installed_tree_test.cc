@@ -388,8 +388,8 @@ TEST(InstalledTreeTest, ABatchOfTasksIsOneCommandThatRunsWhenAnInputChanges) {
         run(ORVEK_CMAKE_COMMAND,
             {"-S", source, "-B", build, "-G", generator,
              "-DCMAKE_PREFIX_PATH=" + scratch.file("installed"),
-             "-DCMAKE_MAKE_PROGRAM=" + std::string(generator == "Ninja" ? ORVEK_NINJA_PROGRAM
-                                                                        : ORVEK_MAKE_PROGRAM)});
+             "-DCMAKE_MAKE_PROGRAM=" +
+                 std::string(generator == "Ninja" ? ORVEK_NINJA_PROGRAM : ORVEK_MAKE_PROGRAM)});
     ASSERT_EQ(configured.exitStatus, 0) << configured.out;
     const auto buildNow = [&build] {
       const ProgramRun built = run(ORVEK_CMAKE_COMMAND, {"--build", build});

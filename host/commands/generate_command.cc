@@ -327,7 +327,6 @@ CLI::Option* addPathOption(CLI::App& command, const std::string& names, std::str
   return command.add_option(names, path, description)->type_name("PATH");
 }
 
-
 // The generation of the one task settings.taskPath; with --depfile, what
 // the dependency file names of it is added to `dependencies` once its files
 // are written.
@@ -520,7 +519,8 @@ int generateTask(const GenerateSettings& settings, const ModuleHost& host,
           dependencies.inputs.end())
         dependencies.inputs.push_back(std::move(input));
     }
-    dependencies.protectedFiles.push_back({settings.taskPath, "the task file, which the run reads"});
+    dependencies.protectedFiles.push_back(
+        {settings.taskPath, "the task file, which the run reads"});
     dependencies.protectedFiles.push_back({source, "the source file that the run writes"});
     dependencies.protectedFiles.push_back({header, "the header file that the run writes"});
   }
@@ -536,9 +536,9 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   int worst = kExitSuccess;
   DependencyInputs dependencies;
   GenerateSettings one = settings;
-  for (const std::string& path :
-       settings.taskPaths.empty() ? std::vector<std::string>{settings.taskPath}
-                                  : settings.taskPaths) {
+  for (const std::string& path : settings.taskPaths.empty()
+                                     ? std::vector<std::string>{settings.taskPath}
+                                     : settings.taskPaths) {
     one.taskPath = path;
     worst = std::max(worst, generateTask(one, host, dependencies));
   }
@@ -558,8 +558,9 @@ void refuseWithSeveralTasks(const GenerateSettings& settings, const CLI::Option&
     return;
   for (const auto& [option, problem] :
        {std::pair<const CLI::Option*, const char*>{
-            &output, "--output names the files of one task; without it each task's files go "
-                     "to its \"output\""},
+            &output,
+            "--output names the files of one task; without it each task's files go "
+            "to its \"output\""},
         {&toStandardOutput, "--stdout prints the code of one task; give one TASK"}}) {
     if (option->count() > 0)
       throw CLI::ValidationError(problem);

@@ -525,7 +525,7 @@ TEST(GenerateCommandTest, ABatchDoesWhatOneRunPerTaskDoes) {
     folder.write("no_label.json",
                  "{\"output\": \"n.c\", " +
                      readBytes(taskPath("no_label.json")).substr(1));  // fails: status 1
-    folder.write("syntax.json", "{\n  \"steps\": [\n}\n");         // unusable: status 2
+    folder.write("syntax.json", "{\n  \"steps\": [\n}\n");             // unusable: status 2
     // a.c and a.h exist already: the batch reports them unchanged.
     EXPECT_EQ(runCodegen({"generate", "a.json"}, folder.path()).exitStatus, 0);
   };
