@@ -140,10 +140,12 @@ function(orvek_generate)
     list(APPEND folders "${folder}")
   endif()
   list(REMOVE_DUPLICATES folders)
-  # The command runs in the top build folder, and the rule's target is the
-  # dependency file as Ninja names the command's first output.
+  # The command runs in the top build folder.  For Ninja the rule's target
+  # is the dependency file as Ninja names the command's first output, which
+  # is relative to that folder; the Makefiles read the target relative to the
+  # current binary folder, so they get it absolute.
   cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${depfile}" NORMALIZE insideBuild)
-  if(insideBuild)
+  if(insideBuild AND CMAKE_GENERATOR MATCHES "Ninja")
     cmake_path(RELATIVE_PATH depfile BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
                OUTPUT_VARIABLE depfileArgument)
   else()
