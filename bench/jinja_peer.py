@@ -6,6 +6,7 @@ chain), as a user would write one for that template library.
     jinja_peer.py TASK.json OUTPUT.c     writes OUTPUT.c and OUTPUT.h
 """
 import json
+import os
 import sys
 
 import jinja2
@@ -88,10 +89,12 @@ def main():
         "output": output_name,
         "pad": " " * (len("int ") + len(function) + 1),
         "steps": steps,
-        "guard": "MYTASK_INCLUDE",
     }
-    environment = jinja2.Environment(keep_trailing_newline=True, autoescape=False)
     header_path = source_path[:-2] + ".h"
+    # The task's name, or else the header's base name, names the guard.
+    names["guard"] = (task.get("taskName") or os.path.basename(header_path)[:-2]).upper() + \
+        "_INCLUDE"
+    environment = jinja2.Environment(keep_trailing_newline=True, autoescape=False)
     with open(source_path, "w", encoding="utf-8", newline="") as file:
         file.write(environment.from_string(SOURCE).render(names))
     with open(header_path, "w", encoding="utf-8", newline="") as file:

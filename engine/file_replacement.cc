@@ -52,16 +52,23 @@ bool isTemporaryNameOf(std::string_view entry, std::string_view name) {
   });
 }
 
-// The temporary files that runs made for `target` and left when they were
-// killed.  Only the holder of the folder's lock calls this: every writer
-// holds it while its temporary file exists.
-void removeAbandonedTemporaryFiles(const std::string& target) {
-  DIR* const folder = ::opendir(folderOf(target).c_str());
+// The temporary files that runs made for `targets`, which share one folder,
+// and left when they were killed: one pass over the folder for all of them,
+// which in a folder of many generated files is most of a small run's time.
+// Only the holder of the folder's lock calls this: every writer holds it
+// while its temporary file exists.
+void removeAbandonedTemporaryFiles(const std::vector<std::string>& targets) {
+  DIR* const folder = ::opendir(folderOf(targets.front()).c_str());
   if (folder == nullptr)
     return;
-  const std::string name = nameOf(target);
+  std::vector<std::string> names;
+  for (const std::string& target : targets)
+    names.push_back(nameOf(target));
   while (const dirent* entry = ::readdir(folder)) {
-    if (isTemporaryNameOf(entry->d_name, name))
+    if (entry->d_name[0] == '.' &&
+        std::any_of(names.begin(), names.end(), [entry](const std::string& name) {
+          return isTemporaryNameOf(entry->d_name, name);
+        }))
       ::unlinkat(::dirfd(folder), entry->d_name, 0);
   }
   ::closedir(folder);
@@ -224,10 +231,22 @@ class GroupReplacement {
     for (const PlannedFile& file : planned_)
       targets.push_back(file.target);
     const ReplacementLock lock(targets, ReplacementLock::Mode::kWrite);
+    // The targets of each locked folder, each once, the folders in order.
+    std::vector<std::vector<std::string>> byFolder;
     for (size_t i = 0; i < planned_.size(); ++i) {
-      if (lock.holds(planned_[i].target) && isFirstWithTarget(i))
-        removeAbandonedTemporaryFiles(planned_[i].target);
+      const std::string& target = planned_[i].target;
+      if (!lock.holds(target) || !isFirstWithTarget(i))
+        continue;
+      const auto same = std::find_if(
+          byFolder.begin(), byFolder.end(),
+          [&target](const auto& group) { return folderOf(group.front()) == folderOf(target); });
+      if (same == byFolder.end())
+        byFolder.push_back({target});
+      else
+        same->push_back(target);
     }
+    for (const std::vector<std::string>& targets : byFolder)
+      removeAbandonedTemporaryFiles(targets);
     // Each file in turn, so that the first that fails is named.
     for (size_t i = 0; i < planned_.size(); ++i) {
       if (std::optional<ReplacementFailure> failed = examine(i))
@@ -245,7 +264,6 @@ class GroupReplacement {
         return failure(i, errno);
       file.temporary.clear();
     }
-    syncFolders();
     if (unchanged != nullptr) {
       unchanged->clear();
       for (const PlannedFile& file : planned_)
@@ -311,7 +329,7 @@ class GroupReplacement {
     return refusedForItsContent(policy_, i, file.status, head);
   }
 
-  // The new bytes of file i, complete on disk beside it.
+  // The new bytes of file i, complete in a file beside it.
   std::optional<ReplacementFailure> writeTemporaryFile(size_t i) {
     PlannedFile& file = planned_[i];
     std::string temporary = temporaryPattern(file.target);
@@ -339,31 +357,18 @@ class GroupReplacement {
     } else {
       error = ::fchmod(descriptor, newFileMode()) != 0 ? errno : 0;
     }
+    // No fsync: the rename alone keeps a killed or concurrent run from
+    // leaving a partial file, and a full disk fails the write or the close.
+    // Only a crash of the system could lose the new bytes, as it loses a
+    // compiler's objects; the files can always be generated again, and an
+    // empty one is replaced by the next run.
     if (error == 0)
       error = writeAll(descriptor, files_[i].pieces);
-    if (error == 0 && ::fsync(descriptor) != 0)
-      error = errno;
     if (::close(descriptor) != 0 && error == 0)
       error = errno;
     if (error != 0)
       return failure(i, error);
     return std::nullopt;
-  }
-
-  // The renames last once the folders are on disk too.
-  void syncFolders() const {
-    std::vector<std::string> synced;
-    for (const PlannedFile& file : planned_) {
-      const std::string folder = folderOf(file.target);
-      if (file.unchanged || std::find(synced.begin(), synced.end(), folder) != synced.end())
-        continue;
-      synced.push_back(folder);
-      const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-      }
-    }
   }
 
   const std::vector<FileReplacement>& files_;

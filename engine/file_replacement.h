@@ -73,14 +73,15 @@ struct ReplacementFailure {
 //
 // A file that already holds its bytes is not touched, so its modification
 // time stays.  Every other file gets its new bytes in a temporary file in
-// its folder (".NAME.XXXXXX"), flushed to disk, with the old file's
-// permission bits, owner and group (as far as the process may set them);
-// only when every one of them is complete are they renamed over the old
-// files, in order.  A file is never written in place: when no temporary
-// file can be made beside it (a read-only folder, a full disk), the run
-// fails and the file stays as it was.  A FIFO, a device or a folder at a
-// path is refused without being opened, and so is an existing file that
-// may not be written, that the policy refuses, or that is protected.
+// its folder (".NAME.XXXXXX"), with the old file's permission bits, owner
+// and group (as far as the process may set them); only when every one of
+// them is complete are they renamed over the old files, in order.  Nothing
+// is synced: the files can always be generated again (docs/performance.md).
+// A file is never written in place: when no temporary file can be made
+// beside it (a read-only folder, a full disk), the run fails and the file
+// stays as it was.  A FIFO, a device or a folder at a path is refused
+// without being opened, and so is an existing file that may not be
+// written, that the policy refuses, or that is protected.
 //
 // Returns nothing on success; on failure, the first file that failed and
 // why.  Then every file holds what it held before and no temporary file is

@@ -225,6 +225,17 @@ TEST(FileReplacementTest, TheTemporaryFilesOfKilledRunsAreRemoved) {
   ASSERT_EQ(replaceFileContents(folder.file("x.c"), "new\n"), 0);
   EXPECT_EQ(folder.names(), (std::vector<std::string>{".x.c.ab-123", ".x.c.toolong7", ".y.c.AbC123",
                                                       "x.c", "x.c.AbC123"}));
+
+  // Of a group, those of every file, also in another folder.
+  const ScratchFolder group;
+  std::filesystem::create_directory(group.file("sub"));
+  for (const char* name : {".x.c.AbC123", ".x.h.Zz0Zz0", ".y.c.AbC123", "sub/.z.h.q1w2e3"})
+    group.write(name, "left");
+  ASSERT_FALSE(replaceFiles(
+      {{group.file("x.c"), "c\n"}, {group.file("x.h"), "h\n"}, {group.file("sub/z.h"), "z\n"}},
+      ReplacementPolicy{}));
+  EXPECT_EQ(group.names(), (std::vector<std::string>{".y.c.AbC123", "sub", "x.c", "x.h"}));
+  EXPECT_FALSE(std::filesystem::exists(group.file("sub/.z.h.q1w2e3")));
 }
 
 // A reader's lock (--check) keeps writers out until it is released, so that

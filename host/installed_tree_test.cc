@@ -352,6 +352,88 @@ INSTANTIATE_TEST_SUITE_P(
                               true}),
     [](const testing::TestParamInfo<BuildTool>& info) { return info.param.name; });
 
+// With TASKS one command generates every task, each to its "output"; beside
+// it a command of one task.  Both in a subfolder of the project, whose build
+// folder is not the top one: the next build runs nothing, and a touched
+// template generates with each command once.
+TEST(InstalledTreeTest, ABatchOfTasksIsOneCommandThatRunsWhenAnInputChanges) {
+  const ScratchFolder scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  install(scratch.file("installed"));
+  const std::string consumer = std::string(ORVEK_SOURCE_DIR) + "/testdata/install/consumer";
+  const std::string task = readBytes(consumer + "/scale.json");
+  const std::string source = scratch.file("source");
+  const std::string app = source + "/app";
+  fs::create_directories(app);
+  fs::copy_file(consumer + "/scale.c", app + "/scale.c");
+  for (const std::string name : {"One", "Two", "Three"}) {
+    std::string text = task;
+    text.replace(text.find("ScaleTask"), 9, name);
+    text.replace(text.find("ScaleInput"), 10, "Scale" + name);
+    text.insert(1, "\n  \"output\": \"gen/" + name + ".c\",");
+    writeFile(app + "/" + name + ".json", text);
+  }
+  writeFile(app + "/main.c",
+            "#include <stdio.h>\n#include \"One.h\"\n#include \"Two.h\"\n#include \"Three.h\"\n"
+            "int main(void) {\n  double one = 0, two = 0, three = 0;\n"
+            "  const int error = ScaleOne(4.0, &one) + ScaleTwo(2.0, &two) + "
+            "ScaleThree(1.0, &three);\n"
+            "  printf(\"%d %g %g %g\\n\", error, one, two, three);\n  return error;\n}\n");
+  writeFile(source + "/CMakeLists.txt",
+            "cmake_minimum_required(VERSION 3.20)\nproject(Batch C)\n"
+            "find_package(OrvekCodeGen 1.0 REQUIRED)\nadd_subdirectory(app)\n");
+  writeFile(app + "/CMakeLists.txt",
+            "orvek_generate(TASKS One.json Two.json OUTPUTS gen/One.c gen/Two.c)\n"
+            "orvek_generate(TASK Three.json OUTPUT gen/Three.c)\n"
+            "add_executable(batch main.c gen/One.c gen/Two.c\n"
+            "               ${CMAKE_CURRENT_BINARY_DIR}/gen/Three.c)\n"
+            "target_include_directories(batch PRIVATE gen ${CMAKE_CURRENT_BINARY_DIR}/gen)\n");
+  for (const std::string generator : {"Ninja", "Unix Makefiles"}) {
+    SCOPED_TRACE(generator);
+    const std::string build = scratch.file("build " + generator);
+    const ProgramRun configured =
+        run(ORVEK_CMAKE_COMMAND,
+            {"-S", source, "-B", build, "-G", generator,
+             "-DCMAKE_PREFIX_PATH=" + scratch.file("installed"),
+             "-DCMAKE_MAKE_PROGRAM=" +
+                 std::string(generator == "Ninja" ? ORVEK_NINJA_PROGRAM : ORVEK_MAKE_PROGRAM)});
+    ASSERT_EQ(configured.exitStatus, 0) << configured.out;
+    const auto buildNow = [&build] {
+      const ProgramRun built = run(ORVEK_CMAKE_COMMAND, {"--build", build});
+      EXPECT_EQ(built.exitStatus, 0) << built.out;
+      return built.out;
+    };
+    // How often each command ran: the batch's, then the single task's.
+    const auto generations = [](const std::string& out) {
+      std::vector<size_t> counts;
+      for (const std::string phrase :
+           {"Generating C code from 2 task files", "Generating C code from Three.json"}) {
+        size_t count = 0;
+        for (size_t at = out.find(phrase); at != std::string::npos; at = out.find(phrase, at + 1))
+          ++count;
+        counts.push_back(count);
+      }
+      return counts;
+    };
+    const auto expectNothingRun = [&](const char* when) {
+      const std::string out = buildNow();
+      for (const std::string& phrase : kCMakeWork)
+        EXPECT_EQ(out.find(phrase), std::string::npos) << when << ":\n" << out;
+    };
+    const std::vector<size_t> once = {1, 1};
+    EXPECT_EQ(generations(buildNow()), once);
+    EXPECT_EQ(run(build + "/app/batch", {}).out, "0 10 5 2.5\n");
+    expectNothingRun("after the first build");
+    waitPast({source, build});
+    fs::last_write_time(app + "/scale.c", fs::file_time_type::clock::now());
+    waitPast({source, build});
+    EXPECT_EQ(generations(buildNow()), once);
+    expectNothingRun("after touching the template");
+    // Fresh sources and headers again for the next generator's first build.
+    fs::remove_all(app + "/gen");
+  }
+}
+
 // VERIFY_TARGET compiles the generated code with the project's compiler and
 // the target's include folders before it is written; a template fault then
 // fails the build at the template's line, and the last good files stay.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -133,16 +134,25 @@ bool hasControllingTerminal() {
   return true;
 }
 
-// The rule of the dependency file, which names the files the generation
-// reads: none, after saying why, when a path cannot be written so that Make
-// and Ninja read it back.
-std::optional<std::string> dependencyFileRule(const std::string& path, const TaskFile& task,
-                                              const GenerateSettings& settings) {
+// What the dependency file of a run names: the inputs of every task that
+// it generated, each once, and the files it must never replace.
+struct DependencyInputs {
+  std::vector<std::string> inputs;
+  std::vector<CCodeGenerator::ProtectedFile> protectedFiles;
+};
+
+// The files the generation of `task` reads: none, after saying why, when a
+// path cannot be written so that Make and Ninja read it back.
+std::optional<std::vector<std::string>> dependencyInputs(const std::string& path,
+                                                         const TaskFile& task,
+                                                         const GenerateSettings& settings) {
   std::string templatePath;
   CCodeGenerator::NameConversion().pathFromUtf8(task.task().templatePathOf(task.task().steps[0]),
                                                 templatePath);
+  std::vector<std::string> inputs = generationInputs(settings.taskPath, templatePath);
   try {
-    return dependencyRule({path}, generationInputs(settings.taskPath, templatePath));
+    static_cast<void>(dependencyRule({path}, inputs));
+    return inputs;
   } catch (const DependencyFileError& failure) {
     std::cerr << "orvek-codegen: error: cannot write the dependency file '" << path
               << "': " << failure.what() << std::endl;
@@ -166,16 +176,15 @@ bool dependencyFileIsWritable(const std::string& path) {
   return false;
 }
 
-// Replaces the dependency file whole with `rule`; false, after saying why,
-// when it cannot.  It is never the source or the header, and without
-// --force it replaces only a rule written before.
-bool writeDependencyFile(const std::string& path, const std::string& rule,
-                         const std::string& source, const std::string& header,
+// Replaces the dependency file whole with the rule that names `inputs`;
+// false, after saying why, when it cannot.  It is never a task file, a
+// source or a header of the run, and without --force it replaces only a
+// rule written before.
+bool writeDependencyFile(const std::string& path, const DependencyInputs& inputs,
                          const GenerateSettings& settings) {
+  const std::string rule = dependencyRule({path}, inputs.inputs);
   CCodeGenerator::ReplacementPolicy policy;
-  policy.protectedFiles = {{settings.taskPath, "the task file, which the run reads"},
-                           {source, "the source file that the run writes"},
-                           {header, "the header file that the run writes"}};
+  policy.protectedFiles = inputs.protectedFiles;
   if (!settings.force)
     policy.refusal = notDependencyFileReason;
   policy.replaceLinkedFiles = settings.force;
@@ -320,9 +329,11 @@ CLI::Option* addPathOption(CLI::App& command, const std::string& names, std::str
   return command.add_option(names, path, description)->type_name("PATH");
 }
 
-}  // namespace
-
-int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
+// The generation of the one task settings.taskPath; with --depfile, what
+// the dependency file names of it is added to `dependencies` once its files
+// are written.
+int generateTask(const GenerateSettings& settings, const ModuleHost& host,
+                 DependencyInputs& dependencies) {
   const UserCtypeLocale locale;
   // Paths of the command line reach the module as the locale's text.
   for (const auto& [option, path] :
@@ -410,12 +421,12 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
       return kExitUsageError;
   }
   // The dependency file is checked before anything is written.
-  std::optional<std::string> rule;
+  std::optional<std::vector<std::string>> inputs;
   if (settings.dependencyFileGiven) {
     if (!dependencyFileIsWritable(settings.dependencyFilePath))
       return kExitGenerationFailed;
-    rule = dependencyFileRule(settings.dependencyFilePath, *task, settings);
-    if (!rule)
+    inputs = dependencyInputs(settings.dependencyFilePath, *task, settings);
+    if (!inputs)
       return kExitGenerationFailed;
   }
   const ModuleRequest request(task->task());
@@ -518,18 +529,71 @@ int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
   std::cout << writtenFilesLine(source, fileOptions->leftUnchanged(source), header,
                                 fileOptions->leftUnchanged(header))
             << verifiedWith << std::endl;
-  if (settings.dependencyFileGiven &&
-      !writeDependencyFile(settings.dependencyFilePath, *rule, source, header, settings))
-    return kExitGenerationFailed;
+  if (inputs) {
+    for (std::string& input : *inputs) {
+      if (std::find(dependencies.inputs.begin(), dependencies.inputs.end(), input) ==
+          dependencies.inputs.end())
+        dependencies.inputs.push_back(std::move(input));
+    }
+    dependencies.protectedFiles.push_back(
+        {settings.taskPath, "the task file, which the run reads"});
+    dependencies.protectedFiles.push_back({source, "the source file that the run writes"});
+    dependencies.protectedFiles.push_back({header, "the header file that the run writes"});
+  }
   return kExitSuccess;
 }
+
+}  // namespace
+
+int runGenerate(const GenerateSettings& settings, const ModuleHost& host) {
+  // The statuses rank as their numbers do: a usage error over a failed
+  // generation over success.
+  static_assert(kExitSuccess < kExitGenerationFailed && kExitGenerationFailed < kExitUsageError);
+  int worst = kExitSuccess;
+  DependencyInputs dependencies;
+  GenerateSettings one = settings;
+  for (const std::string& path : settings.taskPaths.empty()
+                                     ? std::vector<std::string>{settings.taskPath}
+                                     : settings.taskPaths) {
+    one.taskPath = path;
+    worst = std::max(worst, generateTask(one, host, dependencies));
+  }
+  // The rule of every task, once all of them are written.
+  if (settings.dependencyFileGiven && worst == kExitSuccess && !dependencies.inputs.empty() &&
+      !writeDependencyFile(settings.dependencyFilePath, dependencies, settings))
+    return kExitGenerationFailed;
+  return worst;
+}
+
+namespace {
+
+// Options that name the files of one task, refused with several tasks.
+void refuseWithSeveralTasks(const GenerateSettings& settings, const CLI::Option& output,
+                            const CLI::Option& toStandardOutput) {
+  if (settings.taskPaths.size() < 2)
+    return;
+  for (const auto& [option, problem] :
+       {std::pair<const CLI::Option*, const char*>{
+            &output,
+            "--output names the files of one task; without it each task's files go "
+            "to its \"output\""},
+        {&toStandardOutput, "--stdout prints the code of one task; give one TASK"}}) {
+    if (option->count() > 0)
+      throw CLI::ValidationError(problem);
+  }
+}
+
+}  // namespace
 
 void addGenerateCommand(CLI::App& app, std::function<int()>& action,
                         const std::string& modulePath) {
   CLI::App* command =
       addCommand(app, "generate", "Generate a C source file and a header from a task file");
   auto settings = std::make_shared<GenerateSettings>();
-  command->add_option("TASK", settings->taskPath, "Task file (JSON) naming the steps to generate")
+  command
+      ->add_option("TASK", settings->taskPaths,
+                   "Task files (JSON) naming the steps to generate; several are generated one "
+                   "after the other, each to its \"output\"")
       ->required()
       ->type_name("FILE");
   CLI::Option* output = addPathOption(*command, "-o,--output", settings->outputPath,
@@ -564,7 +628,7 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
   CLI::Option* dependencyFile =
       addPathOption(*command, "--depfile", settings->dependencyFilePath,
                     "Also write a Make rule to PATH: the file itself depends on the task "
-                    "file, the template and its lookup table");
+                    "file, the template and its lookup table (of every TASK)");
   dependencyFile->excludes(toStandardOutput)->excludes(check);
   command->add_flag("--force", settings->force,
                     "Also replace existing files that the generator did not write (without its "
@@ -606,12 +670,20 @@ void addGenerateCommand(CLI::App& app, std::function<int()>& action,
       "--verify runs the compilers without a shell in a temporary folder, with the\n"
       "template's and the task file's folders on the include path; with --check it checks\n"
       "the texts compared, with --stdout it prints them only when they compile.\n"
+      "Several TASKs are generated one after the other with the module loaded once, each\n"
+      "to its task's \"output\" and with the messages and lines of a run of its own; a\n"
+      "failed task does not stop the others. --check, --diff and --verify apply to each\n"
+      "task; --output and --stdout need a single TASK; --depfile writes one rule naming the\n"
+      "inputs of every task, once all of them are written.\n"
       "Exit status: 0 generated (with --check: both files up to date), 1 generation failed\n"
       "or cancelled, the generated code does not compile (--verify) or the module cannot be\n"
       "loaded (with --check: a file would change),\n"
       "2 usage error or a task file that cannot be read, is not a valid task or does not\n"
-      "fit its template.");
-  command->callback([&action, &modulePath, settings, output, dependencyFile, verify] {
+      "fit its template; of several tasks the worst of theirs, 2 over 1 over 0.");
+  command->callback([&action, &modulePath, settings, output, dependencyFile, verify,
+                     toStandardOutput] {
+    refuseWithSeveralTasks(*settings, *output, *toStandardOutput);
+    settings->taskPath = settings->taskPaths.front();
     settings->outputGiven = output->count() > 0;
     settings->verify = verify->count() > 0;
     settings->dependencyFileGiven = dependencyFile->count() > 0;

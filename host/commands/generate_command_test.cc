@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -472,9 +474,13 @@ TEST(GenerateCommandTest, UnusableTaskFilesAndUsageErrorsExitWithTwo) {
        "orvek-codegen: error: TASK is required; try 'orvek-codegen generate --help'\n"},
       {{"generate", taskPath("chain.json"), "--stdout", "-o", output},
        "orvek-codegen: error: --output excludes --stdout; try 'orvek-codegen generate --help'\n"},
-      {{"generate", taskPath("chain.json"), "extra.json"},
-       "orvek-codegen: error: unexpected argument 'extra.json'; try 'orvek-codegen generate "
-       "--help'\n"},
+      // The options that name the files of one task.
+      {{"generate", taskPath("chain.json"), "extra.json", "-o", output},
+       "orvek-codegen: error: --output names the files of one task; without it each task's "
+       "files go to its \"output\"; try 'orvek-codegen generate --help'\n"},
+      {{"generate", taskPath("chain.json"), "extra.json", "--stdout"},
+       "orvek-codegen: error: --stdout prints the code of one task; give one TASK; try "
+       "'orvek-codegen generate --help'\n"},
       {{"generate", taskPath("chain.json"), "--cr"},
        "orvek-codegen: error: unknown option '--cr'; try 'orvek-codegen generate --help'\n"},
       {{"generate", taskPath("chain.json"), "--lf", "--crlf", "-o", output},
@@ -497,7 +503,118 @@ TEST(GenerateCommandTest, HelpShowsHowToCallIt) {
   const size_t usage = run.out.find("Usage: ");
   ASSERT_NE(usage, std::string::npos);
   EXPECT_EQ(run.out.substr(usage, run.out.find('\n', usage) - usage),
-            "Usage: orvek-codegen generate [OPTIONS] TASK");
+            "Usage: orvek-codegen generate [OPTIONS] TASK...");
+}
+
+// The bytes of every file in a folder, by name.
+std::map<std::string, std::string> contentsOf(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    contents[entry.path().filename().string()] = readBytes(entry.path().string());
+  return contents;
+}
+
+// Several tasks in one run print, write and fail as one run per task would,
+// one after the other, and the run exits with the worst of their statuses.
+TEST(GenerateCommandTest, ABatchDoesWhatOneRunPerTaskDoes) {
+  const std::string chain = readBytes(taskPath("chain.json"));
+  const auto withOutput = [&chain](const std::string& output) {
+    return "{\"output\": \"" + output + "\"," + chain.substr(chain.find('{') + 1);
+  };
+  // Two folders alike: one for the batch, one for the runs one by one.
+  const auto prepare = [&](const ScratchFolder& folder) {
+    folder.write("scale.c", readBytes(taskPath("scale.c")));
+    folder.write("no_label.c", readBytes(taskPath("no_label.c")));
+    folder.write("a.json", withOutput("a.c"));
+    folder.write("b.json", withOutput("b.c"));
+    folder.write("no_label.json",
+                 "{\"output\": \"n.c\", " +
+                     readBytes(taskPath("no_label.json")).substr(1));  // fails: status 1
+    folder.write("syntax.json", "{\n  \"steps\": [\n}\n");             // unusable: status 2
+    // a.c and a.h exist already: the batch reports them unchanged.
+    EXPECT_EQ(runCodegen({"generate", "a.json"}, folder.path()).exitStatus, 0);
+  };
+  struct Case {
+    std::vector<std::string> tasks;
+    std::vector<std::string> options;
+    int expectedStatus;
+  };
+  const Case cases[] = {
+      {{"a.json", "b.json"}, {}, 0},
+      {{"b.json", "a.json"}, {"--crlf"}, 0},
+      {{"a.json", "no_label.json", "b.json"}, {}, 1},
+      {{"syntax.json", "a.json", "no_label.json"}, {}, 2},
+      {{"no_label.json", "syntax.json", "b.json"}, {}, 2},
+      {{"a.json", "a.json"}, {"--check"}, 0},
+      {{"a.json", "b.json"}, {"--check", "--diff"}, 1},
+      {{"a.json", "b.json"}, {"--verify"}, 0},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testing::PrintToString(testCase.tasks) + testing::PrintToString(testCase.options));
+    const ScratchFolder batchFolder;
+    const ScratchFolder separateFolder;
+    prepare(batchFolder);
+    prepare(separateFolder);
+    std::vector<std::string> arguments = {"generate"};
+    arguments.insert(arguments.end(), testCase.tasks.begin(), testCase.tasks.end());
+    arguments.insert(arguments.end(), testCase.options.begin(), testCase.options.end());
+    const CodegenRun batch = runCodegen(arguments, batchFolder.path());
+
+    std::string out;
+    std::string err;
+    int worst = 0;
+    for (const std::string& task : testCase.tasks) {
+      std::vector<std::string> one = {"generate", task};
+      one.insert(one.end(), testCase.options.begin(), testCase.options.end());
+      const CodegenRun run = runCodegen(one, separateFolder.path());
+      out += run.out;
+      err += run.err;
+      worst = std::max(worst, run.exitStatus);
+    }
+    EXPECT_EQ(batch.exitStatus, testCase.expectedStatus);
+    EXPECT_EQ(worst, testCase.expectedStatus);
+    EXPECT_EQ(batch.out, out);
+    EXPECT_EQ(batch.err, err);
+    EXPECT_EQ(contentsOf(batchFolder.path()), contentsOf(separateFolder.path()));
+  }
+}
+
+// Of several tasks the dependency file names the inputs of all, each once,
+// and is written only when every task was.
+TEST(GenerateCommandTest, ABatchsDependencyFileNamesEveryTasksInputs) {
+  const std::string chain = readBytes(taskPath("chain.json"));
+  struct Case {
+    std::vector<std::string> tasks;
+    int expectedStatus;
+    std::string expectedRule;  // empty: all.d stays as it was
+  };
+  const Case cases[] = {
+      {{"a.json", "b.json"}, 0, "all.d: a.json scale.c b.json\n"},
+      {{"a.json", "sub/c.json"}, 0, "all.d: a.json scale.c sub/c.json sub/scale.c\n"},
+      {{"a.json", "no_label.json", "b.json"}, 1, ""},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testing::PrintToString(testCase.tasks));
+    const ScratchFolder folder;
+    std::filesystem::create_directory(folder.file("sub"));
+    folder.write("scale.c", readBytes(taskPath("scale.c")));
+    folder.write("sub/scale.c", readBytes(taskPath("scale.c")));
+    folder.write("no_label.c", readBytes(taskPath("no_label.c")));
+    const std::string steps = chain.substr(chain.find('{') + 1);
+    folder.write("a.json", "{\"output\": \"a.c\"," + steps);
+    folder.write("b.json", "{\"output\": \"b.c\"," + steps);
+    folder.write("sub/c.json", "{\"output\": \"c.c\"," + steps);
+    folder.write("no_label.json",
+                 "{\"output\": \"n.c\", " + readBytes(taskPath("no_label.json")).substr(1));
+    folder.write("all.d", "all.d: old\n");
+    std::vector<std::string> arguments = {"generate"};
+    arguments.insert(arguments.end(), testCase.tasks.begin(), testCase.tasks.end());
+    arguments.insert(arguments.end(), {"--depfile", "all.d"});
+    const CodegenRun run = runCodegen(arguments, folder.path());
+    EXPECT_EQ(run.exitStatus, testCase.expectedStatus) << run.err;
+    EXPECT_EQ(readBytes(folder.file("all.d")),
+              testCase.expectedRule.empty() ? "all.d: old\n" : testCase.expectedRule);
+  }
 }
 
 // The rule of --depfile, whole: the dependency file depends on the task,
