@@ -73,6 +73,19 @@ struct FunctionFacts {
         }
       }
     }
+    // Each array's SIZE_PARAM parameter, matched by exact name: the first
+    // of that name.
+    for (size_t a = 0; a < list.size(); ++a) {
+      const Directive* sizeParameter = list[a]->sizeParamDirective();
+      if (sizeParameter == nullptr)
+        continue;
+      for (size_t p = 0; p < list.size(); ++p) {
+        if (sizeParameter->valueTextEquals(list[p]->name)) {
+          sizes.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(p)});
+          break;
+        }
+      }
+    }
   }
   // The parameter a name of the task names (see parameterNamed), the
   // answers kept by name: steps name the same few parameters again and again.
@@ -87,6 +100,9 @@ struct FunctionFacts {
 
   const TemplateFunction& function;
   std::vector<uint32_t> sameName;
+  // (array, its size parameter), positions in the function's parameters,
+  // in the order of the arrays.
+  std::vector<std::pair<uint32_t, uint32_t>> sizes;
 
  private:
   struct CachedName {
@@ -399,20 +415,12 @@ class GenerationPlanner {
     // Each array's SIZE_PARAM parameter, matched by exact name.  Of the
     // arrays that name one size parameter, the first that a link feeds is
     // the one whose size it takes.
-    for (size_t a = 0; a < parameters.size(); ++a) {
-      const Directive* sizeParameter = parameters[a]->sizeParamDirective();
-      if (sizeParameter == nullptr)
-        continue;
-      for (size_t p = 0; p < parameters.size(); ++p) {
-        if (sizeParameter->valueTextEquals(parameters[p]->name)) {
-          PlannedParameter& array = plan_.parameters[first + a];
-          PlannedParameter& size = plan_.parameters[first + p];
-          array.size = first + static_cast<uint32_t>(p);
-          if (size.array == kNoIndex || plan_.parameters[size.array].source == kNoIndex)
-            size.array = first + static_cast<uint32_t>(a);
-          break;
-        }
-      }
+    for (const auto& [a, p] : facts.sizes) {
+      PlannedParameter& array = plan_.parameters[first + a];
+      PlannedParameter& size = plan_.parameters[first + p];
+      array.size = first + p;
+      if (size.array == kNoIndex || plan_.parameters[size.array].source == kNoIndex)
+        size.array = first + a;
     }
     if (function.isInline())
       plan_.localNames.resize(plan_.localNames.size() + function.localVarDecls.size());
