@@ -7,14 +7,15 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/configured_values.h"
-#include "model/template.h"
 #include "model/ascii_folded_hash.h"
 #include "model/c_identifier.h"
 #include "model/directive.h"
 #include "model/local_var_decl.h"
 #include "model/parameter.h"
+#include "model/template.h"
 #include "model/template_function.h"
 #include "model/unique_names.h"
 #include "platform/text/ascii.h"
@@ -119,7 +120,6 @@ struct Mark {
   size_t stamp = 0;
   uint32_t index = 0;
 };
-
 
 // The names of the generated function, handed out as UniqueNames hands them
 // out: a name itself the first time, then its first spelling followed by the
@@ -610,8 +610,7 @@ class GenerationPlanner {
     const Parameter& parameter = *planned.parameter;
     const bool address = parameter.isOutput() && !parameter.isArray();
     const uint32_t source = planned.source;
-    if (source != kNoIndex && parameter.isOutput() &&
-        !plan_.parameters[source].variable.empty()) {
+    if (source != kNoIndex && parameter.isOutput() && !plan_.parameters[source].variable.empty()) {
       const PlannedParameter& feeding = plan_.parameters[source];
       planned.binding = Binding::kSharesSource;
       planned.variable = feeding.variable;
