@@ -183,14 +183,13 @@ json TaskDocument::diagnostics(TemplateSource& templates) const {
     return list;
   }
   CCodeGenerator::DiagnosticCollector records;
-  const bool templateHasErrors =
-      checkTaskRecords(
-          *task, path,
-          [&templates](const std::string& templatePath,
-                       CCodeGenerator::CCodeGenErrorManager& sink) {
-            return templates.parse(templatePath, sink);
-          },
-          records) == TaskCheckOutcome::kTemplateErrors;
+  const bool templateHasErrors = checkTaskRecords(
+                                     *task, path,
+                                     [&templates](const std::string& templatePath,
+                                                  CCodeGenerator::CCodeGenErrorManager& sink) {
+                                       return templates.parse(templatePath, sink);
+                                     },
+                                     records) == TaskCheckOutcome::kTemplateErrors;
   for (const CCodeGenerator::DiagnosticRecord& record : records.records()) {
     // The template's own warnings are shown in the template.
     if (record.jsonPath.empty() && record.file != path)
@@ -256,19 +255,25 @@ json TaskDocument::completion(size_t offset, TemplateSource& templates) const {
   return items;
 }
 
+TaskDocument::SubjectFunction TaskDocument::functionOf(const Subject& subject,
+                                                       TemplateSource& templates) const {
+  SubjectFunction found;
+  const std::optional<std::string> templatePath = templatePathOf(0);
+  if (!templatePath)
+    return found;
+  found.loaded = templates.load(*templatePath);
+  const std::optional<std::string> functionName =
+      subject.isFunction ? std::optional<std::string>(subject.name) : functionOf(subject.step);
+  if (found.loaded.parsed != nullptr && functionName)
+    found.function = found.loaded.parsed->templateFunction(*functionName);
+  return found;
+}
+
 json TaskDocument::hover(size_t offset, TemplateSource& templates) const {
   const std::optional<Subject> subject = subjectAt(offset);
   if (!subject || subject->name.empty())
     return nullptr;
-  const std::optional<std::string> templatePath = templatePathOf(0);
-  if (!templatePath)
-    return nullptr;
-  const LoadedTemplate loaded = templates.load(*templatePath);
-  const std::optional<std::string> functionName =
-      subject->isFunction ? std::optional<std::string>(subject->name) : functionOf(subject->step);
-  const CCodeGenerator::TemplateFunction* function =
-      loaded.parsed != nullptr && functionName ? loaded.parsed->templateFunction(*functionName)
-                                               : nullptr;
+  const CCodeGenerator::TemplateFunction* const function = functionOf(*subject, templates).function;
   if (function == nullptr)
     return nullptr;
   const Node& node = *subject->node;
@@ -285,15 +290,9 @@ json TaskDocument::hover(size_t offset, TemplateSource& templates) const {
 json TaskDocument::definition(size_t offset, TemplateSource& templates) const {
   json locations = json::array();
   const std::optional<Subject> subject = subjectAt(offset);
-  const std::optional<std::string> templatePath = templatePathOf(0);
-  if (!subject || subject->name.empty() || !templatePath)
+  if (!subject || subject->name.empty())
     return locations;
-  const LoadedTemplate loaded = templates.load(*templatePath);
-  const std::optional<std::string> functionName =
-      subject->isFunction ? std::optional<std::string>(subject->name) : functionOf(subject->step);
-  const CCodeGenerator::TemplateFunction* function =
-      loaded.parsed != nullptr && functionName ? loaded.parsed->templateFunction(*functionName)
-                                               : nullptr;
+  const auto [loaded, function] = functionOf(*subject, templates);
   if (function == nullptr)
     return locations;
   const CCodeGenerator::Token* name = nullptr;

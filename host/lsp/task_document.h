@@ -48,6 +48,14 @@ class TaskDocument {
     size_t wordStart = 0;  // of the text being typed at the place
   };
   std::optional<Subject> subjectAt(size_t offset) const;
+  // The template function a subject is about (the function it names, or its
+  // step's) and the template that defines it; a null function where the
+  // text names none or the template defines none.
+  struct SubjectFunction {
+    LoadedTemplate loaded;
+    const CCodeGenerator::TemplateFunction* function = nullptr;
+  };
+  SubjectFunction functionOf(const Subject& subject, TemplateSource& templates) const;
   // The integer of a member of `object`, as a step index.
   std::optional<size_t> stepNumber(const JsonOutline::Node& object, const char* key) const;
 
