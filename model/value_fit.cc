@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -321,10 +322,9 @@ NumberValue decimalNumber(const DECIMAL& decimal) {
   return number;
 }
 
-}  // namespace
-
-ParameterCType cTypeOf(const Parameter& parameter) {
-  const std::vector<std::string_view> words = typeWords(parameter.typeText);
+// The type that a parameter's type words name, without its dimensions.
+ParameterCType baseTypeOf(std::string_view typeText) {
+  const std::vector<std::string_view> words = typeWords(typeText);
   ParameterCType type;
   if (!words.empty() && (words[0] == "struct" || words[0] == "union")) {
     type.base = ParameterCType::Base::kAggregate;
@@ -336,6 +336,23 @@ ParameterCType cTypeOf(const Parameter& parameter) {
   } else if (!words.empty()) {
     type = builtInType(words);
   }
+  return type;
+}
+
+}  // namespace
+
+ParameterCType cTypeOf(const Parameter& parameter) {
+  // Asked for every value of every step, mostly of the same few types: the
+  // last type text's answer is kept.
+  thread_local std::string lastText;
+  thread_local ParameterCType lastType;
+  thread_local bool known = false;
+  if (!known || lastText != parameter.typeText) {
+    lastType = baseTypeOf(parameter.typeText);
+    lastText = parameter.typeText;
+    known = true;
+  }
+  ParameterCType type = lastType;
   type.dimensions = (parameter.isArray() ? 1 : 0) + std::max(parameter.pointerLevel, 0);
   return type;
 }
