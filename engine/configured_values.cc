@@ -144,12 +144,12 @@ void writeTimeStampValue(const VARIANT& value, const ValuePlace& place, std::str
 }
 
 void checkConfiguredValue(const LookupTable* table, const Parameter& parameter,
-                          const VARIANT& value, const ValuePlace& place) {
+                          const VARIANT& value, const ValuePlace& place, RealLiteralCache* cache) {
   std::string literal;
   std::string dimensions;
   switch (valueUseOf(parameter)) {
     case ValueUse::kLiteral:
-      writeScalarValue(table, parameter, value, place, literal);
+      writeScalarValue(table, parameter, value, place, literal, cache);
       return;
     case ValueUse::kArray:
       writeArrayValue(parameter, value, place, literal, dimensions);

@@ -69,6 +69,7 @@ void writeTimeStampValue(const VARIANT& value, const ValuePlace& place, std::str
 // Writes the value as the step would for `parameter`, and throws as the
 // step would; an output's value is not written.
 void checkConfiguredValue(const LookupTable* table, const Parameter& parameter,
-                          const VARIANT& value, const ValuePlace& place);
+                          const VARIANT& value, const ValuePlace& place,
+                          RealLiteralCache* cache = nullptr);
 
 }  // namespace CCodeGenerator

@@ -34,8 +34,8 @@
 #include "model/lookup_table.h"
 #include "model/name_conversion.h"
 #include "model/parameter.h"
-#include "model/spelling_suggestion.h"
 #include "model/run_failure.h"
+#include "model/spelling_suggestion.h"
 #include "model/template_function.h"
 #include "model/value_fit.h"
 #include "model/value_literal.h"
@@ -55,10 +55,10 @@ using CCodeGenerator::kNoIndex;
 using CCodeGenerator::LookupTable;
 using CCodeGenerator::NameOwner;
 using CCodeGenerator::Parameter;
-using CCodeGenerator::Template;
-using CCodeGenerator::PlanNote;
 using CCodeGenerator::PlannedEntry;
 using CCodeGenerator::PlannedParameter;
+using CCodeGenerator::PlanNote;
+using CCodeGenerator::Template;
 using CCodeGenerator::TemplateFunction;
 namespace DirectiveKey = CCodeGenerator::DirectiveKey;
 using LinkPart = TaskPlaces::LinkPart;
@@ -175,6 +175,8 @@ struct CheckContext {
   const GenerationPlan plan;
   const std::string templateName;  // the first step's template, for messages
   Findings findings;
+  // The texts of the real values checked lately: a task has few distinct ones.
+  CCodeGenerator::RealLiteralCache realLiterals;
 
   size_t stepCount() const { return task.steps.size(); }
   const TemplateFunction* function(size_t s) const { return plan.steps[s].function; }
@@ -189,8 +191,8 @@ struct CheckContext {
       return true;
     const auto [entry, isNew] = sameTemplate_.try_emplace(path, false);
     if (isNew)
-      entry->second = sameFile(task.templatePaths[task.steps[0].templatePath],
-                               task.templatePaths[path]);
+      entry->second =
+          sameFile(task.templatePaths[task.steps[0].templatePath], task.templatePaths[path]);
     return entry->second;
   }
 
@@ -239,7 +241,8 @@ void reportStepNote(CheckContext& context, const PlanNote& note) {
       context.findings.error(
           context.places.valueParameter(s, note.index),
           "the parameter " +
-              quoted(context.plan.parameters[context.plan.valueTargets[planned.firstValue + note.index]]
+              quoted(context.plan
+                         .parameters[context.plan.valueTargets[planned.firstValue + note.index]]
                          .parameter->name) +
               " already has a value at " + context.places.valueParameter(s, note.first) +
               "; the generator takes the first and ignores this one");
@@ -265,8 +268,9 @@ void reportStepNote(CheckContext& context, const PlanNote& note) {
       context.findings.error(
           context.places.link(s, note.index, LinkPart::parameter),
           "the parameter " +
-              quoted(context.plan.parameters[context.plan.linkTargets[planned.firstLink + note.index]]
-                         .parameter->name) +
+              quoted(
+                  context.plan.parameters[context.plan.linkTargets[planned.firstLink + note.index]]
+                      .parameter->name) +
               " is already linked at " + context.places.link(s, note.first, LinkPart::link) +
               "; the generator takes the first link and ignores this one");
       return;
@@ -313,7 +317,8 @@ void reportEntryNote(CheckContext& context, const PlanNote& note) {
                                                          "", context.writtenFunctionName));
     return;
   }
-  const std::vector<PlannedEntry>& entries = note.isOutput ? context.plan.outputs : context.plan.inputs;
+  const std::vector<PlannedEntry>& entries =
+      note.isOutput ? context.plan.outputs : context.plan.inputs;
   const PlannedEntry& entry = entries[note.index];
   if (entry.addedForSize)
     return;
@@ -540,7 +545,7 @@ bool checkWrittenValue(CheckContext& context, size_t s, size_t i, const PlannedP
   const CheckedValuePlace place(planned.parameter->name, context.function(s)->getName());
   try {
     CCodeGenerator::checkConfiguredValue(table.path.empty() ? nullptr : &table.table,
-                                         *planned.parameter, value, place);
+                                         *planned.parameter, value, place, &context.realLiterals);
   } catch (const CCodeGenerator::RunFailure& failure) {
     out.error(context.places.value(s, i), failure.cause);
     return true;
@@ -798,11 +803,11 @@ void checkInputTypes(CheckContext& context, Findings& out) {
     const Parameter& parameter = *context.plan.parameters[input.parameter].parameter;
     if (&declared != &parameter && declaredTypeText(declared) != declaredTypeText(parameter)) {
       out.warning(context.places.input(input.origin, EntryPart::entry),
-                     "the function input " + quoted(std::string(input.name)) +
-                         " is declared as " + declaredTypeText(declared) + " for " +
-                         quoted(declared.name) + " of step " + std::to_string(first.step) +
-                         ", but also feeds " + quoted(parameter.name) + " of step " +
-                         std::to_string(input.step) + ", declared " + declaredTypeText(parameter));
+                  "the function input " + quoted(std::string(input.name)) + " is declared as " +
+                      declaredTypeText(declared) + " for " + quoted(declared.name) + " of step " +
+                      std::to_string(first.step) + ", but also feeds " + quoted(parameter.name) +
+                      " of step " + std::to_string(input.step) + ", declared " +
+                      declaredTypeText(parameter));
     }
   }
 }
@@ -829,10 +834,10 @@ void checkRenamedOutputs(CheckContext& context, Findings& out) {
     if (output.parameter == kNoIndex || output.finalName == output.name)
       continue;
     out.warning(context.places.output(output.origin, EntryPart::name),
-                   "the output " + quoted(std::string(output.name)) + " is called " +
-                       quoted(std::string(output.finalName)) + " in the generated function, since " +
-                       ownerText(output.owner) + " took the name " +
-                       quoted(std::string(output.takenName)) + " first");
+                "the output " + quoted(std::string(output.name)) + " is called " +
+                    quoted(std::string(output.finalName)) + " in the generated function, since " +
+                    ownerText(output.owner) + " took the name " +
+                    quoted(std::string(output.takenName)) + " first");
   }
 }
 
