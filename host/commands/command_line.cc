@@ -108,7 +108,7 @@ int runDump(const DumpOptions& options, const ModuleHost& /*host*/) {
   if (options.format == "json") {
     const CCodeGenerator::CheckedTemplate checked =
         CCodeGenerator::checkTemplate(options.templatePath);
-    std::cout << jsonDocumentText(dumpJson(options.templatePath, checked));
+    writeDumpJson(options.templatePath, checked, std::cout);
     flushStandardOutput();
     return exitStatusOf(checked.check.ok);
   }
