@@ -14,8 +14,14 @@ namespace CCodeGenerator {
 // parses the file once and returns whether it parsed without a diagnostic,
 // which is what the text says too.  A template with errors prints its
 // failedParseReport.
-bool parseFileAndReport(const std::string& path, std::ostream& out);
-bool parseFileAndDisplayResults(const std::string& path, std::ostream& out);
+// With kKeepUntilExit the template is never destroyed (keepUntilExit), for
+// a command that ends after its report.
+enum class ParsedTemplateAfterward { kDestroy, kKeepUntilExit };
+bool parseFileAndReport(const std::string& path, std::ostream& out,
+                        ParsedTemplateAfterward afterward = ParsedTemplateAfterward::kDestroy);
+bool parseFileAndDisplayResults(
+    const std::string& path, std::ostream& out,
+    ParsedTemplateAfterward afterward = ParsedTemplateAfterward::kDestroy);
 
 // The text both print for a template with errors, written from the
 // records: the diagnosticReport of `path` and the errors, cut as the

@@ -86,14 +86,16 @@ int runCheck(const CheckOptions& options, const ModuleHost& /*host*/) {
       continue;
     }
     flushStandardOutput();
+    // The program ends after its reports: no template is destroyed.
+    constexpr auto kKeep = CCodeGenerator::ParsedTemplateAfterward::kKeepUntilExit;
     if (options.templatePaths.size() == 1) {
-      allParsed = CCodeGenerator::parseFileAndReport(path, std::cout);
+      allParsed = CCodeGenerator::parseFileAndReport(path, std::cout, kKeep);
       continue;
     }
     // Of several files each report is named: a report of errors starts with
     // the file's name already, "No parse errors" gets it in front.
     std::ostringstream report;
-    const bool parsed = CCodeGenerator::parseFileAndReport(path, report);
+    const bool parsed = CCodeGenerator::parseFileAndReport(path, report, kKeep);
     if (parsed)
       std::cout << path << ":\n";
     std::cout << report.view();
@@ -106,13 +108,15 @@ int runCheck(const CheckOptions& options, const ModuleHost& /*host*/) {
 int runDump(const DumpOptions& options, const ModuleHost& /*host*/) {
   flushStandardOutput();
   if (options.format == "json") {
-    const CCodeGenerator::CheckedTemplate checked =
-        CCodeGenerator::checkTemplate(options.templatePath);
+    CCodeGenerator::CheckedTemplate checked = CCodeGenerator::checkTemplate(options.templatePath);
     writeDumpJson(options.templatePath, checked, std::cout);
     flushStandardOutput();
+    // The program ends here: the template need not be destroyed.
+    CCodeGenerator::keepUntilExit(std::move(checked.parsed));
     return exitStatusOf(checked.check.ok);
   }
-  const bool parsed = CCodeGenerator::parseFileAndDisplayResults(options.templatePath, std::cout);
+  const bool parsed = CCodeGenerator::parseFileAndDisplayResults(
+      options.templatePath, std::cout, CCodeGenerator::ParsedTemplateAfterward::kKeepUntilExit);
   flushStandardOutput();
   return exitStatusOf(parsed);
 }
