@@ -293,9 +293,11 @@ void Parser::parseDirectiveList(std::vector<Directive*>& list) {
       readSignificantToken();
       value = parseDirectiveValue();
     }
-    list.push_back(value.compiled != nullptr
-                       ? new Directive(key.text, value.tokens, value.text, *value.compiled)
-                       : new Directive(key.text, value.tokens, value.text));
+    // A key without a value (OUT) has nothing to compile: every such
+    // directive shares one empty text.
+    static const CompiledTokens kNoValue;
+    list.push_back(new Directive(key.text, value.tokens, value.text,
+                                 value.compiled != nullptr ? *value.compiled : kNoValue));
     const TextPosition keyPosition = positionInParse(key);
     list.back()->keyLine = keyPosition.line;
     list.back()->keyColumn = keyPosition.column;
