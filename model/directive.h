@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/identifier_substitution.h"
 #include "model/token.h"
+#include "model/identifier_substitution.h"
 #include "model/token_writer.h"
 
 namespace CCodeGenerator {

@@ -156,8 +156,8 @@ inline TokenKind identifierKind(std::string_view spelling) {
 // callers that keep a copy.  Twelve bytes (pointer and 32-bit length, packed to
 // 2-byte alignment), so that a whole token takes 14 rather than 16: a template
 // holds about one token for every four bytes of text, and the tokens are most
-// of its memory.  The processors this builds for read unaligned words at full
-// speed, and the compiler reads packed members safely on the others.
+// of its memory.  x86-64 and 64-bit ARM read the unaligned pointer at full
+// speed; elsewhere the compiler reads packed members in pieces.
 #pragma pack(push, 2)
 class TokenText {
  public:
