@@ -60,9 +60,10 @@ Parameter::Parameter(const std::string& name, const std::string& typeText, int p
       directives(directives.begin(), directives.end()),
       isArray_(isArray) {
   // One pass over the directives: each key is compared with the keys asked
-  // about until one matches, and the first directive of a key is kept.
+  // about (their lengths first) until one matches, and the first directive
+  // of a key is kept.
   const Directive* out = nullptr;
-  const std::pair<const char*, const Directive**> keys[] = {
+  const std::pair<std::string_view, const Directive**> keys[] = {
       {DirectiveKey::kOut, &out},
       {DirectiveKey::kArraySize, &arraySize_},
       {DirectiveKey::kSizeParam, &sizeParam_},
