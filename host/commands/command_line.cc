@@ -86,16 +86,20 @@ int runCheck(const CheckOptions& options, const ModuleHost& /*host*/) {
       continue;
     }
     flushStandardOutput();
-    // The program ends after its reports: no template is destroyed.
-    constexpr auto kKeep = CCodeGenerator::ParsedTemplateAfterward::kKeepUntilExit;
+    // The program ends after the last report: its template is left to the
+    // end of the process, and each one before is destroyed, so that the
+    // memory is that of the largest, not of all of them.
+    const auto afterward = &path == &options.templatePaths.back()
+                               ? CCodeGenerator::ParsedTemplateAfterward::kKeepUntilExit
+                               : CCodeGenerator::ParsedTemplateAfterward::kDestroy;
     if (options.templatePaths.size() == 1) {
-      allParsed = CCodeGenerator::parseFileAndReport(path, std::cout, kKeep);
+      allParsed = CCodeGenerator::parseFileAndReport(path, std::cout, afterward);
       continue;
     }
     // Of several files each report is named: a report of errors starts with
     // the file's name already, "No parse errors" gets it in front.
     std::ostringstream report;
-    const bool parsed = CCodeGenerator::parseFileAndReport(path, report, kKeep);
+    const bool parsed = CCodeGenerator::parseFileAndReport(path, report, afterward);
     if (parsed)
       std::cout << path << ":\n";
     std::cout << report.view();
