@@ -4,6 +4,7 @@
 #include <new>
 #include <span>
 #include <sstream>
+#include <utility>
 
 #include "model/template.h"
 
@@ -156,16 +157,19 @@ void writeDump(std::ostream& out, const Template& parsed) {
 // and any other failure but running out of memory the exception's text, with
 // nothing added and nothing of a partial text.  True if the file parsed.
 template <typename OnSuccess>
-bool parseAndReport(const std::string& path, std::ostream& out, OnSuccess onSuccess) {
+bool parseAndReport(const std::string& path, std::ostream& out, ParsedTemplateAfterward afterward,
+                    OnSuccess onSuccess) {
   std::ostringstream text;
   bool parsed = false;
   try {
-    const CheckedTemplate checked = checkTemplate(path, TemplateWarnings::kSkip);
+    CheckedTemplate checked = checkTemplate(path, TemplateWarnings::kSkip);
     parsed = checked.check.ok;
     if (parsed)
       onSuccess(*checked.parsed, text);
     else
       text << failedParseReport(path, checked.check);
+    if (afterward == ParsedTemplateAfterward::kKeepUntilExit)
+      keepUntilExit(std::move(checked.parsed));
   } catch (const std::bad_alloc&) {
     throw;  // the caller's to report, in its own words
   } catch (const std::exception& error) {
@@ -184,14 +188,17 @@ std::string failedParseReport(const std::string& path, const TemplateCheckResult
   return std::string(CCodeGenException::carriedText(diagnosticReport(path, result.diagnostics)));
 }
 
-bool parseFileAndReport(const std::string& path, std::ostream& out) {
-  return parseAndReport(path, out,
+bool parseFileAndReport(const std::string& path, std::ostream& out,
+                        ParsedTemplateAfterward afterward) {
+  return parseAndReport(path, out, afterward,
                         [](const Template&, std::ostream& text) { text << "No parse errors\n"; });
 }
 
-bool parseFileAndDisplayResults(const std::string& path, std::ostream& out) {
-  return parseAndReport(
-      path, out, [](const Template& parsed, std::ostream& text) { writeDump(text, parsed); });
+bool parseFileAndDisplayResults(const std::string& path, std::ostream& out,
+                                ParsedTemplateAfterward afterward) {
+  return parseAndReport(path, out, afterward, [](const Template& parsed, std::ostream& text) {
+    writeDump(text, parsed);
+  });
 }
 
 }  // namespace CCodeGenerator

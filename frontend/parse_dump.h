@@ -15,8 +15,14 @@ namespace CCodeGenerator {
 // which is what the text says too.  A template with errors prints its
 // failedParseReport, and any other failure its exception's text, except
 // std::bad_alloc, which leaves the function.
-bool parseFileAndReport(const std::string& path, std::ostream& out);
-bool parseFileAndDisplayResults(const std::string& path, std::ostream& out);
+// With kKeepUntilExit the template is never destroyed (keepUntilExit), for
+// a command that ends after its report.
+enum class ParsedTemplateAfterward { kDestroy, kKeepUntilExit };
+bool parseFileAndReport(const std::string& path, std::ostream& out,
+                        ParsedTemplateAfterward afterward = ParsedTemplateAfterward::kDestroy);
+bool parseFileAndDisplayResults(
+    const std::string& path, std::ostream& out,
+    ParsedTemplateAfterward afterward = ParsedTemplateAfterward::kDestroy);
 
 // The text both print for a template with errors, written from the
 // records: the diagnosticReport of `path` and the errors, cut as the

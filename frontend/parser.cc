@@ -293,7 +293,11 @@ void Parser::parseDirectiveList(std::vector<Directive*>& list) {
       readSignificantToken();
       value = parseDirectiveValue();
     }
-    list.push_back(new Directive(key.text, value.tokens, value.text));
+    // A key without a value (OUT) has nothing to compile: every such
+    // directive shares one empty text.
+    static const CompiledTokens kNoValue;
+    list.push_back(new Directive(key.text, value.tokens, value.text,
+                                 value.compiled != nullptr ? *value.compiled : kNoValue));
     const TextPosition keyPosition = positionInParse(key);
     list.back()->keyLine = keyPosition.line;
     list.back()->keyColumn = keyPosition.column;
@@ -349,7 +353,9 @@ Parser::DirectiveValue Parser::parseDirectiveValue() {
     joined += token.text;
   }
   valueTokens.shrink_to_fit();
-  return directiveValues.emplace(text, DirectiveValue{valueTokens, joined}).first->second;
+  const CompiledTokens& compiled = result_->directiveValueCompiled_.emplace_back(valueTokens);
+  return directiveValues.emplace(text, DirectiveValue{valueTokens, joined, &compiled})
+      .first->second;
 }
 
 // ---------------------------------------------------------------------------

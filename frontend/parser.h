@@ -84,6 +84,7 @@ class Parser {
   struct DirectiveValue {
     TokenSpan tokens;
     std::string_view text;
+    const CompiledTokens* compiled = nullptr;  // null for a directive without a value
   };
   DirectiveValue parseDirectiveValue();
   void parsePreprocessorLine(uint32_t& prevEnd);

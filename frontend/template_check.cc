@@ -41,6 +41,20 @@ TemplateCheckResult checkTemplateFile(const std::string& path) {
   return checkTemplate(path).check;
 }
 
+void keepUntilExit(std::unique_ptr<const Template> parsed) {
+  // A union's member is destroyed only when the union's destructor says so,
+  // and this one never does: the templates stay reachable at exit, when the
+  // program's own statics are gone.
+  union NeverDestroyed {
+    NeverDestroyed() : templates() {}
+    ~NeverDestroyed() {}
+    std::vector<const Template*> templates;
+  };
+  static NeverDestroyed kept;
+  if (parsed != nullptr)
+    kept.templates.push_back(parsed.release());
+}
+
 DiagnosticRecord diagnosticRecord(const std::string& file, const Diagnostic& diagnostic,
                                   Severity severity) {
   DiagnosticRecord record;

@@ -51,6 +51,11 @@ CheckedTemplate checkTemplateText(const std::string& path, std::string_view text
 // checkTemplate's result alone.
 TemplateCheckResult checkTemplateFile(const std::string& path);
 
+// Keeps `parsed` until the process ends, never destroyed: a command that is
+// done once it has read its template spares the teardown of every construct
+// (a tenth of a check's work), and the memory stays reachable.
+void keepUntilExit(std::unique_ptr<const Template> parsed);
+
 DiagnosticRecord diagnosticRecord(const std::string& file, const Diagnostic& diagnostic,
                                   Severity severity);
 

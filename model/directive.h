@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ class Directive {
   // outlive the directive: directives with equal values share one scan of it.
   // `valueText` is the tokens' texts one after the other.
   Directive(const std::string& key, TokenSpan valueTokens, std::string_view valueText);
+  // The same, with the value's text for substitutions made once for every
+  // directive of this value, kept by the template too.
+  Directive(const std::string& key, TokenSpan valueTokens, std::string_view valueText,
+            const CompiledTokens& compiledValue);
   virtual ~Directive() = default;
   Directive(const Directive&) = delete;
   Directive& operator=(const Directive&) = delete;
@@ -52,9 +57,10 @@ class Directive {
 
  private:
   std::string_view valueText_;
-  // The value's text for substitutions, as made from valueTokens at
-  // construction.
-  CompiledTokens compiledValue_;
+  // The value's text for substitutions, made from valueTokens: at
+  // construction, or shared by the directives of one value.
+  std::unique_ptr<const CompiledTokens> ownCompiledValue_;
+  const CompiledTokens* compiledValue_;
 };
 
 // Directive keys with a meaning to the generator.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 namespace CCodeGenerator {
 namespace {
@@ -58,14 +59,29 @@ Parameter::Parameter(const std::string& name, const std::string& typeText, int p
       pointerLevel(pointerLevel),
       directives(directives.begin(), directives.end()),
       isArray_(isArray) {
-  isOutput_ = directive(DirectiveKey::kOut) != nullptr;
-  arraySize_ = directive(DirectiveKey::kArraySize);
-  sizeParam_ = directive(DirectiveKey::kSizeParam);
-  initialValue_ = directive(DirectiveKey::kInitialValue);
-  init_ = directive(DirectiveKey::kInit);
-  discard_ = directive(DirectiveKey::kDiscard);
-  enum_ = directive(DirectiveKey::kEnum);
-  timeStamp_ = directive(DirectiveKey::kTm);
+  // One pass over the directives: each key is compared with the keys asked
+  // about (their lengths first) until one matches, and the first directive
+  // of a key is kept.
+  const Directive* out = nullptr;
+  const std::pair<std::string_view, const Directive**> keys[] = {
+      {DirectiveKey::kOut, &out},
+      {DirectiveKey::kArraySize, &arraySize_},
+      {DirectiveKey::kSizeParam, &sizeParam_},
+      {DirectiveKey::kInitialValue, &initialValue_},
+      {DirectiveKey::kInit, &init_},
+      {DirectiveKey::kDiscard, &discard_},
+      {DirectiveKey::kEnum, &enum_},
+      {DirectiveKey::kTm, &timeStamp_}};
+  for (const Directive* each : this->directives) {
+    for (const auto& [key, first] : keys) {
+      if (each->key == key) {
+        if (*first == nullptr)
+          *first = each;
+        break;
+      }
+    }
+  }
+  isOutput_ = out != nullptr;
 }
 
 Parameter::~Parameter() {

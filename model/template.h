@@ -97,6 +97,8 @@ class Template {
   std::deque<std::string> directiveValueTexts_;
   std::deque<std::vector<Token>> directiveValueTokens_;
   std::deque<std::string> directiveValueJoinedTexts_;
+  // The text for substitutions of each, which its directives share.
+  std::deque<CompiledTokens> directiveValueCompiled_;
   OwnedPointers<Directive> directives_;
   OwnedPointers<TemplateFunction> templateFunctions_;
   OwnedPointers<Function> utilityFunctions_;

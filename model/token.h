@@ -154,9 +154,11 @@ inline TokenKind identifierKind(std::string_view spelling) {
 // template file's text or a directive value, both kept by the template.  It
 // reads like a std::string_view and converts to one, and to a std::string for
 // callers that keep a copy.  Twelve bytes (pointer and 32-bit length, packed to
-// 4-byte alignment), so that a whole token takes 16: a template holds about one
-// token for every three bytes of text.
-#pragma pack(push, 4)
+// 2-byte alignment), so that a whole token takes 14 rather than 16: a template
+// holds about one token for every four bytes of text, and the tokens are most
+// of its memory.  x86-64 and 64-bit ARM read the unaligned pointer at full
+// speed; elsewhere the compiler reads packed members in pieces.
+#pragma pack(push, 2)
 class TokenText {
  public:
   static constexpr size_t npos = std::string_view::npos;
@@ -213,11 +215,14 @@ inline std::string operator+(const char* a, TokenText b) {
 // the scanned text; the file it comes from is named once, by its template,
 // and its line and column are found from the place of its text by the
 // template's line table (model/line_table.h).
+// Packed like its text, for the same reason.
+#pragma pack(push, 2)
 struct Token {
   TokenText text;  // exact characters, empty for EndOfInput
   TokenKind kind = TokenKind::EndOfInput;
   bool omitFromOutput = false;  // set by the parser on template-only words
 };
-static_assert(sizeof(Token) == 16, "a token takes 16 bytes");
+#pragma pack(pop)
+static_assert(sizeof(Token) == 14, "a token takes 14 bytes");
 
 }  // namespace CCodeGenerator

@@ -87,14 +87,20 @@ int runCheck(const CheckOptions& options, const ModuleHost& /*host*/) {
       continue;
     }
     flushStandardOutput();
+    // The program ends after the last report: its template is left to the
+    // end of the process, and each one before is destroyed, so that the
+    // memory is that of the largest, not of all of them.
+    const auto afterward = &path == &options.templatePaths.back()
+                               ? CCodeGenerator::ParsedTemplateAfterward::kKeepUntilExit
+                               : CCodeGenerator::ParsedTemplateAfterward::kDestroy;
     if (options.templatePaths.size() == 1) {
-      allParsed = CCodeGenerator::parseFileAndReport(path, std::cout);
+      allParsed = CCodeGenerator::parseFileAndReport(path, std::cout, afterward);
       continue;
     }
     // Of several files each report is named: a report of errors starts with
     // the file's name already, "No parse errors" gets it in front.
     std::ostringstream report;
-    const bool parsed = CCodeGenerator::parseFileAndReport(path, report);
+    const bool parsed = CCodeGenerator::parseFileAndReport(path, report, afterward);
     if (parsed)
       std::cout << path << ":\n";
     std::cout << report.view();
@@ -107,13 +113,15 @@ int runCheck(const CheckOptions& options, const ModuleHost& /*host*/) {
 int runDump(const DumpOptions& options, const ModuleHost& /*host*/) {
   flushStandardOutput();
   if (options.format == "json") {
-    const CCodeGenerator::CheckedTemplate checked =
-        CCodeGenerator::checkTemplate(options.templatePath);
-    std::cout << jsonDocumentText(dumpJson(options.templatePath, checked));
+    CCodeGenerator::CheckedTemplate checked = CCodeGenerator::checkTemplate(options.templatePath);
+    writeDumpJson(options.templatePath, checked, std::cout);
     flushStandardOutput();
+    // The program ends here: the template need not be destroyed.
+    CCodeGenerator::keepUntilExit(std::move(checked.parsed));
     return exitStatusOf(checked.check.ok);
   }
-  const bool parsed = CCodeGenerator::parseFileAndDisplayResults(options.templatePath, std::cout);
+  const bool parsed = CCodeGenerator::parseFileAndDisplayResults(
+      options.templatePath, std::cout, CCodeGenerator::ParsedTemplateAfterward::kKeepUntilExit);
   flushStandardOutput();
   return exitStatusOf(parsed);
 }

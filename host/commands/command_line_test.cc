@@ -374,7 +374,7 @@ TEST(CommandLineTest, DumpPrintsTheJsonDocument) {
     const CCodeGenerator::CheckedTemplate checked = CCodeGenerator::checkTemplate(path);
     const ProgramRun run = runCodegen({"dump", "--format=json", path});
     EXPECT_EQ(run.exitStatus, status);
-    EXPECT_EQ(run.out, OrvekHost::jsonDocumentText(OrvekHost::dumpJson(path, checked)));
+    EXPECT_EQ(run.out, OrvekHost::dumpJsonText(path, checked));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(nlohmann::json::parse(run.out)["valid"], status == 0);
   }

@@ -28,7 +28,7 @@ std::string sourcePath(const std::string& relative) {
 // The document as the program prints it, parsed back.
 json dumpDocument(const std::string& path) {
   const CCodeGenerator::CheckedTemplate checked = CCodeGenerator::checkTemplate(path);
-  return json::parse(OrvekHost::jsonDocumentText(OrvekHost::dumpJson(path, checked)));
+  return json::parse(OrvekHost::dumpJsonText(path, checked));
 }
 
 std::string textDump(const std::string& path) {
@@ -176,6 +176,9 @@ TEST(DumpJsonTest, HoldsEverythingTheTextDumpShows) {
     const std::string path = sourcePath(relative);
     const json document = dumpDocument(path);
     ASSERT_TRUE(document["valid"].get<bool>());
+    // Written as it goes, the document is laid out as its tree would print.
+    const std::string text = OrvekHost::dumpJsonText(path, CCodeGenerator::checkTemplate(path));
+    EXPECT_EQ(text, OrvekHost::jsonDocumentText(nlohmann::ordered_json::parse(text)));
     EXPECT_EQ(document["file"], path);
     EXPECT_EQ(textDumpFromJson(document), textDump(path));
 
@@ -250,6 +253,8 @@ TEST(DumpJsonTest, ATemplateWithErrorsGivesItsDiagnostics) {
                                      "testdata/host/no_such_template.c"}) {
     SCOPED_TRACE(relative);
     const std::string path = sourcePath(relative);
+    const std::string text = OrvekHost::dumpJsonText(path, CCodeGenerator::checkTemplate(path));
+    EXPECT_EQ(text, OrvekHost::jsonDocumentText(nlohmann::ordered_json::parse(text)));
     const json document = dumpDocument(path);
     const json diagnostics = json::parse(
         OrvekHost::diagnosticsJson(path, CCodeGenerator::checkTemplateFile(path)).dump());
