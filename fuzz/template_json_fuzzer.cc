@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CCodeGenerator::CheckedTemplate checked = CCodeGenerator::checkTemplate(file.path());
   const std::string records =
       OrvekHost::jsonDocumentText(OrvekHost::diagnosticsJson(file.path(), checked.check));
-  const std::string dump = OrvekHost::jsonDocumentText(OrvekHost::dumpJson(file.path(), checked));
+  const std::string dump = OrvekHost::dumpJsonText(file.path(), checked);
   const std::string gcc = OrvekHost::formatGccCheckReport(file.path(), checked.check);
   static_cast<void>(gcc);
   // The schema command's task schema for the template.

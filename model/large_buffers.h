@@ -60,7 +60,7 @@ class Arena final : public std::pmr::memory_resource {
   void release() {
     while (blocks_ != nullptr) {
       Block* const next = blocks_->next;
-      ::operator delete(blocks_, blocks_->size);
+      ::operator delete(blocks_);
       blocks_ = next;
     }
     current_ = end_ = 0;

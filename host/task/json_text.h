@@ -39,7 +39,8 @@ class PaddedText {
   PaddedText() = default;
   explicit PaddedText(std::string_view text)
       : bytes_(std::make_unique<char[]>(text.size() + kJsonPadding)), size_(text.size()) {
-    std::memcpy(bytes_.get(), text.data(), text.size());
+    if (!text.empty())
+      std::memcpy(bytes_.get(), text.data(), text.size());
     std::memset(bytes_.get() + text.size(), 0, kJsonPadding);
   }
   std::string_view text() const { return std::string_view(bytes_.get(), size_); }

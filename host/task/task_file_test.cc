@@ -288,7 +288,7 @@ TEST(TaskFileTest, KeysThatAreNotNamesAreQuotedInPlaces) {
             "preamble, output, steps, inputs, outputs");
 }
 
-TEST(TaskFileTest, AnUnreadableFileNamesItself) {
+TEST(TaskFileTest, AnUnreadableOrEmptyFileNamesItself) {
   const std::string missing = testing::TempDir() + "orvek_no_such_task.json";
   try {
     TaskFile::read(missing);
@@ -304,6 +304,19 @@ TEST(TaskFileTest, AnUnreadableFileNamesItself) {
     EXPECT_EQ(std::string(error.what()),
               testing::TempDir() + ": cannot read the task file: Is a directory");
   }
+  // An empty file is read (as no text at all) and then refused as JSON.
+  const std::string empty = testing::TempDir() + "orvek_empty_task.json";
+  std::ofstream{empty};
+  try {
+    TaskFile::read(empty);
+    ADD_FAILURE() << "no error";
+  } catch (const TaskFileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              empty +
+                  ":1:1: syntax error while parsing value - unexpected end of input; "
+                  "expected '[', '{', or a literal");
+  }
+  std::remove(empty.c_str());
 }
 
 TEST(TaskFileTest, TheFirstProblemInTheOrderOfTheChecksIsReported) {
