@@ -91,10 +91,16 @@ TemplateFunction::TemplateFunction(const std::vector<Token>* fileTokens, const s
       localVarDeclBlock_.insert(localVarDeclBlock_.end(), fileTokens->begin() + range.first,
                                 fileTokens->begin() + range.second);
     }
-    compiledLocalVarDeclBlock_ = CompiledTokens(localVarDeclBlock_);
-    compiledInlineCode_ = CompiledTokens(inlineCodeTokens());
     inlineCodeEndsUnbraced_ = isInline && endsInUnbracedControlStatement(inlineCodeTokens());
   }
+}
+
+const TemplateFunction::Compiled& TemplateFunction::compiled() const {
+  std::call_once(compiledOnce_, [this] {
+    compiled_.reset(
+        new Compiled{CompiledTokens(localVarDeclBlock_), CompiledTokens(inlineCodeTokens())});
+  });
+  return *compiled_;
 }
 
 TokenSpan TemplateFunction::inlineCodeTokens() const {
@@ -157,7 +163,7 @@ void TemplateFunction::appendLocalVarDeclBlockText(const SubstitutionList& subst
   // The ranges are written as one sequence: a range that ends in a blank
   // before a left-out error variable ("int " of "int err, a;") keeps it, as
   // the separator ", " does, where writing each range alone would drop it.
-  compiledLocalVarDeclBlock_.append(substitutions, out);
+  compiled().localVarDeclBlock.append(substitutions, out);
 }
 
 void TemplateFunction::appendInlineCodeText(const SubstitutionList& substitutions,
@@ -166,8 +172,9 @@ void TemplateFunction::appendInlineCodeText(const SubstitutionList& substitution
     return;
   }
   const TokenSpan code = inlineCodeTokens();
-  if (compiledInlineCode_.madeFrom(code)) {
-    compiledInlineCode_.append(substitutions, out);
+  const CompiledTokens& compiledCode = compiled().inlineCode;
+  if (compiledCode.madeFrom(code)) {
+    compiledCode.append(substitutions, out);
   } else {
     appendTokens(code, substitutions, out);
   }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -140,10 +142,16 @@ class TemplateFunction : public Function {
   // The tokens of localVarDeclRanges in one sequence, made once: the ranges
   // are written as one.
   std::vector<Token> localVarDeclBlock_;
-  // The texts of the block and of the inline code, made once at
-  // construction; the inline code's is unused should its range change.
-  CompiledTokens compiledLocalVarDeclBlock_;
-  CompiledTokens compiledInlineCode_;
+  // The texts of the block and of the inline code, made when a text is first
+  // asked for: check and dump never ask, and a template holds thousands of
+  // functions.  The inline code's is unused should its range change.
+  struct Compiled {
+    CompiledTokens localVarDeclBlock;
+    CompiledTokens inlineCode;
+  };
+  const Compiled& compiled() const;
+  mutable std::once_flag compiledOnce_;
+  mutable std::unique_ptr<const Compiled> compiled_;
 };
 
 }  // namespace CCodeGenerator
