@@ -15,7 +15,7 @@ std::vector<int32_t> TemplateFunction::inlineCodeLines() const {
 std::vector<int32_t> TemplateFunction::localVarDeclLines() const {
   if (lines == nullptr)
     return {};
-  return CCodeGenerator::writtenLines(localVarDeclBlock_, *lines);
+  return CCodeGenerator::writtenLines(copied().localVarDeclBlock, *lines);
 }
 namespace {
 
@@ -86,21 +86,25 @@ TemplateFunction::TemplateFunction(const std::vector<Token>* fileTokens, const s
       localVarDeclRanges(localVarDeclRanges),
       inlineCodeRange(inlineCodeRange),
       isInline_(isInline) {
-  if (fileTokens != nullptr) {
-    for (const TokenIndexRange& range : localVarDeclRanges) {
-      localVarDeclBlock_.insert(localVarDeclBlock_.end(), fileTokens->begin() + range.first,
-                                fileTokens->begin() + range.second);
-    }
+  if (fileTokens != nullptr)
     inlineCodeEndsUnbraced_ = isInline && endsInUnbracedControlStatement(inlineCodeTokens());
-  }
 }
 
-const TemplateFunction::Compiled& TemplateFunction::compiled() const {
-  std::call_once(compiledOnce_, [this] {
-    compiled_.reset(
-        new Compiled{CompiledTokens(localVarDeclBlock_), CompiledTokens(inlineCodeTokens())});
+const TemplateFunction::Copied& TemplateFunction::copied() const {
+  std::call_once(copiedOnce_, [this] {
+    auto made = std::make_unique<Copied>();
+    if (fileTokens != nullptr) {
+      for (const TokenIndexRange& range : localVarDeclRanges) {
+        made->localVarDeclBlock.insert(made->localVarDeclBlock.end(),
+                                       fileTokens->begin() + range.first,
+                                       fileTokens->begin() + range.second);
+      }
+      made->localVarDeclBlockText = CompiledTokens(made->localVarDeclBlock);
+      made->inlineCodeText = CompiledTokens(inlineCodeTokens());
+    }
+    copied_ = std::move(made);
   });
-  return *compiled_;
+  return *copied_;
 }
 
 TokenSpan TemplateFunction::inlineCodeTokens() const {
@@ -129,7 +133,7 @@ void TemplateFunction::collectReferences(ReferenceCandidates& candidates,
   }
   if (fileTokens == nullptr)
     return;
-  collectTokenReferences(localVarDeclBlock_, candidates, referenced);
+  collectTokenReferences(copied().localVarDeclBlock, candidates, referenced);
   collectTokenReferences(inlineCodeTokens(), candidates, referenced);
 }
 
@@ -163,7 +167,7 @@ void TemplateFunction::appendLocalVarDeclBlockText(const SubstitutionList& subst
   // The ranges are written as one sequence: a range that ends in a blank
   // before a left-out error variable ("int " of "int err, a;") keeps it, as
   // the separator ", " does, where writing each range alone would drop it.
-  compiled().localVarDeclBlock.append(substitutions, out);
+  copied().localVarDeclBlockText.append(substitutions, out);
 }
 
 void TemplateFunction::appendInlineCodeText(const SubstitutionList& substitutions,
@@ -172,7 +176,7 @@ void TemplateFunction::appendInlineCodeText(const SubstitutionList& substitution
     return;
   }
   const TokenSpan code = inlineCodeTokens();
-  const CompiledTokens& compiledCode = compiled().inlineCode;
+  const CompiledTokens& compiledCode = copied().inlineCodeText;
   if (compiledCode.madeFrom(code)) {
     compiledCode.append(substitutions, out);
   } else {
