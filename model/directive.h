@@ -12,7 +12,9 @@
 
 namespace CCodeGenerator {
 
-class Directive {
+// Final and without a virtual table, which would add 8 bytes to each of the
+// tens of thousands of directives a large template holds.
+class Directive final {
  public:
   // Views value tokens and their text kept elsewhere, by the template, which
   // outlive the directive: directives with equal values share one scan of it.
@@ -22,7 +24,7 @@ class Directive {
   // directive of this value, kept by the template too.
   Directive(const std::string& key, TokenSpan valueTokens, std::string_view valueText,
             const CompiledTokens& compiledValue);
-  virtual ~Directive() = default;
+  ~Directive() = default;
   Directive(const Directive&) = delete;
   Directive& operator=(const Directive&) = delete;
 

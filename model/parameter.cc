@@ -1,7 +1,9 @@
 #include "model/parameter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 namespace CCodeGenerator {
@@ -62,26 +64,28 @@ Parameter::Parameter(const std::string& name, const std::string& typeText, int p
   // One pass over the directives: each key is compared with the keys asked
   // about (their lengths first) until one matches, and the first directive
   // of a key is kept.
-  const Directive* out = nullptr;
-  const std::pair<std::string_view, const Directive**> keys[] = {
-      {DirectiveKey::kOut, &out},
-      {DirectiveKey::kArraySize, &arraySize_},
-      {DirectiveKey::kSizeParam, &sizeParam_},
-      {DirectiveKey::kInitialValue, &initialValue_},
-      {DirectiveKey::kInit, &init_},
-      {DirectiveKey::kDiscard, &discard_},
-      {DirectiveKey::kEnum, &enum_},
-      {DirectiveKey::kTm, &timeStamp_}};
-  for (const Directive* each : this->directives) {
-    for (const auto& [key, first] : keys) {
-      if (each->key == key) {
-        if (*first == nullptr)
-          *first = each;
+  std::fill(std::begin(firstIndex_), std::end(firstIndex_), kNone);
+  for (size_t index = 0; index < this->directives.size(); ++index) {
+    const Directive& each = *this->directives[index];
+    if (each.key == DirectiveKey::kOut) {
+      isOutput_ = true;
+      continue;
+    }
+    for (uint8_t slot = 0; slot < kSlotCount; ++slot) {
+      if (each.key == kSlotKeys[slot]) {
+        if (firstIndex_[slot] == kNone)
+          firstIndex_[slot] = index < kFar ? static_cast<uint8_t>(index) : kFar;
         break;
       }
     }
   }
-  isOutput_ = out != nullptr;
+}
+
+const Directive* Parameter::first(Slot slot) const {
+  const uint8_t index = firstIndex_[slot];
+  if (index == kNone)
+    return nullptr;
+  return index == kFar ? directive(kSlotKeys[slot]) : directives[index];
 }
 
 Parameter::~Parameter() {
@@ -108,34 +112,34 @@ std::optional<std::string_view> Parameter::directiveValue(std::string_view key) 
 }
 
 bool Parameter::getInitCode(const SubstitutionList& substitutions, std::string& out) const {
-  if (init_ == nullptr) {
+  if (initDirective() == nullptr) {
     return false;
   }
-  init_->getSubstitutedValueText(substitutions, out);
+  initDirective()->getSubstitutedValueText(substitutions, out);
   return true;
 }
 
 bool Parameter::getDiscardCode(const SubstitutionList& substitutions, std::string& out) const {
-  if (discard_ == nullptr) {
+  if (discardDirective() == nullptr) {
     return false;
   }
-  discard_->getSubstitutedValueText(substitutions, out);
+  discardDirective()->getSubstitutedValueText(substitutions, out);
   return true;
 }
 
 bool Parameter::getEnumName(std::string& out) const {
-  if (enum_ == nullptr) {
+  if (enumDirective() == nullptr) {
     return false;
   }
-  enum_->getValueText(out);
+  enumDirective()->getValueText(out);
   return true;
 }
 
 bool Parameter::getSizeParamName(std::string& out) const {
-  if (sizeParam_ == nullptr) {
+  if (sizeParamDirective() == nullptr) {
     return false;
   }
-  sizeParam_->getValueText(out);
+  sizeParamDirective()->getValueText(out);
   return true;
 }
 
@@ -201,7 +205,7 @@ void Parameter::appendOutputLocalDeclarationStart(std::string& out) const {
   out += typeText;
   out += ' ';
   appendStars(isArray_ ? pointerLevel : pointerLevel - 1, out);
-  if (isArray_ && arraySize_ == nullptr) {
+  if (isArray_ && arraySizeDirective() == nullptr) {
     out += '*';
   }
 }
@@ -210,14 +214,14 @@ void Parameter::appendOutputLocalDeclarationRest(std::string_view name,
                                                  const SubstitutionList& substitutions,
                                                  std::string& out, std::string_view end) const {
   out += name;
-  if (isArray_ && arraySize_ != nullptr) {
+  if (isArray_ && arraySizeDirective() != nullptr) {
     out += '[';
-    arraySize_->appendSubstitutedValueText(substitutions, out);
+    arraySizeDirective()->appendSubstitutedValueText(substitutions, out);
     out += ']';
   }
-  if (initialValue_ != nullptr) {
+  if (initialValueDirective() != nullptr) {
     out += " = ";
-    initialValue_->appendSubstitutedValueText(substitutions, out);
+    initialValueDirective()->appendSubstitutedValueText(substitutions, out);
   }
   out += end;
 }
@@ -227,7 +231,7 @@ bool Parameter::keepsConstAsOutput() const {
 }
 
 bool Parameter::declarationReadsSubstitutions() const {
-  return isArray_ && arraySize_ != nullptr;
+  return isArray_ && arraySizeDirective() != nullptr;
 }
 
 void Parameter::appendDeclarationAsInTemplate(std::string_view name,
@@ -248,8 +252,8 @@ void Parameter::appendDeclarationAsInTemplate(std::string_view name,
     return;
   }
   out += '[';
-  if (arraySize_ != nullptr) {
-    arraySize_->appendSubstitutedValueText(substitutions, out);
+  if (arraySizeDirective() != nullptr) {
+    arraySizeDirective()->appendSubstitutedValueText(substitutions, out);
   }
   out += ']';
 }
@@ -263,7 +267,7 @@ void Parameter::appendCopyToOutput(std::string_view destination, std::string_vie
     out += typeText;
     appendStars(pointerLevel, out);
     out += ") * ";
-    arraySize_->appendSubstitutedValueText(substitutions, out);
+    arraySizeDirective()->appendSubstitutedValueText(substitutions, out);
     const size_t byteCountEnd = out.size();
     out += ");";
     if (pointerLevel == 1) {

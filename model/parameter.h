@@ -12,12 +12,13 @@
 
 namespace CCodeGenerator {
 
-class Parameter {
+// Final and without a virtual table, as Directive.
+class Parameter final {
  public:
   // Takes over the directives, which stay as they are from then on.
   Parameter(const std::string& name, const std::string& typeText, int pointerLevel, bool isArray,
             const std::vector<Directive*>& directives);
-  virtual ~Parameter();
+  ~Parameter();
   Parameter(const Parameter&) = delete;
   Parameter& operator=(const Parameter&) = delete;
 
@@ -30,14 +31,14 @@ class Parameter {
   bool isOutput() const { return isOutput_; }
   // The first directive of each key the generator asks about for every step,
   // looked up once; null when the parameter has none.
-  const Directive* arraySizeDirective() const { return arraySize_; }
-  const Directive* sizeParamDirective() const { return sizeParam_; }
-  const Directive* initialValueDirective() const { return initialValue_; }
-  const Directive* initDirective() const { return init_; }
-  const Directive* discardDirective() const { return discard_; }
-  const Directive* enumDirective() const { return enum_; }
+  const Directive* arraySizeDirective() const { return first(kArraySize); }
+  const Directive* sizeParamDirective() const { return first(kSizeParam); }
+  const Directive* initialValueDirective() const { return first(kInitialValue); }
+  const Directive* initDirective() const { return first(kInit); }
+  const Directive* discardDirective() const { return first(kDiscard); }
+  const Directive* enumDirective() const { return first(kEnum); }
   // Has a TM directive: the parameter takes a time stamp.
-  bool isTimeStamp() const { return timeStamp_ != nullptr; }
+  bool isTimeStamp() const { return firstIndex_[kTimeStamp] != kNone; }
   bool getInitCode(const SubstitutionList& substitutions, std::string& out) const;
   bool getDiscardCode(const SubstitutionList& substitutions, std::string& out) const;
   bool getEnumName(std::string& out) const;
@@ -88,7 +89,7 @@ class Parameter {
   void appendCopyToOutput(std::string_view destination, std::string_view source,
                           const SubstitutionList& substitutions, std::string& out) const;
   // Whether that copy is a memcpy: for an array with ARRAY_SIZE.
-  bool copiesWithMemcpy() const { return isArray_ && arraySize_ != nullptr; }
+  bool copiesWithMemcpy() const { return isArray_ && arraySizeDirective() != nullptr; }
   // The argument of the step's call: the name, or for a scalar output the
   // address of its local.
   void appendArgument(std::string_view name, std::string& out) const;
@@ -96,22 +97,38 @@ class Parameter {
   std::string name;
   std::string typeText;  // without a leading `const`, which isConst tells
   int pointerLevel = 0;
-  bool isConst = false;
   // The template's line of the parameter's declaration; 0 for a parameter
   // made elsewhere than by the parser.
   int32_t line = 0;
   std::vector<const Directive*> directives;  // owned
+  bool isConst = false;
 
  private:
+  // The keys looked up once, and where the first directive of each stands
+  // in `directives`: a byte each rather than a pointer, since a template
+  // holds tens of thousands of parameters.  kNone: the parameter has none;
+  // kFar: it stands past the indices a byte holds and is found again by key.
+  enum Slot : uint8_t {
+    kArraySize,
+    kSizeParam,
+    kInitialValue,
+    kInit,
+    kDiscard,
+    kEnum,
+    kTimeStamp,
+    kSlotCount
+  };
+  static constexpr uint8_t kNone = 0xFF;
+  static constexpr uint8_t kFar = 0xFE;
+  static constexpr std::string_view kSlotKeys[kSlotCount] = {
+      DirectiveKey::kArraySize, DirectiveKey::kSizeParam, DirectiveKey::kInitialValue,
+      DirectiveKey::kInit,      DirectiveKey::kDiscard,   DirectiveKey::kEnum,
+      DirectiveKey::kTm};
+  const Directive* first(Slot slot) const;
+
   bool isArray_ = false;
   bool isOutput_ = false;
-  const Directive* arraySize_ = nullptr;
-  const Directive* sizeParam_ = nullptr;
-  const Directive* initialValue_ = nullptr;
-  const Directive* init_ = nullptr;
-  const Directive* discard_ = nullptr;
-  const Directive* enum_ = nullptr;
-  const Directive* timeStamp_ = nullptr;
+  uint8_t firstIndex_[kSlotCount];
 };
 
 }  // namespace CCodeGenerator

@@ -69,6 +69,29 @@ TEST(ParameterTest, DirectiveQueries) {
   EXPECT_EQ("unchanged", text);
 }
 
+// The directives asked about for every step are found where they stand,
+// however many directives come before them: the first of each key counts.
+TEST(ParameterTest, DirectiveQueriesPastManyDirectives) {
+  for (const size_t before : {size_t{253}, size_t{254}, size_t{255}, size_t{600}}) {
+    std::vector<DirectiveEntry> entries(before, DirectiveEntry{"NOTE", "x"});
+    entries.push_back({"ARRAY_SIZE", "n"});
+    entries.push_back({"INIT", "a = 1;"});
+    entries.push_back({"ARRAY_SIZE", "m"});
+    entries.push_back({"TM", ""});
+    entries.push_back({"OUT", ""});
+    const std::unique_ptr<Parameter> data = makeParameter("data", "double", 0, true, entries);
+    ASSERT_NE(data->arraySizeDirective(), nullptr) << before;
+    EXPECT_EQ(data->arraySizeDirective()->valueText(), "n") << before;
+    ASSERT_NE(data->initDirective(), nullptr) << before;
+    EXPECT_EQ(data->initDirective()->valueText(), "a = 1;") << before;
+    EXPECT_TRUE(data->isTimeStamp()) << before;
+    EXPECT_TRUE(data->isOutput()) << before;
+    EXPECT_TRUE(data->copiesWithMemcpy()) << before;
+    EXPECT_EQ(data->discardDirective(), nullptr) << before;
+    EXPECT_EQ(data->sizeParamDirective(), nullptr) << before;
+  }
+}
+
 enum class Writer { Local, Input, Output, OutputLocal, AsInTemplate, Copy, Argument };
 
 struct WriterCase {

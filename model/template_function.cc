@@ -15,7 +15,7 @@ std::vector<int32_t> TemplateFunction::inlineCodeLines() const {
 std::vector<int32_t> TemplateFunction::localVarDeclLines() const {
   if (lines == nullptr)
     return {};
-  return CCodeGenerator::writtenLines(localVarDeclBlock_, *lines);
+  return CCodeGenerator::writtenLines(copied().localVarDeclBlock, *lines);
 }
 namespace {
 
@@ -86,15 +86,25 @@ TemplateFunction::TemplateFunction(const std::vector<Token>* fileTokens, const s
       localVarDeclRanges(localVarDeclRanges),
       inlineCodeRange(inlineCodeRange),
       isInline_(isInline) {
-  if (fileTokens != nullptr) {
-    for (const TokenIndexRange& range : localVarDeclRanges) {
-      localVarDeclBlock_.insert(localVarDeclBlock_.end(), fileTokens->begin() + range.first,
-                                fileTokens->begin() + range.second);
-    }
-    compiledLocalVarDeclBlock_ = CompiledTokens(localVarDeclBlock_);
-    compiledInlineCode_ = CompiledTokens(inlineCodeTokens());
+  if (fileTokens != nullptr)
     inlineCodeEndsUnbraced_ = isInline && endsInUnbracedControlStatement(inlineCodeTokens());
-  }
+}
+
+const TemplateFunction::Copied& TemplateFunction::copied() const {
+  std::call_once(copiedOnce_, [this] {
+    auto made = std::make_unique<Copied>();
+    if (fileTokens != nullptr) {
+      for (const TokenIndexRange& range : localVarDeclRanges) {
+        made->localVarDeclBlock.insert(made->localVarDeclBlock.end(),
+                                       fileTokens->begin() + range.first,
+                                       fileTokens->begin() + range.second);
+      }
+      made->localVarDeclBlockText = CompiledTokens(made->localVarDeclBlock);
+      made->inlineCodeText = CompiledTokens(inlineCodeTokens());
+    }
+    copied_ = std::move(made);
+  });
+  return *copied_;
 }
 
 TokenSpan TemplateFunction::inlineCodeTokens() const {
@@ -123,7 +133,7 @@ void TemplateFunction::collectReferences(ReferenceCandidates& candidates,
   }
   if (fileTokens == nullptr)
     return;
-  collectTokenReferences(localVarDeclBlock_, candidates, referenced);
+  collectTokenReferences(copied().localVarDeclBlock, candidates, referenced);
   collectTokenReferences(inlineCodeTokens(), candidates, referenced);
 }
 
@@ -157,7 +167,7 @@ void TemplateFunction::appendLocalVarDeclBlockText(const SubstitutionList& subst
   // The ranges are written as one sequence: a range that ends in a blank
   // before a left-out error variable ("int " of "int err, a;") keeps it, as
   // the separator ", " does, where writing each range alone would drop it.
-  compiledLocalVarDeclBlock_.append(substitutions, out);
+  copied().localVarDeclBlockText.append(substitutions, out);
 }
 
 void TemplateFunction::appendInlineCodeText(const SubstitutionList& substitutions,
@@ -166,8 +176,9 @@ void TemplateFunction::appendInlineCodeText(const SubstitutionList& substitution
     return;
   }
   const TokenSpan code = inlineCodeTokens();
-  if (compiledInlineCode_.madeFrom(code)) {
-    compiledInlineCode_.append(substitutions, out);
+  const CompiledTokens& compiledCode = copied().inlineCodeText;
+  if (compiledCode.madeFrom(code)) {
+    compiledCode.append(substitutions, out);
   } else {
     appendTokens(code, substitutions, out);
   }

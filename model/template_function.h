@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,7 +111,7 @@ class TemplateFunction : public Function {
   bool anyCopiedIdentifier(Matches matches) const {
     if (fileTokens == nullptr)
       return false;
-    for (const TokenSpan tokens : {TokenSpan(localVarDeclBlock_), inlineCodeTokens()}) {
+    for (const TokenSpan tokens : {TokenSpan(copied().localVarDeclBlock), inlineCodeTokens()}) {
       for (const Token& token : tokens) {
         if (token.kind == TokenKind::Identifier && matches(token.text.view()))
           return true;
@@ -137,13 +139,20 @@ class TemplateFunction : public Function {
 
   bool isInline_ = false;
   bool inlineCodeEndsUnbraced_ = false;
-  // The tokens of localVarDeclRanges in one sequence, made once: the ranges
-  // are written as one.
-  std::vector<Token> localVarDeclBlock_;
-  // The texts of the block and of the inline code, made once at
-  // construction; the inline code's is unused should its range change.
-  CompiledTokens compiledLocalVarDeclBlock_;
-  CompiledTokens compiledInlineCode_;
+  // What a step copies, made when it is first asked for: check and dump never
+  // ask, and a template holds thousands of functions.  The tokens of
+  // localVarDeclRanges in one sequence (the ranges are written as one), and
+  // the texts for substitutions of the block and of the inline code; the
+  // inline code's is unused should its range change.  Empty without file
+  // tokens.
+  struct Copied {
+    std::vector<Token> localVarDeclBlock;
+    CompiledTokens localVarDeclBlockText;
+    CompiledTokens inlineCodeText;
+  };
+  const Copied& copied() const;
+  mutable std::once_flag copiedOnce_;
+  mutable std::unique_ptr<const Copied> copied_;
 };
 
 }  // namespace CCodeGenerator
