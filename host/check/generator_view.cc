@@ -32,4 +32,33 @@ CCodeGenerator::Task generatorView(const CCodeGenerator::Task& task,
   return view;
 }
 
+namespace {
+
+bool conversionChangesText(const CCodeGenerator::Task& task,
+                           const CCodeGenerator::NameConversion& names) {
+  std::string converted;
+  for (const std::string& name : task.names) {
+    converted.clear();
+    names.identifierFromUtf8(name, converted);
+    if (converted != name)
+      return true;
+  }
+  for (const std::string& path : task.templatePaths) {
+    converted.clear();
+    names.pathFromUtf8(path, converted);
+    if (converted != path)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+GeneratorView::GeneratorView(const CCodeGenerator::Task& task,
+                             const CCodeGenerator::NameConversion& names)
+    : original_(task) {
+  if (conversionChangesText(task, names))
+    converted_.emplace(generatorView(task, names));
+}
+
 }  // namespace OrvekHost
