@@ -9,7 +9,7 @@ namespace {
 
 template <typename T>
 void copyRecords(const std::vector<T>& from, std::vector<T>& to) {
-  CCodeGenerator::reserveLarge(to, from.size());
+  CCodeGenerator::reserveToFill(to, from.size());
   to.insert(to.end(), from.begin(), from.end());
 }
 
