@@ -278,12 +278,14 @@ class GenerationPlanner {
 
   void bindSteps() {
     const size_t stepCount = task_.steps.size();
-    reserveLarge(plan_.steps, stepCount);
+    reserveToFill(plan_.steps, stepCount);
+    reserveToFill(plan_.valueTargets, task_.values.size());
     plan_.valueTargets.assign(task_.values.size(), kNoIndex);
+    reserveToFill(plan_.linkTargets, task_.links.size());
     plan_.linkTargets.assign(task_.links.size(), kNoIndex);
     // Each step's function, and room for all their parameters at once.
     size_t parameterCount = 0;
-    reserveLarge(stepFacts_, stepCount);
+    reserveToFill(stepFacts_, stepCount);
     for (const TaskStep& step : task_.steps) {
       FunctionFacts* const facts = factsOfStep(step);
       stepFacts_.push_back(facts);
@@ -291,7 +293,7 @@ class GenerationPlanner {
       if (facts != nullptr)
         parameterCount += facts->function.parameters.size();
     }
-    reserveLarge(plan_.parameters, parameterCount);
+    reserveToFill(plan_.parameters, parameterCount);
     for (uint32_t s = 0; s < stepCount; ++s) {
       const TaskStep& step = task_.steps[s];
       PlannedStep& planned = plan_.steps[s];

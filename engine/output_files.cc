@@ -146,7 +146,7 @@ void composeSourceText(const Template& templateFile, const GeneratedTexts& texts
   for (const SourcePiece& piece : pieces)
     size += piece.text.size();
   std::string text;
-  reserveLarge(text, size);
+  reserveToFill(text, size);
   MarkedText marked(text);
   for (const SourcePiece& piece : pieces)
     marked.append(piece.text, piece.marks);

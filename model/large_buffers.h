@@ -6,6 +6,7 @@
 // for large tasks asks glibc's allocator for them (GLIBC_TUNABLES).
 #pragma once
 
+#include <sys/mman.h>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,32 @@ void reserveLarge(std::vector<T>& vector, size_t count) {
 // The same for text.
 inline void reserveLarge(std::string& text, size_t count) {
   text.reserve(count);
+}
+
+// Faults in the whole pages of [begin, end) in one call rather than one
+// fault per page as they are first written; only worth it for a megabyte
+// or more, and only for memory that will be written all the same.  Kernels
+// that cannot do it leave the pages to be faulted in as usual.
+inline void faultInForWriting(const void* begin, const void* end) {
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(kPage - 1);
+  if (to > from && to - from >= (uintptr_t{1} << 20))
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
+
+// Room for exactly `count` elements that the caller writes next, all of
+// them, with their memory faulted in at once.
+template <typename T>
+void reserveToFill(std::vector<T>& vector, size_t count) {
+  vector.reserve(count);
+  faultInForWriting(vector.data() + vector.size(), vector.data() + vector.capacity());
+}
+
+// The same for text.
+inline void reserveToFill(std::string& text, size_t count) {
+  text.reserve(count);
+  faultInForWriting(text.data() + text.size(), text.data() + text.capacity());
 }
 
 // Room for one more element, growing geometrically as push_back would.

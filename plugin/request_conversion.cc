@@ -92,7 +92,7 @@ class TaskTables {
 
 void convertEntries(TaskTables& tables, const CodeGenRequestBinding* entries, uint32_t count,
                     std::vector<TaskEntry>& out) {
-  reserveLarge(out, count);
+  reserveToFill(out, count);
   for (uint32_t i = 0; i < count; ++i) {
     const CodeGenRequestBinding& entry = entries[i];
     out.push_back({tables.name(entry.functionParameterName), tables.name(entry.parameterName),
@@ -111,9 +111,9 @@ Task convertRequest(const CodeGenRequest& request, const NameConversion& names) 
     valueCount += request.steps[s].valueCount;
     linkCount += request.steps[s].linkCount;
   }
-  reserveLarge(task.steps, request.stepCount);
-  reserveLarge(task.values, valueCount);
-  reserveLarge(task.links, linkCount);
+  reserveToFill(task.steps, request.stepCount);
+  reserveToFill(task.values, valueCount);
+  reserveToFill(task.links, linkCount);
   for (uint32_t s = 0; s < request.stepCount; ++s) {
     const CodeGenRequestStep& step = request.steps[s];
     TaskStep& converted = task.steps.emplace_back();

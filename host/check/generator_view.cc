@@ -9,7 +9,7 @@ namespace {
 
 template <typename T>
 void copyRecords(const std::vector<T>& from, std::vector<T>& to) {
-  CCodeGenerator::reserveLarge(to, from.size());
+  CCodeGenerator::reserveToFill(to, from.size());
   to.insert(to.end(), from.begin(), from.end());
 }
 
@@ -30,6 +30,35 @@ CCodeGenerator::Task generatorView(const CCodeGenerator::Task& task,
   copyRecords(task.inputs, view.inputs);
   copyRecords(task.outputs, view.outputs);
   return view;
+}
+
+namespace {
+
+bool conversionChangesText(const CCodeGenerator::Task& task,
+                           const CCodeGenerator::NameConversion& names) {
+  std::string converted;
+  for (const std::string& name : task.names) {
+    converted.clear();
+    names.identifierFromUtf8(name, converted);
+    if (converted != name)
+      return true;
+  }
+  for (const std::string& path : task.templatePaths) {
+    converted.clear();
+    names.pathFromUtf8(path, converted);
+    if (converted != path)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+GeneratorView::GeneratorView(const CCodeGenerator::Task& task,
+                             const CCodeGenerator::NameConversion& names)
+    : original_(task) {
+  if (conversionChangesText(task, names))
+    converted_.emplace(generatorView(task, names));
 }
 
 }  // namespace OrvekHost

@@ -6,6 +6,8 @@
 // it finds what the module would find.
 #pragma once
 
+#include <optional>
+
 #include "engine/task.h"
 #include "model/name_conversion.h"
 
@@ -17,5 +19,19 @@ namespace OrvekHost {
 // their text.  The values are the task's, read in place.
 CCodeGenerator::Task generatorView(const CCodeGenerator::Task& task,
                                    const CCodeGenerator::NameConversion& names);
+
+// The same view without a copy of the records when the conversion changes
+// no name and no path, as in most tasks: then the view is `task` itself.
+// `task` must outlive it.
+class GeneratorView {
+ public:
+  GeneratorView(const CCodeGenerator::Task& task, const CCodeGenerator::NameConversion& names);
+
+  const CCodeGenerator::Task& task() const { return converted_ ? *converted_ : original_; }
+
+ private:
+  const CCodeGenerator::Task& original_;
+  std::optional<CCodeGenerator::Task> converted_;
+};
 
 }  // namespace OrvekHost

@@ -157,7 +157,8 @@ struct CheckContext {
         writtenFunctionName(file.functionName().value_or("MyFunction")),
         functionNamePlace(file.functionName() ? "functionName" : ""),
         functionName(fileName(writtenFunctionName)),
-        task(generatorView(this->file, CCodeGenerator::NameConversion())),
+        view(this->file, CCodeGenerator::NameConversion()),
+        task(view.task()),
         plan(CCodeGenerator::planGeneration(templateFile, this->task, functionName)),
         templateName(this->file.templatePathOf(this->file.steps[0])),
         findings{taskFileName, {}} {}
@@ -171,7 +172,8 @@ struct CheckContext {
   const std::string writtenFunctionName;
   const std::string functionNamePlace;
   const std::string functionName;
-  const CCodeGenerator::Task task;  // as the generator sees it
+  const GeneratorView view;
+  const CCodeGenerator::Task& task;  // as the generator sees it
   const GenerationPlan plan;
   const std::string templateName;  // the first step's template, for messages
   Findings findings;

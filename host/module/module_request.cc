@@ -52,15 +52,15 @@ ModuleRequest::ModuleRequest(const CCodeGenerator::Task& task) {
   }
 
   // The runs of values and links stay where the task has them.
-  CCodeGenerator::reserveLarge(values_, task.values.size());
+  CCodeGenerator::reserveToFill(values_, task.values.size());
   for (const CCodeGenerator::TaskValue& value : task.values) {
     // The module only reads the values; the record's pointer predates const.
     values_.push_back({0, names_[value.parameter], const_cast<VARIANT*>(value.value)});
   }
-  CCodeGenerator::reserveLarge(links_, task.links.size());
+  CCodeGenerator::reserveToFill(links_, task.links.size());
   for (const CCodeGenerator::TaskLink& link : task.links)
     links_.push_back({0, names_[link.from], link.fromStep, names_[link.parameter]});
-  CCodeGenerator::reserveLarge(steps_, task.steps.size());
+  CCodeGenerator::reserveToFill(steps_, task.steps.size());
   for (const CCodeGenerator::TaskStep& step : task.steps) {
     steps_.push_back({0, templatePaths_[step.templatePath], names_[step.function],
                       step.valueCount == 0 ? nullptr : values_.data() + step.firstValue,

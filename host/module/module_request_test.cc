@@ -152,6 +152,38 @@ TEST(ModuleRequestTest, TheChecksViewIsWhatTheModuleMakesOfTheRequest) {
   EXPECT_EQ(view.name(view.steps[1].function), "_2ndstep");
 }
 
+// The check's view shares the file's records only when converting changes
+// no text; whichever it is, its texts are those of the converted copy.
+TEST(ModuleRequestTest, TheChecksViewCopiesTheTaskOnlyWhenATextChanges) {
+  const CtypeLocale locale("C.UTF-8");
+  ASSERT_TRUE(locale.active);
+  struct Case {
+    const char* text;
+    bool shared;
+  };
+  const Case cases[] = {
+      {R"({"steps": [{"template": "a.c", "function": "Gain", "values": {"gain": 2}},
+                     {"template": "a.c", "function": "Gain",
+                      "links": [{"parameter": "in", "fromStep": 0, "from": "out"}]}],
+           "outputs": [{"name": "y", "step": 1, "parameter": "out"}]})",
+       true},
+      {R"({"steps": [{"template": "a.c", "function": "Gain", "values": {"sample rate": 2}}]})",
+       false},
+      {R"({"steps": [{"template": "a.c", "function": "2nd"}]})", false},
+      {R"({"steps": [{"template": "a.c", "function": "Gain"}],
+           "inputs": [{"name": "r\u00e4te", "step": 0, "parameter": "gain"}]})",
+       false},
+  };
+  const CCodeGenerator::NameConversion names;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::unique_ptr<TaskFile> file = TaskFile::fromText(c.text, "work/task.json");
+    const GeneratorView view(file->task(), names);
+    EXPECT_EQ(&view.task() == &file->task(), c.shared);
+    EXPECT_EQ(recordTexts(view.task()), recordTexts(generatorView(file->task(), names)));
+  }
+}
+
 // Under a locale whose character set lacks the task's characters, the
 // module refuses the request rather than write '?', and the program's check
 // names each such text at its place first.
