@@ -27,7 +27,6 @@
 #include "host/commands/dependency_file.h"
 #include "host/commands/generated_check.h"
 #include "host/commands/output_folders.h"
-#include "host/verify/verification.h"
 #include "host/module/error_sink.h"
 #include "host/module/host_options.h"
 #include "host/module/memory_code_target.h"
@@ -35,6 +34,7 @@
 #include "host/module/module_request.h"
 #include "host/task/task_argument.h"
 #include "host/task/task_file.h"
+#include "host/verify/verification.h"
 #include "model/name_conversion.h"
 #include "platform/narrow_text.h"
 #include "platform/regular_file.h"
@@ -242,14 +242,14 @@ struct GenerationCall {
   int run(IUnknown* options, const std::string& cause, bool asksForPath,
           const std::u16string& outputPath) const {
     ComPtr<IhbwErrorSink> sinkHolder;
-    const ErrorSink* const sink =
-        ErrorSink::create(std::cerr, [&cause](HRESULT) { return cause; }, sinkHolder);
+    const ErrorSink* const sink = ErrorSink::create(
+        std::cerr, [&cause](HRESULT) { return cause; }, sinkHolder);
     const HRESULT status = generator.GenerateCode(request.get(), options, sinkHolder.get());
     std::fflush(stdout);
     if (FAILED(status)) {
       if (sink->reports().empty()) {
-        const std::string silent = "the code generator failed with status " + statusText(status) +
-                                   " and sent no message";
+        const std::string silent =
+            "the code generator failed with status " + statusText(status) + " and sent no message";
         std::cerr << (cause.empty() ? "orvek-codegen: error: " + silent + "\n"
                                     : failureLines(cause, silent))
                   << std::flush;
@@ -321,6 +321,56 @@ VerifyOutcome verifyTexts(const GenerateSettings& settings, const TaskFile& task
   for (const CCodeGenerator::TaskStep& step : task.task().steps)
     texts.stepNames.push_back(task.task().names[step.function]);
   return verifyGenerated(verify, texts);
+}
+
+// kExitSuccess when what was printed reached standard output; otherwise says
+// it could not.
+int standardOutputStatus() {
+  std::fflush(stdout);
+  if (std::ferror(stdout)) {
+    std::cerr << "orvek-codegen: error: cannot write to standard output" << std::endl;
+    return kExitGenerationFailed;
+  }
+  return kExitSuccess;
+}
+
+// --verify: the texts are generated in memory first, with the map of where
+// each line came from, and compiled; nothing is written or printed unless
+// the compilers take them.  The status that ends the run (a failure, or the
+// end of --stdout and --check), or none when the files are to be written
+// next, `verifiedWith` then saying how they were verified.
+std::optional<int> verifyFirst(const GenerateSettings& settings, const TaskFile& task,
+                               const GenerationCall& call, const TaskNames& names,
+                               const std::u16string& outputPath, const std::string& sourceName,
+                               std::string& verifiedWith) {
+  ComPtr<IUnknown> options;
+  MemoryCodeTarget* const target = MemoryCodeTarget::create(names, options);
+  target->askForSourceMap();
+  if (settings.lineMarkers)
+    target->askForLineMarkers(sourceName);
+  const int status = call.run(options.get(), target->failureCause(), false, outputPath);
+  if (status != kExitSuccess)
+    return status;
+  const VerifyOutcome outcome = verifyTexts(settings, task, outputPath, sourceName, *target);
+  std::cerr << outcome.messages << std::flush;
+  if (outcome.kind == VerifyOutcome::Kind::kCannotRun) {
+    std::cerr << outcome.problem << "; nothing was written" << std::endl;
+    return kExitGenerationFailed;
+  }
+  if (outcome.kind == VerifyOutcome::Kind::kFailed) {
+    std::cerr << "orvek-codegen: error: the generated code does not compile with "
+              << outcome.compilerLabel << "; nothing was written" << std::endl;
+    return kExitGenerationFailed;
+  }
+  if (settings.toStandardOutput) {
+    std::fwrite(target->source().data(), 1, target->source().size(), stdout);
+    std::fwrite(target->header().data(), 1, target->header().size(), stdout);
+    return standardOutputStatus();
+  }
+  if (settings.check)
+    return reportCheck(settings, outputPath, *target);
+  verifiedWith = " (verified with " + outcome.compilerLabel + ")";
+  return std::nullopt;
 }
 
 // An option whose value is a path, shown as PATH in the help.
@@ -434,40 +484,9 @@ int generateTask(const GenerateSettings& settings, const ModuleHost& host,
   const std::string sourceName = generatedSourceName(settings, *task, outputPath);
   std::string verifiedWith;
   if (settings.verify) {
-    // Generated in memory first, with the map of where each line came
-    // from; nothing is written or printed unless the compilers take it.
-    ComPtr<IUnknown> options;
-    MemoryCodeTarget* const target = MemoryCodeTarget::create(names, options);
-    target->askForSourceMap();
-    if (settings.lineMarkers)
-      target->askForLineMarkers(sourceName);
-    const int status = call.run(options.get(), target->failureCause(), false, outputPath);
-    if (status != kExitSuccess)
-      return status;
-    const VerifyOutcome outcome = verifyTexts(settings, *task, outputPath, sourceName, *target);
-    std::cerr << outcome.messages << std::flush;
-    if (outcome.kind == VerifyOutcome::Kind::kCannotRun) {
-      std::cerr << outcome.problem << "; nothing was written" << std::endl;
-      return kExitGenerationFailed;
-    }
-    if (outcome.kind == VerifyOutcome::Kind::kFailed) {
-      std::cerr << "orvek-codegen: error: the generated code does not compile with "
-                << outcome.compilerLabel << "; nothing was written" << std::endl;
-      return kExitGenerationFailed;
-    }
-    if (settings.toStandardOutput) {
-      std::fwrite(target->source().data(), 1, target->source().size(), stdout);
-      std::fwrite(target->header().data(), 1, target->header().size(), stdout);
-      std::fflush(stdout);
-      if (std::ferror(stdout)) {
-        std::cerr << "orvek-codegen: error: cannot write to standard output" << std::endl;
-        return kExitGenerationFailed;
-      }
-      return kExitSuccess;
-    }
-    if (settings.check)
-      return reportCheck(settings, outputPath, *target);
-    verifiedWith = " (verified with " + outcome.compilerLabel + ")";
+    if (const std::optional<int> ended =
+            verifyFirst(settings, *task, call, names, outputPath, sourceName, verifiedWith))
+      return *ended;
   }
 
   ComPtr<IUnknown> options;
@@ -509,13 +528,8 @@ int generateTask(const GenerateSettings& settings, const ModuleHost& host,
   const int status = call.run(options.get(), *cause, fileOptions != nullptr, outputPath);
   if (status != kExitSuccess)
     return status;
-  if (codeTarget != nullptr) {
-    if (std::ferror(stdout)) {
-      std::cerr << "orvek-codegen: error: cannot write to standard output" << std::endl;
-      return kExitGenerationFailed;
-    }
-    return kExitSuccess;
-  }
+  if (codeTarget != nullptr)
+    return standardOutputStatus();
   if (checkTarget != nullptr)
     return reportCheck(settings, outputPath, *checkTarget);
   if (!fileOptions->writtenFiles()) {
